@@ -1,0 +1,43 @@
+# The two commands of the project: `make run` and `make test`. Both set up what is missing first.
+SHELL := /bin/bash
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test deps configure build test-native test-web bench format clean
+
+run: build
+	@if [[ -z "$$DISPLAY" && -z "$$WAYLAND_DISPLAY" ]]; then \
+		echo "No graphical display found (DISPLAY and WAYLAND_DISPLAY are unset): TORLU needs a desktop session to open its windows."; \
+		echo "Run 'make run' from a desktop session, or try it headless with: xvfb-run -a $(BUILD_DIR)/torlu"; \
+		exit 1; \
+	fi
+	$(BUILD_DIR)/torlu
+
+test: build test-native test-web
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test-native:
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-web:
+	@if [[ -f web/package.json ]]; then \
+		cd web && npm test && npm run test:e2e; \
+	fi
+
+bench: build
+	$(BUILD_DIR)/bench/torlu-bench
+
+format:
+	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) dist

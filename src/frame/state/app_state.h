@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <variant>
+
+#include "frame/state/poisonable_mutex.h"
+#include "frame/state/shell.h"
+
+namespace torlu {
+
+// The last CPU sample of the collector process, kept between health reports.
+struct CollectorSample {
+    std::chrono::steady_clock::time_point sampled_at;
+    std::uint64_t cpu_time_100ns = 0;
+    double cpu_pct = 0.011;
+    std::uint32_t pid = 0;
+};
+
+// The one piece of shared application state. No code path holds two of these at once, and the
+// database is never written while `policy_lock` is held.
+struct AppState {
+    explicit AppState(std::chrono::steady_clock::time_point now)
+        : collector_sample(CollectorSample{.sampled_at = now}) {}
+
+    PoisonableMutex<CollectorSample> collector_sample;
+    PoisonableMutex<std::shared_ptr<MenuItemHandle>> tray_status_item;
+    // Serialises every read-modify-write of the collector policy file.
+    PoisonableMutex<std::monostate> policy_lock;
+};
+
+}  // namespace torlu

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "frame/state/app_state.h"
+#include "frame/state/shell.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/opener.h"
+
+namespace torlu::store {
+class Database;
+}
+
+namespace torlu {
+
+// Everything a command body may reach, handed down explicitly instead of living in globals.
+// Built once by the program (or the headless runner, or a test) and outliving every command.
+struct Context {
+    const platform::Environment& env;
+    const platform::Clock& clock;
+    store::Database& database;
+    AppState& state;
+    Shell& shell;
+    platform::Opener& opener;
+    platform::Clipboard& clipboard;
+};
+
+}  // namespace torlu

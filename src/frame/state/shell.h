@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/json.h"
+
+namespace torlu {
+
+using ShellResult = std::expected<void, std::string>;
+
+// The core's view of one desktop window, found by its label.
+class ShellWindow {
+  public:
+    virtual ~ShellWindow() = default;
+    virtual std::string label() const = 0;
+    virtual std::expected<bool, std::string> is_visible() const = 0;
+    virtual std::expected<bool, std::string> is_maximized() const = 0;
+    virtual ShellResult show() = 0;
+    virtual ShellResult hide() = 0;
+    virtual ShellResult minimize() = 0;
+    virtual ShellResult unminimize() = 0;
+    virtual ShellResult maximize() = 0;
+    virtual ShellResult unmaximize() = 0;
+    virtual ShellResult center() = 0;
+    virtual ShellResult set_focus() = 0;
+    // Outer position in physical pixels.
+    virtual ShellResult set_position(std::int64_t x, std::int64_t y) = 0;
+};
+
+// A menu item whose text can change after the menu is built (the tray's status line).
+class MenuItemHandle {
+  public:
+    virtual ~MenuItemHandle() = default;
+    virtual ShellResult set_text(std::string_view text) = 0;
+};
+
+class TrayHandle {
+  public:
+    virtual ~TrayHandle() = default;
+    virtual ShellResult set_icon_png(std::span<const unsigned char> png) = 0;
+    virtual ShellResult set_tooltip(std::string_view text) = 0;
+};
+
+// Delivers named events with a JSON payload to every window, in emission order.
+class EventSink {
+  public:
+    virtual ~EventSink() = default;
+    virtual ShellResult emit(std::string_view event, const Json& payload) = 0;
+};
+
+// What the core asks of the desktop shell. Absent windows and trays are normal answers (null).
+class Shell : public EventSink {
+  public:
+    virtual ShellWindow* window(std::string_view label) = 0;
+    virtual TrayHandle* tray(std::string_view id) = 0;
+    virtual void exit(int code) = 0;
+};
+
+}  // namespace torlu

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/json.h"
+
+namespace torlu {
+
+// Parses exactly one JSON value, more strictly than nlohmann's own DOM parser: a byte-order mark
+// or any character after the value is an error, nesting of `max_depth` or more levels is an
+// error, and a key repeated inside an object is kept as a second entry (nlohmann would silently
+// keep the last one), so each decoder decides whether a repeat is allowed.
+std::expected<OrderedJson, std::string> parse_strict_json(std::string_view text,
+                                                          std::size_t max_depth = 128);
+
+using JsonEntries =
+    std::vector<OrderedJson::object_t::value_type, OrderedJson::object_t::allocator_type>;
+
+// The entries of an object in stored order, repeats included.
+inline const JsonEntries& object_entries(const OrderedJson& object) {
+    return object.get_ref<const OrderedJson::object_t&>();
+}
+
+}  // namespace torlu

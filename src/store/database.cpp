@@ -1,0 +1,146 @@
+#include "store/database.h"
+
+#include "records/json.h"
+#include "records/text.h"
+#include "store/schema.h"
+
+namespace torlu::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr const char* kDataFolderName = "OrvaneTorlu";
+
+bool has_snoozed_until_column(Connection& connection) {
+    auto statement = connection.prepare("PRAGMA table_info(work_threads)");
+    if (!statement) {
+        return false;
+    }
+    while (true) {
+        auto row = statement->step();
+        if (!row || !*row) {
+            return false;
+        }
+        auto name = statement->column_text(1);
+        if (name && text::to_ascii_lower(*name) == "snoozed_until") {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+fs::path Database::app_data_dir() const {
+    if (auto local = env_.get("LOCALAPPDATA")) {
+        return fs::path(*local) / kDataFolderName;
+    }
+    if (auto xdg = env_.get("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute()) {
+        return fs::path(*xdg) / kDataFolderName;
+    }
+    if (auto home = env_.get("HOME"); home && !home->empty()) {
+        return fs::path(*home) / ".local" / "share" / kDataFolderName;
+    }
+    return fs::path(".") / kDataFolderName;
+}
+
+fs::path Database::database_path() const {
+    // An empty value would make SQLite open a private temporary database, so it counts as unset.
+    if (auto configured = env_.get("ORVANE_TORLU_DB"); configured && !configured->empty()) {
+        return fs::path(*configured);
+    }
+    return app_data_dir() / "torlu.db";
+}
+
+fs::path Database::database_folder() const {
+    return database_path().parent_path();
+}
+
+DbResult<Connection> Database::open() {
+    const fs::path path = database_path();
+    if (path.has_parent_path()) {
+        std::error_code ignored;
+        fs::create_directories(path.parent_path(), ignored);
+    }
+    sqlite3* handle = nullptr;
+    // No SQLITE_OPEN_URI: a path from the environment must not be able to switch off the
+    // locking that sharing the file with the collector depends on.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    Connection connection(handle);
+    if (code != SQLITE_OK) {
+        std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+        return std::unexpected(message + ": " + path.string());
+    }
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    (void)connection.execute_batch(kConnectionPragmas);
+
+    std::lock_guard<std::mutex> hold(init_mutex_);
+    if (!schema_ready_) {
+        // Done only once it worked: a first set-up that failed (say, busy while the collector
+        // writes) is tried again by the next open instead of leaving a database without tables.
+        schema_ready_ = init_schema(connection).has_value();
+    }
+    return connection;
+}
+
+std::vector<std::string> Database::default_watched_folders() const {
+    auto profile = env_.get("USERPROFILE");
+    if (!profile) {
+        return {};
+    }
+    const fs::path base(*profile);
+    const fs::path candidates[] = {base / "Downloads", base / "Desktop", base / "Documents",
+                                   base / "source" / "repos"};
+    std::vector<std::string> kept;
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (fs::exists(candidate, error) && !error) {
+            kept.push_back(candidate.string());
+        }
+    }
+    return kept;
+}
+
+std::string Database::device_name() const {
+    return env_.get("COMPUTERNAME").value_or("Quib-Work");
+}
+
+DbResult<void> Database::init_schema(Connection& connection) const {
+    const std::string folders_json = to_compact_text(Json(default_watched_folders()));
+    const std::string device = device_name();
+
+    if (auto script = connection.execute_batch(kSchemaScript); !script) {
+        return script;
+    }
+    if (!has_snoozed_until_column(connection)) {
+        auto altered = connection.execute_batch(
+            "ALTER TABLE work_threads ADD COLUMN snoozed_until INTEGER NOT NULL DEFAULT 0");
+        if (!altered) {
+            return altered;
+        }
+    }
+    if (auto index = connection.execute_batch(
+            "CREATE INDEX IF NOT EXISTS idx_work_threads_snoozed ON work_threads(snoozed_until)");
+        !index) {
+        return index;
+    }
+    auto seed = connection.prepare(
+        "INSERT OR IGNORE INTO user_settings (id, watched_folders_json, device_name) "
+        "VALUES (1, ?1, ?2)");
+    if (!seed) {
+        return std::unexpected(seed.error());
+    }
+    if (auto bound = seed->bind(1, std::string_view(folders_json)); !bound) {
+        return bound;
+    }
+    if (auto bound = seed->bind(2, std::string_view(device)); !bound) {
+        return bound;
+    }
+    if (auto ran = seed->run(); !ran) {
+        return std::unexpected(ran.error());
+    }
+    return {};
+}
+
+}  // namespace torlu::store

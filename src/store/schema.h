@@ -1,0 +1,93 @@
+#pragma once
+
+#include <string_view>
+
+namespace torlu::store {
+
+// The tables shared with the collector and the MCP server, each created only when missing,
+// with its seed rows right after it.
+inline constexpr std::string_view kSchemaScript = R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+PRAGMA foreign_keys = ON;
+PRAGMA temp_store = MEMORY;
+PRAGMA busy_timeout = 5000;
+
+CREATE TABLE IF NOT EXISTS raw_events (
+    event_id TEXT PRIMARY KEY,
+    ts_utc INTEGER NOT NULL,
+    source_hook TEXT NOT NULL,
+    app_name TEXT NOT NULL,
+    window_title TEXT NOT NULL DEFAULT '',
+    entity_token TEXT NOT NULL DEFAULT '',
+    payload_json TEXT NOT NULL DEFAULT '{}'
+);
+
+CREATE TABLE IF NOT EXISTS work_threads (
+    thread_id TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    category TEXT NOT NULL DEFAULT 'general',
+    status TEXT NOT NULL DEFAULT 'open',
+    root_goal TEXT NOT NULL DEFAULT '',
+    drift_notes TEXT NOT NULL DEFAULT '',
+    effort_score REAL NOT NULL DEFAULT 0.0,
+    stakes_score REAL NOT NULL DEFAULT 0.0,
+    priority REAL NOT NULL DEFAULT 0.0,
+    location_uris TEXT NOT NULL DEFAULT '[]',
+    updated_at INTEGER NOT NULL,
+    snoozed_until INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS thread_edges (
+    edge_id INTEGER PRIMARY KEY AUTOINCREMENT,
+    thread_id TEXT NOT NULL,
+    from_event_id TEXT NOT NULL,
+    to_event_id TEXT NOT NULL,
+    signal_type TEXT NOT NULL,
+    weight REAL NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS sync_state (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+INSERT OR IGNORE INTO sync_state (key, value) VALUES ('last_synced_ts_utc', '0');
+INSERT OR IGNORE INTO sync_state (key, value) VALUES ('collector_heartbeat_utc', '0');
+INSERT OR REPLACE INTO sync_state (key, value) VALUES ('schema_version', '2');
+
+CREATE TABLE IF NOT EXISTS user_settings (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    onboarding_completed INTEGER NOT NULL DEFAULT 0,
+    capture_paused_until INTEGER NOT NULL DEFAULT 0,
+    watched_folders_json TEXT NOT NULL DEFAULT '[]',
+    blocked_apps_json TEXT NOT NULL DEFAULT '[]',
+    blocked_domains_json TEXT NOT NULL DEFAULT '[]',
+    brief_threshold REAL NOT NULL DEFAULT 65.0,
+    sync_mode TEXT NOT NULL DEFAULT 'local_only',
+    zero_knowledge_backup INTEGER NOT NULL DEFAULT 0,
+    account_email TEXT NOT NULL DEFAULT '',
+    tenant_id TEXT NOT NULL DEFAULT '',
+    device_name TEXT NOT NULL DEFAULT '',
+    updated_at INTEGER NOT NULL DEFAULT (unixepoch())
+);
+
+CREATE TABLE IF NOT EXISTS privacy_audit_counts (
+    reason TEXT PRIMARY KEY,
+    dropped_count INTEGER NOT NULL DEFAULT 0,
+    last_event_utc INTEGER NOT NULL DEFAULT 0
+);
+INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_utc) VALUES ('password_field', 0, 0);
+INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_utc) VALUES ('password_manager', 0, 0);
+INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_utc) VALUES ('incognito_window', 0, 0);
+INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_utc) VALUES ('banking_domain', 0, 0);
+INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_utc) VALUES ('secret_file', 0, 0);
+INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_utc) VALUES ('redacted_secret_token', 0, 0);
+INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_utc) VALUES ('user_blocked_app', 0, 0);
+INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_utc) VALUES ('user_blocked_domain', 0, 0);
+)sql";
+
+inline constexpr std::string_view kConnectionPragmas =
+    "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
+    "PRAGMA busy_timeout = 5000;";
+
+}  // namespace torlu::store

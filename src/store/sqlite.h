@@ -1,0 +1,85 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace torlu::store {
+
+inline constexpr const char* kNoRowsText = "Query returned no rows";
+
+template <typename T>
+using DbResult = std::expected<T, std::string>;
+
+// One prepared statement, finalized on destruction. Column readers check the storage class
+// first: the C API would quietly turn NULL into 0 and numbers into text.
+class Statement {
+  public:
+    Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    Statement(Statement&& other) noexcept
+        : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    // Parameters are numbered from 1, as in the SQL text (?1, ?2, ...).
+    DbResult<void> bind(int index, std::int64_t value);
+    DbResult<void> bind(int index, double value);
+    DbResult<void> bind(int index, std::string_view text);
+    DbResult<void> bind_null(int index);
+    int parameter_count() const;
+
+    // true when a row is ready, false when the statement is done.
+    DbResult<bool> step();
+    // Runs to completion; the number of rows changed.
+    DbResult<int> run();
+    DbResult<void> reset();
+
+    int column_count() const;
+    int column_type(int index) const;
+    bool is_null(int index) const { return column_type(index) == SQLITE_NULL; }
+    DbResult<std::int64_t> column_int64(int index) const;
+    // Integer values are taken as their float value.
+    DbResult<double> column_double(int index) const;
+    DbResult<std::string> column_text(int index) const;
+    DbResult<std::optional<std::string>> column_optional_text(int index) const;
+
+    sqlite3_stmt* handle() const { return statement_; }
+
+  private:
+    std::string column_type_error(int index) const;
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_;
+};
+
+// One connection, closed on destruction. Never shared between threads or operations.
+class Connection {
+  public:
+    explicit Connection(sqlite3* db) : db_(db) {}
+    Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    DbResult<void> execute_batch(std::string_view sql);
+    DbResult<Statement> prepare(std::string_view sql);
+    int changes() const;
+    std::string last_error() const;
+    sqlite3* handle() const { return db_; }
+
+  private:
+    sqlite3* db_;
+};
+
+// Name of a storage class as the error texts spell it.
+std::string_view storage_class_name(int type);
+
+}  // namespace torlu::store

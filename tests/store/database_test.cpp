@@ -1,0 +1,228 @@
+#include "store/database.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/fake/fake_environment.h"
+#include "support/temp_dir.h"
+
+namespace torlu::store {
+namespace {
+
+using testing::TempDir;
+
+std::string query_text(Connection& connection, const char* sql) {
+    auto statement = connection.prepare(sql);
+    EXPECT_TRUE(statement) << statement.error();
+    auto row = statement->step();
+    EXPECT_TRUE(row && *row) << sql;
+    auto value = statement->column_text(0);
+    return value ? *value : "<" + value.error() + ">";
+}
+
+std::int64_t query_int(Connection& connection, const char* sql) {
+    auto statement = connection.prepare(sql);
+    EXPECT_TRUE(statement) << statement.error();
+    auto row = statement->step();
+    EXPECT_TRUE(row && *row) << sql;
+    return statement->column_int64(0).value_or(-999);
+}
+
+class DatabaseTest : public ::testing::Test {
+  protected:
+    DatabaseTest() {
+        env.set("LOCALAPPDATA", (dir / "appdata").string());
+        env.set("ORVANE_TORLU_DB", (dir / "nested" / "deeper" / "torlu.db").string());
+        env.set("COMPUTERNAME", "DESK-1");
+    }
+    TempDir dir;
+    platform::FakeEnvironment env;
+};
+
+TEST_F(DatabaseTest, PathsFollowTheEnvironment) {
+    Database database(env);
+    EXPECT_EQ(database.app_data_dir(), dir / "appdata" / "OrvaneTorlu");
+    EXPECT_EQ(database.database_path(), dir / "nested" / "deeper" / "torlu.db");
+    EXPECT_EQ(database.database_folder(), dir / "nested" / "deeper");
+
+    env.set("ORVANE_TORLU_DB", "");  // empty counts as unset
+    EXPECT_EQ(database.database_path(), dir / "appdata" / "OrvaneTorlu" / "torlu.db");
+
+    env.unset("LOCALAPPDATA");
+    env.set("XDG_DATA_HOME", (dir / "xdg").string());
+    EXPECT_EQ(database.app_data_dir(), dir / "xdg" / "OrvaneTorlu");
+    env.unset("XDG_DATA_HOME");
+    env.set("HOME", (dir / "home").string());
+    EXPECT_EQ(database.app_data_dir(), dir / "home" / ".local" / "share" / "OrvaneTorlu");
+}
+
+TEST_F(DatabaseTest, FreshDatabaseGetsSchemaAndSeeds) {
+    std::filesystem::create_directories(dir / "profile" / "Documents");
+    std::filesystem::create_directories(dir / "profile" / "source" / "repos");
+    env.set("USERPROFILE", (dir / "profile").string());
+    Database database(env);
+    auto connection = database.open();
+    ASSERT_TRUE(connection) << connection.error();
+
+    EXPECT_EQ(query_int(*connection,
+                        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                        "('raw_events','work_threads','thread_edges','sync_state','user_settings',"
+                        "'privacy_audit_counts')"),
+              6);
+    EXPECT_EQ(query_text(*connection, "SELECT value FROM sync_state WHERE key='schema_version'"),
+              "2");
+    EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM sync_state"), 3);
+    EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM privacy_audit_counts"), 8);
+    EXPECT_EQ(query_text(*connection, "SELECT sync_mode FROM user_settings WHERE id = 1"),
+              "local_only");
+    EXPECT_EQ(query_text(*connection, "SELECT device_name FROM user_settings WHERE id = 1"),
+              "DESK-1");
+    const std::string expected_folders = "[\"" + (dir / "profile" / "Documents").string() +
+                                         "\",\"" + (dir / "profile" / "source" / "repos").string() +
+                                         "\"]";
+    EXPECT_EQ(query_text(*connection, "SELECT watched_folders_json FROM user_settings"),
+              expected_folders);
+    EXPECT_EQ(query_text(*connection, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(query_int(*connection, "PRAGMA busy_timeout"), 5000);
+}
+
+TEST_F(DatabaseTest, SeedsKeepExistingValuesOnASecondStart) {
+    {
+        Database first(env);
+        auto connection = first.open();
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->execute_batch(
+            "UPDATE sync_state SET value = '99' WHERE key = 'collector_heartbeat_utc';"
+            "UPDATE sync_state SET value = '1' WHERE key = 'schema_version';"
+            "UPDATE user_settings SET device_name = 'kept', watched_folders_json = '[\"x\"]';"));
+    }
+    env.unset("COMPUTERNAME");
+    Database second(env);
+    auto connection = second.open();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(
+        query_text(*connection, "SELECT value FROM sync_state WHERE key='collector_heartbeat_utc'"),
+        "99");
+    EXPECT_EQ(query_text(*connection, "SELECT value FROM sync_state WHERE key='schema_version'"),
+              "2");
+    EXPECT_EQ(query_text(*connection, "SELECT device_name FROM user_settings"), "kept");
+    EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM user_settings"), 1);
+}
+
+TEST_F(DatabaseTest, MigratesThreadsTableWithoutSnoozeColumn) {
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* stored_snooze_column;
+    };
+    const Case cases[] = {
+        {"old table gains the column",
+         "CREATE TABLE work_threads (thread_id TEXT PRIMARY KEY, title TEXT NOT NULL, "
+         "updated_at INTEGER NOT NULL); INSERT INTO work_threads VALUES ('t1', 'x', 1);",
+         "snoozed_until"},
+        {"capitalised column is taken as present",
+         "CREATE TABLE work_threads (thread_id TEXT PRIMARY KEY, title TEXT NOT NULL, "
+         "updated_at INTEGER NOT NULL, SNOOZED_UNTIL INTEGER NOT NULL DEFAULT 0);"
+         "INSERT INTO work_threads VALUES ('t1', 'x', 1, 0);",
+         "SNOOZED_UNTIL"},
+    };
+    for (const auto& c : cases) {
+        TempDir own;
+        env.set("ORVANE_TORLU_DB", (own / "torlu.db").string());
+        {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open((own / "torlu.db").c_str(), &raw), SQLITE_OK);
+            Connection old(raw);
+            ASSERT_TRUE(old.execute_batch(c.setup)) << c.name;
+        }
+        Database database(env);
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << c.name;
+        EXPECT_EQ(query_text(*connection,
+                             "SELECT group_concat(name) FROM pragma_table_info('work_threads') "
+                             "WHERE lower(name) = 'snoozed_until'"),
+                  c.stored_snooze_column)
+            << c.name;
+        EXPECT_EQ(query_int(*connection, "SELECT snoozed_until FROM work_threads"), 0) << c.name;
+        EXPECT_EQ(query_int(*connection,
+                            "SELECT count(*) FROM sqlite_master "
+                            "WHERE name = 'idx_work_threads_snoozed'"),
+                  1)
+            << c.name;
+    }
+}
+
+TEST_F(DatabaseTest, DefaultsForMissingProfileAndComputerName) {
+    env.unset("COMPUTERNAME");
+    env.set("USERPROFILE", (dir / "no-such-profile").string());
+    Database database(env);
+    EXPECT_EQ(database.device_name(), "Quib-Work");
+    EXPECT_TRUE(database.default_watched_folders().empty());
+    env.set("COMPUTERNAME", "");
+    EXPECT_EQ(database.device_name(), "");
+}
+
+TEST_F(DatabaseTest, FailedOpenReportsPathAndSetUpRunsOnALaterOpen) {
+    // A folder where the database file should be: the open fails whatever the user's rights.
+    const auto blocked = dir / "blocked.db";
+    std::filesystem::create_directories(blocked);
+    env.set("ORVANE_TORLU_DB", blocked.string());
+    Database database(env);
+    auto failed = database.open();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "unable to open database file: " + blocked.string());
+
+    env.set("ORVANE_TORLU_DB", (dir / "good.db").string());
+    auto connection = database.open();
+    ASSERT_TRUE(connection) << connection.error();
+    EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM user_settings"), 1);
+}
+
+TEST_F(DatabaseTest, SetUpThatFailedIsRetriedByTheNextOpen) {
+    Database database(env);
+    const auto path = database.database_path();
+    std::filesystem::create_directories(path.parent_path());
+    {
+        // A settings table whose seeding aborts while the flag row exists.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        Connection setup(raw);
+        ASSERT_TRUE(setup.execute_batch(
+            "CREATE TABLE block_seed (x INTEGER); INSERT INTO block_seed VALUES (1);"
+            "CREATE TABLE user_settings (id INTEGER PRIMARY KEY, watched_folders_json TEXT, "
+            "device_name TEXT);"
+            "CREATE TRIGGER refuse BEFORE INSERT ON user_settings "
+            "WHEN EXISTS (SELECT 1 FROM block_seed) BEGIN SELECT RAISE(ABORT, 'busy'); END;"));
+    }
+    auto first = database.open();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(query_int(*first, "SELECT count(*) FROM user_settings"), 0);
+    ASSERT_TRUE(first->execute_batch("DELETE FROM block_seed"));
+
+    auto second = database.open();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(query_int(*second, "SELECT count(*) FROM user_settings"), 1);
+}
+
+TEST_F(DatabaseTest, WriteLockHeldBrieflyIsWaitedOut) {
+    Database database(env);
+    ASSERT_TRUE(database.open());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(database.database_path().c_str(), &raw), SQLITE_OK);
+    Connection holder(raw);
+    ASSERT_TRUE(
+        holder.execute_batch("BEGIN IMMEDIATE; UPDATE user_settings SET device_name = 'h';"));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)holder.execute_batch("COMMIT;");
+    });
+    auto connection = database.open();
+    ASSERT_TRUE(connection);
+    auto update = connection->execute_batch("UPDATE user_settings SET onboarding_completed = 1");
+    release.join();
+    EXPECT_TRUE(update) << update.error();
+}
+
+}  // namespace
+}  // namespace torlu::store

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/state/shell.h"
+
+namespace torlu::testing {
+
+// A shell with no windows or tray that keeps every emitted event, for bodies that only emit.
+class RecordingEventShell : public Shell {
+  public:
+    ShellResult emit(std::string_view event, const Json& payload) override {
+        events.emplace_back(std::string(event), payload);
+        return {};
+    }
+    ShellWindow* window(std::string_view) override { return nullptr; }
+    TrayHandle* tray(std::string_view) override { return nullptr; }
+    void exit(int code) override { exit_codes.push_back(code); }
+
+    std::vector<std::pair<std::string, Json>> events;
+    std::vector<int> exit_codes;
+};
+
+}  // namespace torlu::testing

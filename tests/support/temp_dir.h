@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+
+namespace torlu::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& child) const {
+        return path_ / child;
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace torlu::testing
