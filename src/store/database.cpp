@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "platform/data_dir.h"
 #include "records/json.h"
 #include "records/text.h"
 #include "store/schema.h"
@@ -10,7 +11,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBusyTimeoutMs = 5000;
-constexpr const char* kDataFolderName = "OrvaneTorlu";
 
 bool has_snoozed_until_column(Connection& connection) {
     auto statement = connection.prepare("PRAGMA table_info(work_threads)");
@@ -32,16 +32,7 @@ bool has_snoozed_until_column(Connection& connection) {
 }  // namespace
 
 fs::path Database::app_data_dir() const {
-    if (auto local = env_.get("LOCALAPPDATA")) {
-        return fs::path(*local) / kDataFolderName;
-    }
-    if (auto xdg = env_.get("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute()) {
-        return fs::path(*xdg) / kDataFolderName;
-    }
-    if (auto home = env_.get("HOME"); home && !home->empty()) {
-        return fs::path(*home) / ".local" / "share" / kDataFolderName;
-    }
-    return fs::path(".") / kDataFolderName;
+    return platform::app_data_dir(env_);
 }
 
 fs::path Database::database_path() const {

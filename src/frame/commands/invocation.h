@@ -1,0 +1,24 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "records/json.h"
+
+namespace torlu {
+
+// A command's answer: its JSON result, or the error text the page receives as the rejection.
+using CommandAnswer = std::expected<OrderedJson, std::string>;
+
+// One page command as the shell hands it over. `respond` must be called exactly once; the three
+// sign-in commands call it later from a worker thread, so a shell that answers on its UI thread
+// must marshal the call there.
+struct Invocation {
+    std::string name;
+    OrderedJson args = OrderedJson::object();  // camelCase argument object
+    std::string window_label;                  // the calling window
+    std::function<void(CommandAnswer)> respond;
+};
+
+}  // namespace torlu

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/environment.h"
+
+namespace torlu::platform {
+
+// The per-user data folder `OrvaneTorlu`: inside LOCALAPPDATA when that is set (the Windows
+// convention, also honoured here), else inside the XDG data home (~/.local/share by default).
+std::filesystem::path app_data_dir(const Environment& env);
+
+}  // namespace torlu::platform

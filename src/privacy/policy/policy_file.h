@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/state/app_state.h"
+#include "platform/environment.h"
+#include "records/json.h"
+#include "records/json_decode.h"
+
+namespace torlu::policy {
+
+// Approval gates for assistants; camelCase keys everywhere, the file included.
+struct GatePolicy {
+    bool requireApprovalExternal = true;
+    bool shareActiveThreadOnly = true;
+    bool autoRedactSecrets = true;
+    bool operator==(const GatePolicy&) const = default;
+};
+
+struct ExclusionRule {
+    std::string id;
+    std::string label;
+    std::string policy;
+    bool removable = false;
+    bool operator==(const ExclusionRule&) const = default;
+};
+
+// The collector policy file, `collector-policy.json` in the data folder: how the application
+// configures the collector, which reads it at its own times.
+struct PolicyFile {
+    std::string collector_state = "live";
+    bool cloud_sync_enabled = false;
+    std::uint32_t retention_days = 30;
+    std::string global_hotkey = "Ctrl + K";
+    bool launch_at_login = true;
+    bool morning_report_enabled = true;
+    std::map<std::string, bool> primitives;  // ordered by id, as the file lists them
+    GatePolicy gate_policies;
+    std::vector<ExclusionRule> exclusions;
+    bool operator==(const PolicyFile&) const = default;
+};
+
+std::filesystem::path policy_path(const platform::Environment& env);
+
+// The default policy; `cloud_sync_enabled` is worked out from ORVANE_CLOUD_SYNC_URL and the
+// `sync-secrets.json` marker at each call.
+PolicyFile default_policy(const platform::Environment& env);
+
+// Never fails: a missing, unreadable or invalid file gives the default policy. Writes nothing.
+PolicyFile load_policy(const platform::Environment& env);
+
+// Rewrites the file whole (creating the data folder), replacing it atomically.
+std::expected<void, std::string> save_policy(const platform::Environment& env,
+                                             const PolicyFile& policy);
+
+// The one procedure for every change of the file: take `policy_lock`, load, let `change` edit
+// the fields the operation owns, save, release. Returns the saved policy.
+std::expected<PolicyFile, std::string> change_policy(
+    AppState& state, const platform::Environment& env,
+    const std::function<void(PolicyFile&)>& change);
+
+// The file's pretty layout (two-space indent, no line break after the last brace).
+std::string policy_to_text(const PolicyFile& policy);
+// Parses the file's text by its reading rules; the error says why it is invalid.
+json_decode::Result<PolicyFile> parse_policy_text(std::string_view text);
+
+// Command traffic forms (camelCase gate keys, exclusion keys as in the file).
+OrderedJson gate_policy_to_json(const GatePolicy& gates);
+OrderedJson exclusion_rule_to_json(const ExclusionRule& rule);
+json_decode::Result<GatePolicy> decode_gate_policy(const OrderedJson& value);
+json_decode::Result<ExclusionRule> decode_exclusion_rule(const OrderedJson& value);
+
+}  // namespace torlu::policy
