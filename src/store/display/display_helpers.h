@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Pure functions that turn captured text (titles, process names, paths, web addresses) into
+// what the views show. None touches the database, a file or shared state.
+namespace torlu::store {
+
+// The text shown for one location and whether it is a browser tab or a file.
+struct LocationLabel {
+    std::string label;
+    std::string kind;  // "tab" or "file"
+
+    bool operator==(const LocationLabel&) const = default;
+};
+
+// Replaces the collector's secret markers by "Private Note" / "Private text", then trims.
+std::string sanitize_redaction_markers(std::string_view text);
+
+// "code" -> "VS Code" and a few more; other names come back trimmed, "" as "App".
+std::string friendly_app_name(std::string_view name);
+
+// true when a title or application name belongs to this application itself.
+bool is_self_text(std::string_view text);
+
+// A web address shows its host (with port, never a user name, password, path or query);
+// a path shows its file name.
+LocationLabel location_label(std::string_view uri);
+
+// The non-empty pieces between "\" and "/" separators, in order.
+std::vector<std::string> split_path_parts(std::string_view path);
+
+// "local_files" -> "Files", "engineering" -> "Workspace", "browser_tabs" -> "Browser", else "App".
+std::string category_label(std::string_view category);
+
+}  // namespace torlu::store
