@@ -14,6 +14,10 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
                                                          std::string_view bytes,
                                                          bool owner_only = false);
 
+// Creates or empties `target` and writes `bytes` into it, for when a replace is refused.
+std::expected<void, std::string> write_file_in_place(const std::filesystem::path& target,
+                                                     std::string_view bytes);
+
 // Reads a whole file; the error is the OS error text.
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path);
 

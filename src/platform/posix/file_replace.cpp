@@ -106,6 +106,22 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
     return {};
 }
 
+std::expected<void, std::string> write_file_in_place(const std::filesystem::path& target,
+                                                     std::string_view bytes) {
+    const int raw_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (raw_fd < 0) {
+        return std::unexpected(last_os_error_text());
+    }
+    FileDescriptor fd(raw_fd);
+    if (auto written = write_all(fd.get(), bytes); !written) {
+        return written;
+    }
+    if (::close(fd.release()) != 0) {
+        return std::unexpected(last_os_error_text());
+    }
+    return {};
+}
+
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
     const int raw_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (raw_fd < 0) {
