@@ -27,7 +27,7 @@ std::expected<PolicyFile, std::string> load_policy_for_change(const platform::En
     auto text = platform::read_file(policy_path(env));
     if (!text) {
         std::error_code error;
-        const bool missing = !fs::exists(fs::symlink_status(policy_path(env), error)) && !error;
+        const bool missing = !fs::exists(policy_path(env), error) && !error;
         if (missing) {
             return default_policy(env);
         }

@@ -1,0 +1,180 @@
+#include "store/settings_row.h"
+
+#include <algorithm>
+
+#include "privacy/policy/policy_file.h"
+#include "store/json_list_column.h"
+
+namespace torlu::store {
+namespace {
+
+constexpr std::string_view kSelectSettings =
+    "SELECT onboarding_completed, capture_paused_until, watched_folders_json, blocked_apps_json, "
+    "blocked_domains_json, brief_threshold, sync_mode, zero_knowledge_backup, account_email, "
+    "tenant_id, device_name, updated_at FROM user_settings WHERE id = 1 LIMIT 1";
+
+// The account columns (sync mode, e-mail, tenant) change only through sign-in and logout: a page
+// saves the whole record from its last copy, which can predate a sign-in that finished since.
+constexpr std::string_view kUpdateSettings =
+    "UPDATE user_settings SET onboarding_completed = ?1, capture_paused_until = ?2, "
+    "watched_folders_json = ?3, blocked_apps_json = ?4, blocked_domains_json = ?5, "
+    "brief_threshold = ?6, zero_knowledge_backup = ?7, device_name = ?8, updated_at = ?9 "
+    "WHERE id = 1 RETURNING sync_mode";
+
+DbResult<std::vector<std::string>> read_list_column(const Statement& statement, int index) {
+    auto text = statement.column_text(index);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    return parse_json_string_list(*text);
+}
+
+// The first failed read in column order, or null when every read worked.
+template <typename... Results>
+const std::string* first_error(const Results&... results) {
+    const std::string* error = nullptr;
+    ((error = (error == nullptr && !results) ? &results.error() : error), ...);
+    return error;
+}
+
+bool is_paused(std::int64_t paused_until, std::int64_t now) {
+    return paused_until == -1 || paused_until > now;
+}
+
+DbResult<std::string> write_row(Connection& connection, const UserSettings& settings,
+                                std::int64_t now) {
+    auto statement = connection.prepare(kUpdateSettings);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    const std::string watched = to_compact_text(Json(settings.watchedFolders));
+    const std::string apps = to_compact_text(Json(settings.blockedApps));
+    const std::string domains = to_compact_text(Json(settings.blockedDomains));
+    const double threshold = std::min(std::max(settings.briefThreshold, 45.0), 85.0);
+    DbResult<void> bound[] = {
+        statement->bind(1, std::int64_t{settings.onboardingCompleted ? 1 : 0}),
+        statement->bind(2, settings.capturePausedUntil),
+        statement->bind(3, std::string_view(watched)),
+        statement->bind(4, std::string_view(apps)),
+        statement->bind(5, std::string_view(domains)),
+        statement->bind(6, threshold),
+        statement->bind(7, std::int64_t{settings.zeroKnowledgeBackup ? 1 : 0}),
+        statement->bind(8, std::string_view(settings.deviceName)),
+        statement->bind(9, now),
+    };
+    for (auto& result : bound) {
+        if (!result) {
+            return std::unexpected(result.error());
+        }
+    }
+    auto row = statement->step();
+    if (!row) {
+        return std::unexpected(row.error());
+    }
+    if (!*row) {
+        return std::unexpected(std::string(kNoRowsText));
+    }
+    auto stored_sync_mode = statement->column_text(0);
+    if (!stored_sync_mode) {
+        return std::unexpected(stored_sync_mode.error());
+    }
+    // Step to the end so the update is complete before the statement is finalized.
+    if (auto rest = statement->run(); !rest) {
+        return std::unexpected(rest.error());
+    }
+    return *stored_sync_mode;
+}
+
+}  // namespace
+
+DbResult<UserSettings> read_user_settings_row(Statement& statement, const Database& database) {
+    if (statement.parameter_count() != 0) {
+        return std::unexpected("Wrong number of parameters passed to query. Got 0, needed " +
+                               std::to_string(statement.parameter_count()));
+    }
+    auto row = statement.step();
+    if (!row) {
+        return std::unexpected(row.error());
+    }
+    if (!*row) {
+        return std::unexpected(std::string(kNoRowsText));
+    }
+    UserSettings settings;
+    auto onboarding = statement.column_int64(0);
+    auto paused_until = statement.column_int64(1);
+    auto watched = read_list_column(statement, 2);
+    auto apps = read_list_column(statement, 3);
+    auto domains = read_list_column(statement, 4);
+    auto threshold = statement.column_double(5);
+    auto sync_mode = statement.column_text(6);
+    auto backup = statement.column_int64(7);
+    auto email = statement.column_text(8);
+    auto tenant = statement.column_text(9);
+    auto device = statement.column_text(10);
+    auto updated = statement.column_int64(11);
+    if (const std::string* error =
+            first_error(onboarding, paused_until, watched, apps, domains, threshold, sync_mode,
+                        backup, email, tenant, device, updated)) {
+        return std::unexpected(*error);
+    }
+    settings.onboardingCompleted = *onboarding != 0;
+    settings.capturePausedUntil = *paused_until;
+    settings.watchedFolders = std::move(*watched);
+    if (settings.watchedFolders.empty()) {
+        settings.watchedFolders = database.default_watched_folders();
+    }
+    settings.blockedApps = std::move(*apps);
+    settings.blockedDomains = std::move(*domains);
+    settings.briefThreshold = *threshold;
+    settings.syncMode = std::move(*sync_mode);
+    settings.zeroKnowledgeBackup = *backup != 0;
+    settings.accountEmail = std::move(*email);
+    settings.tenantId = std::move(*tenant);
+    settings.deviceName = std::move(*device);
+    settings.updatedAt = *updated;
+    return settings;
+}
+
+std::expected<UserSettings, std::string> get_settings(Context& context) {
+    auto connection = context.database.open();
+    if (!connection) {
+        return std::unexpected(connection.error());
+    }
+    auto statement = connection->prepare(kSelectSettings);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    return read_user_settings_row(*statement, context.database);
+}
+
+std::expected<UserSettings, std::string> save_settings(Context& context,
+                                                       const UserSettings& settings) {
+    const std::int64_t now = context.clock.now_unix();
+    auto stored_sync_mode = [&]() -> DbResult<std::string> {
+        auto connection = context.database.open();
+        if (!connection) {
+            return std::unexpected(connection.error());
+        }
+        return write_row(*connection, settings, now);
+    }();
+    // A missing row stops here, before the policy or the pages hear of a save that did not happen.
+    if (!stored_sync_mode) {
+        return std::unexpected(stored_sync_mode.error());
+    }
+    auto changed =
+        policy::change_policy(context.state, context.env, [&](policy::PolicyFile& policy) {
+            policy.cloud_sync_enabled = *stored_sync_mode != "local_only";
+            if (is_paused(settings.capturePausedUntil, now)) {
+                policy.collector_state = "paused";
+            } else if (policy.collector_state == "paused") {
+                policy.collector_state = "live";
+            }
+        });
+    if (!changed) {
+        return std::unexpected(changed.error());
+    }
+    (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
+    return get_settings(context);
+}
+
+}  // namespace torlu::store
