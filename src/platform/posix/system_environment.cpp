@@ -1,13 +1,17 @@
 #include "platform/posix/system_environment.h"
 
+#include <unistd.h>
+
+#include <array>
 #include <cstdlib>
 #include <string>
 
 #include "platform/utf8.h"
 
 namespace torlu::platform {
+namespace {
 
-std::optional<std::string> SystemEnvironment::get(std::string_view name) const {
+std::optional<std::string> read_variable(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr) {
         return std::nullopt;
@@ -17,6 +21,32 @@ std::optional<std::string> SystemEnvironment::get(std::string_view name) const {
         return std::nullopt;
     }
     return text;
+}
+
+std::optional<std::string> host_name() {
+    std::array<char, 256> buffer{};
+    if (::gethostname(buffer.data(), buffer.size() - 1) != 0 || buffer[0] == '\0') {
+        return std::nullopt;
+    }
+    std::string name(buffer.data());
+    return is_valid_utf8(name) ? std::optional<std::string>(name) : std::nullopt;
+}
+
+}  // namespace
+
+// Two Windows variables have a natural POSIX source when they are not set: the profile folder
+// is HOME and the computer name is the host name.
+std::optional<std::string> SystemEnvironment::get(std::string_view name) const {
+    if (auto value = read_variable(name)) {
+        return value;
+    }
+    if (name == "USERPROFILE") {
+        return read_variable("HOME");
+    }
+    if (name == "COMPUTERNAME") {
+        return host_name();
+    }
+    return std::nullopt;
 }
 
 }  // namespace torlu::platform
