@@ -1,0 +1,88 @@
+import type { Page } from 'playwright-core';
+import { createDemoCommands } from '../src/client/demo/demoCommands';
+import { createDemoStore } from '../src/client/demo/demoStore';
+
+export interface Invocation {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+declare global {
+  interface Window {
+    __calls: Invocation[];
+    __emit(event: string, payload?: unknown): void;
+  }
+}
+
+/** Native answers for the reads of a refresh pass, built from the sample records. */
+export function nativeReadAnswers(options: { onboarded?: boolean } = {}): Record<string, unknown> {
+  const now = Math.floor(Date.now() / 1000);
+  const store = createDemoStore(now, options.onboarded === false ? '?wizard=1' : '');
+  const demo = createDemoCommands(store, {
+    now: () => now,
+    writeClipboard: () => {},
+    openTab: () => {},
+    notifyCollectorState: () => {},
+  });
+  const today = new Date().toISOString().slice(0, 10);
+  return {
+    get_collector_health: { ...demo.getCollectorHealth(), machineName: 'NATIVE-PC' },
+    get_settings: demo.getSettings(),
+    get_privacy_stats: demo.getPrivacyStats(),
+    get_vault_policy: demo.getVaultPolicy(),
+    get_capture_primitives: demo.getCapturePrimitives(),
+    list_work_threads: demo.listWorkThreads('all'),
+    get_daily_brief: { ...demo.getDailyBrief(today), recapItems: [] },
+    list_timeline_snapshots: demo.listTimelineSnapshots(),
+    get_mcp_status: demo.getMcpStatus(),
+    get_morning_report_pref: true,
+  };
+}
+
+/**
+ * Injects a stand-in for the desktop shell's bridge before any page script
+ * runs, as the shell does. It records every invocation, answers commands from
+ * `answers` (null for any other command) and lets the test fire events.
+ */
+export async function installFakeShell(page: Page, answers: Record<string, unknown>, label = 'main'): Promise<void> {
+  await page.addInitScript(
+    ({ answers, label }) => {
+      const callbacks = new Map<number, (value: unknown) => void>();
+      const listeners = new Map<number, { event: string; handler: number }>();
+      let nextId = 1;
+      window.__calls = [];
+      window.__TORLU__ = {
+        label,
+        async invoke(cmd: string, args: Record<string, unknown>) {
+          window.__calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
+          if (cmd === 'plugin:event|listen') {
+            const id = nextId++;
+            listeners.set(id, { event: args.event as string, handler: args.handler as number });
+            return id;
+          }
+          if (cmd === 'plugin:event|unlisten') {
+            listeners.delete(args.eventId as number);
+            return null;
+          }
+          return cmd in answers ? JSON.parse(JSON.stringify(answers[cmd])) : null;
+        },
+        transformCallback(fn: (value: unknown) => void) {
+          const id = nextId++;
+          callbacks.set(id, fn);
+          return id;
+        },
+        unregisterCallback(id: number) {
+          callbacks.delete(id);
+        },
+      };
+      window.__emit = (event, payload) => {
+        for (const [id, listener] of listeners) {
+          if (listener.event === event) callbacks.get(listener.handler)?.({ event, id, payload });
+        }
+      };
+    },
+    { answers, label },
+  );
+}
+
+export const calls = (page: Page): Promise<Invocation[]> => page.evaluate(() => window.__calls);

@@ -1,0 +1,20 @@
+import { commandClient } from '../client/pageClient';
+import type { FrameController } from '../frame/frameController';
+import type { FrameState } from '../frame/frameState';
+import { act } from '../views/act';
+import { TrayCard } from '../views/TrayCard';
+
+export function TraySurface({ state, frame }: { state: FrameState; frame: FrameController }) {
+  return (
+    <div className="p-[8px] bg-transparent">
+      <TrayCard
+        health={state.health}
+        activeThread={state.threads[0] ?? null}
+        onChangeState={frame.handlers.changeCollectorState}
+        onOpenFocusCanvas={() => act(commandClient.openMainWindow('focus'))}
+        onViewTimeline={() => act(commandClient.openMainWindow('timeline'))}
+        onOpenSettings={() => act(commandClient.openMainWindow('settings'))}
+      />
+    </div>
+  );
+}

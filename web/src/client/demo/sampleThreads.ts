@@ -1,0 +1,90 @@
+import type { WorkThread } from '../../records/types';
+
+const MINUTE = 60;
+
+/** Three open threads, one per priority band (high stakes, active, low). */
+export function sampleThreads(loadTime: number): WorkThread[] {
+  return [
+    {
+      threadId: 'thr_demo_pricing',
+      title: 'Q3 pricing proposal for Harbor Lane',
+      category: 'local_files',
+      status: 'open',
+      rootGoal: 'Send the revised pricing proposal before the Thursday review.',
+      driftNotes: 'Switched to the rate card halfway through the discount section.',
+      summary: 'Editing the discount tiers in the proposal draft and checking them against the rate card.',
+      effortScore: 72,
+      stakesScore: 88,
+      priority: 82,
+      stakesBadge: 'High Priority',
+      isHighStakes: true,
+      windowCount: 3,
+      locationUris: [
+        'C:\\Users\\demo\\Documents\\Proposals\\q3-pricing-draft.docx',
+        'https://docs.example.com/pricing-model',
+        'C:\\Users\\demo\\Documents\\Proposals\\rate-card.xlsx',
+      ],
+      chips: [
+        { label: 'q3-pricing-draft.docx', kind: 'file' },
+        { label: 'docs.example.com', kind: 'tab' },
+        { label: 'rate-card.xlsx', kind: 'file' },
+      ],
+      reasonPills: ['Deadline this week', 'Edited 14 times today'],
+      snoozedUntil: 0,
+      updatedAt: loadTime - 6 * MINUTE,
+    },
+    {
+      threadId: 'thr_demo_checkout',
+      title: 'Checkout service timeout fix',
+      category: 'engineering',
+      status: 'open',
+      rootGoal: 'Ship the retry back-off fix for the checkout timeouts.',
+      driftNotes: 'Paused while reading the incident notes.',
+      summary: 'Reworking the retry helper and following the open incident for failed payments.',
+      effortScore: 55,
+      stakesScore: 50,
+      priority: 52,
+      stakesBadge: 'Active Project',
+      isHighStakes: false,
+      windowCount: 4,
+      locationUris: [
+        'C:\\Users\\demo\\src\\checkout-service\\src\\retry.ts',
+        'https://code.example.com/checkout/pull/418',
+        'https://status.example.net/incidents/2291',
+        'C:\\Users\\demo\\src\\checkout-service\\README.md',
+      ],
+      chips: [
+        { label: 'retry.ts', kind: 'file' },
+        { label: 'code.example.com', kind: 'tab' },
+        { label: 'status.example.net', kind: 'tab' },
+        { label: 'README.md', kind: 'file' },
+      ],
+      reasonPills: ['Open review', 'Terminal activity'],
+      snoozedUntil: 0,
+      updatedAt: loadTime - 17 * MINUTE,
+    },
+    {
+      threadId: 'thr_demo_travel',
+      title: 'Conference travel research',
+      category: 'browser_tabs',
+      status: 'open',
+      rootGoal: '',
+      driftNotes: '',
+      summary: 'Comparing flights and hotels near the conference venue.',
+      effortScore: 20,
+      stakesScore: 25,
+      priority: 24,
+      stakesBadge: 'Active Project',
+      isHighStakes: false,
+      windowCount: 2,
+      locationUris: ['https://travel.example.org/flights?route=lis', 'https://hotels.example.org/city-center'],
+      chips: [
+        { label: 'travel.example.org', kind: 'tab' },
+        { label: 'hotels.example.org', kind: 'tab' },
+      ],
+      reasonPills: ['Browsing session'],
+      snoozedUntil: 0,
+      updatedAt: loadTime - 31 * MINUTE,
+    },
+  ];
+}

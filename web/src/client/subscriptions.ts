@@ -1,0 +1,51 @@
+import { isInsideShell, listenNative, type Unlisten } from './shellBridge';
+
+export const STATE_CHANGED_EVENT = 'torlu-state-changed';
+export const COLLECTOR_STATE_EVENT = 'torlu://collector-state';
+export const NAVIGATE_EVENTS = ['navigate-view', 'torlu://navigate'] as const;
+
+const COLLECTOR_STATES = new Set(['live', 'paused', 'shield']);
+
+/** The native payload as a collector state, or nothing when it names no state. */
+export function collectorStateFromPayload(payload: unknown): string | undefined {
+  const text = payload === undefined || payload === null || payload === '' ? 'live' : String(payload).toLowerCase();
+  return COLLECTOR_STATES.has(text) ? text : undefined;
+}
+
+function listenWindow(event: string, fn: (e: Event) => void): Unlisten {
+  window.addEventListener(event, fn);
+  return () => window.removeEventListener(event, fn);
+}
+
+export async function onStateChanged(fn: () => void): Promise<Unlisten> {
+  if (isInsideShell()) return listenNative(STATE_CHANGED_EVENT, () => fn());
+  return listenWindow(STATE_CHANGED_EVENT, () => fn());
+}
+
+export async function onCollectorState(fn: (state: string) => void): Promise<Unlisten> {
+  if (isInsideShell()) {
+    return listenNative(COLLECTOR_STATE_EVENT, (e) => {
+      const state = collectorStateFromPayload(e.payload);
+      if (state) fn(state);
+    });
+  }
+  return listenWindow(COLLECTOR_STATE_EVENT, (e) => {
+    const detail = (e as CustomEvent).detail;
+    if (detail !== undefined && detail !== null) fn(String(detail));
+  });
+}
+
+export async function onNavigate(fn: (route: string) => void): Promise<Unlisten> {
+  if (!isInsideShell()) return () => {};
+  const passRoute = (e: { payload: unknown }) => {
+    if (typeof e.payload === 'string' && e.payload !== '') fn(e.payload);
+  };
+  const stops: Unlisten[] = [];
+  try {
+    for (const event of NAVIGATE_EVENTS) stops.push(await listenNative(event, passRoute));
+  } catch (error) {
+    stops.forEach((stop) => stop());
+    throw error;
+  }
+  return () => stops.forEach((stop) => stop());
+}

@@ -1,0 +1,253 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { onCollectorState, onNavigate, onStateChanged } from '../client/subscriptions';
+import { removeFakeBridge, settle, type FakeBridge } from '../testing/fakeBridge';
+import { memoryStorage } from '../testing/memoryStorage';
+import { nativeFromSamples, READ_COMMANDS } from '../testing/nativeFromSamples';
+import type { DemoStore } from '../client/demo/demoStore';
+import { DEFAULT_HEALTH } from './defaultHealth';
+import { createFrameController, REFRESH_INTERVAL_MS, TOAST_DURATION_MS, type FrameController } from './frameController';
+import { MORNING_BRIEF_DATE_KEY, type PageStorage } from './pageStorage';
+
+const TODAY = '2027-01-15';
+
+let bridge: FakeBridge;
+let store: DemoStore;
+let client: ReturnType<typeof nativeFromSamples>['client'];
+
+function frameFor(options: { surface?: string | null; storage?: PageStorage } = {}): FrameController {
+  return createFrameController({
+    client,
+    subscriptions: { onStateChanged, onCollectorState, onNavigate },
+    storage: options.storage ?? memoryStorage(),
+    surface: options.surface === undefined ? null : options.surface,
+  });
+}
+
+const failing = (text: string) => () => {
+  throw text;
+};
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  ({ bridge, store, client } = nativeFromSamples());
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  removeFakeBridge();
+});
+
+describe('start', () => {
+  it('sends the ten reads with today and makes the four subscriptions', async () => {
+    const frame = frameFor();
+    frame.start(TODAY);
+    await settle();
+    const reads = bridge.calls.filter((c) => !c.cmd.startsWith('plugin:'));
+    expect(reads.map((c) => c.cmd).sort()).toEqual([...READ_COMMANDS].sort());
+    expect(reads.find((c) => c.cmd === 'list_work_threads')?.args).toEqual({ filter: 'all' });
+    expect(reads.find((c) => c.cmd === 'get_daily_brief')?.args).toEqual({ dateIso: TODAY });
+    expect(reads.find((c) => c.cmd === 'list_timeline_snapshots')?.args).toEqual({ dateIso: TODAY });
+    const listened = bridge.calls.filter((c) => c.cmd === 'plugin:event|listen').map((c) => c.args.event);
+    expect(listened.sort()).toEqual(['navigate-view', 'torlu-state-changed', 'torlu://collector-state', 'torlu://navigate']);
+
+    const state = frame.getState();
+    expect(state.threads).toHaveLength(3);
+    expect(state.settings?.deviceName).toBe('DEMO-WORKSTATION');
+    expect(state.brief?.dateIso).toBe(TODAY);
+    expect(state.snapshots).toHaveLength(4);
+    expect(state.mcpStatus?.clients).toHaveLength(3);
+  });
+
+  it('reads again every 15 seconds until stopped, then unsubscribes everything', async () => {
+    const frame = frameFor();
+    const stop = frame.start(TODAY);
+    await settle();
+    const reads = () => bridge.commands().filter((c) => c === 'get_collector_health').length;
+    expect(reads()).toBe(1);
+    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
+    expect(reads()).toBe(2);
+    stop();
+    await vi.advanceTimersByTimeAsync(3 * REFRESH_INTERVAL_MS);
+    expect(reads()).toBe(2);
+    expect(bridge.commands().filter((c) => c === 'plugin:event|unlisten')).toHaveLength(4);
+    for (const event of ['navigate-view', 'torlu://navigate', 'torlu-state-changed', 'torlu://collector-state']) {
+      expect(bridge.listenerCount(event)).toBe(0);
+    }
+  });
+
+  it('ends subscriptions that resolve after the page already stopped', async () => {
+    const frame = frameFor();
+    const stop = frame.start(TODAY);
+    stop();
+    await settle(10);
+    expect(bridge.listenerCount('torlu-state-changed')).toBe(0);
+    expect(bridge.listenerCount('navigate-view')).toBe(0);
+  });
+});
+
+describe('refresh fallbacks', () => {
+  it('uses the default health, empties the lists and keeps the other records when reads fail', async () => {
+    const frame = frameFor();
+    await frame.refreshAll();
+    const before = frame.getState();
+    for (const cmd of READ_COMMANDS) bridge.answers.set(cmd, failing('database is locked'));
+    await frame.refreshAll();
+    const after = frame.getState();
+    expect(after.health).toEqual(DEFAULT_HEALTH);
+    expect(after.threads).toEqual([]);
+    expect(after.primitives).toEqual([]);
+    expect(after.snapshots).toEqual([]);
+    expect(after.morningReportEnabled).toBe(true);
+    expect(after.settings).toBe(before.settings);
+    expect(after.privacyStats).toBe(before.privacyStats);
+    expect(after.vaultPolicy).toBe(before.vaultPolicy);
+    expect(after.brief).toBe(before.brief);
+    expect(after.mcpStatus).toBe(before.mcpStatus);
+  });
+
+  it('shows an empty native history as empty', async () => {
+    bridge.answers.set('list_work_threads', () => []);
+    bridge.answers.set('list_timeline_snapshots', () => []);
+    const frame = frameFor();
+    await frame.refreshAll();
+    expect(frame.getState().threads).toEqual([]);
+    expect(frame.getState().snapshots).toEqual([]);
+  });
+
+  it('takes the morning preference from the read and true when it fails', async () => {
+    const frame = frameFor();
+    bridge.answers.set('get_morning_report_pref', () => false);
+    await frame.refreshAll();
+    expect(frame.getState().morningReportEnabled).toBe(false);
+    bridge.answers.set('get_morning_report_pref', failing('no policy'));
+    await frame.refreshAll();
+    expect(frame.getState().morningReportEnabled).toBe(true);
+  });
+});
+
+describe('first-load rule', () => {
+  it('opens the Quick Tour when onboarding is not done, never the Morning Report', async () => {
+    store.settings.onboardingCompleted = false;
+    const storage = memoryStorage();
+    const frame = frameFor({ storage });
+    await frame.refreshAll();
+    expect(frame.getState()).toMatchObject({ tourOpen: true, activeTab: 'focus' });
+    expect(storage.data.has(MORNING_BRIEF_DATE_KEY)).toBe(false);
+  });
+
+  it('opens the Morning Report once per UTC day when it has something to recap', async () => {
+    const storage = memoryStorage();
+    const frame = frameFor({ storage });
+    frame.start(TODAY);
+    await settle();
+    expect(frame.getState()).toMatchObject({ activeTab: 'briefing', briefingView: 'report', tourOpen: false });
+    expect(storage.data.get(MORNING_BRIEF_DATE_KEY)).toBe(TODAY);
+
+    frame.setState({ activeTab: 'focus' });
+    await frame.refreshAll();
+    expect(frame.getState().activeTab).toBe('focus');
+
+    const reloaded = frameFor({ storage });
+    reloaded.start(TODAY);
+    await settle();
+    expect(reloaded.getState().activeTab).toBe('focus');
+  });
+
+  it.each([
+    ['the recap is empty', () => bridge.answers.set('get_daily_brief', (a) => ({ dateIso: a.dateIso, recapItems: [], priorityQueue: [] }))],
+    ['the Morning Report is off', () => bridge.answers.set('get_morning_report_pref', () => false)],
+    ['the brief read fails', () => bridge.answers.set('get_daily_brief', failing('database is locked'))],
+  ])('stays on Focus and stores nothing when %s', async (_why, arrange) => {
+    arrange();
+    const storage = memoryStorage();
+    const frame = frameFor({ storage });
+    frame.start(TODAY);
+    await settle();
+    expect(frame.getState().activeTab).toBe('focus');
+    expect(storage.data.size).toBe(0);
+  });
+
+  it('stays on Focus when storage is unavailable', async () => {
+    const frame = frameFor({ storage: memoryStorage({}, true) });
+    frame.start(TODAY);
+    await settle();
+    expect(frame.getState().activeTab).toBe('focus');
+  });
+
+  it('waits for the first pass whose settings read succeeds', async () => {
+    store.settings.onboardingCompleted = false;
+    const answer = bridge.answers.get('get_settings')!;
+    bridge.answers.set('get_settings', failing('database is locked'));
+    const frame = frameFor();
+    await frame.refreshAll();
+    expect(frame.getState().tourOpen).toBe(false);
+    bridge.answers.set('get_settings', answer);
+    await frame.refreshAll();
+    expect(frame.getState().tourOpen).toBe(true);
+    frame.setState({ tourOpen: false });
+    await frame.refreshAll();
+    expect(frame.getState().tourOpen).toBe(false);
+  });
+
+  it.each(['tray', 'spotlight', 'other'])('does not run in the %s surface', async (surface) => {
+    store.settings.onboardingCompleted = false;
+    const frame = frameFor({ surface });
+    await frame.refreshAll();
+    expect(frame.getState().tourOpen).toBe(false);
+  });
+});
+
+describe('native events', () => {
+  it('refreshes and shows the one toast when the native state changes', async () => {
+    const frame = frameFor();
+    frame.start(TODAY);
+    await settle();
+    store.threads = [];
+    const before = bridge.calls.length;
+    bridge.emit('torlu-state-changed', { syncMode: 'pro_cloud' });
+    expect(frame.getState().toast).toEqual({ msg: 'Account and sync status updated' });
+    await settle();
+    const reads = bridge.calls.slice(before).map((c) => c.cmd);
+    expect(reads.sort()).toEqual([...READ_COMMANDS].sort());
+    expect(frame.getState().threads).toEqual([]);
+  });
+
+  it('follows the collector state at once, without reading', async () => {
+    const frame = frameFor();
+    frame.start(TODAY);
+    await settle();
+    const before = bridge.calls.length;
+    bridge.emit('torlu://collector-state', 'PAUSED');
+    expect(frame.getState().health).toMatchObject({ state: 'paused', isPaused: true, isActive: false });
+    bridge.emit('torlu://collector-state', 'hibernating');
+    expect(frame.getState().health.state).toBe('paused');
+    bridge.emit('torlu://collector-state', 'shield');
+    expect(frame.getState().health).toMatchObject({ state: 'shield', isPaused: false, isActive: true });
+    expect(bridge.calls.length).toBe(before);
+  });
+
+  it('routes both navigation events and ignores an empty route', async () => {
+    const frame = frameFor();
+    frame.start(TODAY);
+    await settle();
+    bridge.emit('torlu://navigate', 'vault');
+    expect(frame.getState().activeTab).toBe('vault');
+    bridge.emit('navigate-view', 'timeline');
+    expect(frame.getState()).toMatchObject({ activeTab: 'focus', focusView: 'timeline' });
+    bridge.emit('navigate-view', '');
+    expect(frame.getState()).toMatchObject({ activeTab: 'focus', focusView: 'timeline' });
+  });
+});
+
+describe('toast', () => {
+  it('shows one at a time, each for 5 seconds from its own start', async () => {
+    const frame = frameFor();
+    frame.showToast('first');
+    await vi.advanceTimersByTimeAsync(3000);
+    frame.showToast('second', 'thr_1');
+    await vi.advanceTimersByTimeAsync(TOAST_DURATION_MS - 1);
+    expect(frame.getState().toast).toEqual({ msg: 'second', undoThreadId: 'thr_1' });
+    await vi.advanceTimersByTimeAsync(1);
+    expect(frame.getState().toast).toBeNull();
+  });
+});

@@ -1,0 +1,163 @@
+import type { CommandClient } from '../client/commandClient';
+import type { Unlisten } from '../client/shellBridge';
+import { collectorStateFromPayload } from '../client/subscriptions';
+import { firstLoadChanges } from './firstLoad';
+import { createFrameHandlers } from './frameHandlers';
+import { initialFrameState, type FrameState } from './frameState';
+import { readTourRuns, type PageStorage } from './pageStorage';
+import { readAll } from './refreshReads';
+import { routeChanges } from './routes';
+import { isPlainMainPage } from './surface';
+import { STATE_CHANGED_TOAST } from './toastTexts';
+
+export const REFRESH_INTERVAL_MS = 15_000;
+export const TOAST_DURATION_MS = 5_000;
+
+export interface FrameSubscriptions {
+  onStateChanged(fn: () => void): Promise<Unlisten>;
+  onCollectorState(fn: (state: string) => void): Promise<Unlisten>;
+  onNavigate(fn: (route: string) => void): Promise<Unlisten>;
+}
+
+export interface FrameDeps {
+  client: CommandClient;
+  subscriptions: FrameSubscriptions;
+  storage: PageStorage;
+  surface: string | null;
+}
+
+/**
+ * The page-level state of one page and everything that changes it: the
+ * refresh passes, the native events, the routes, the toast and the handlers
+ * the views act through. React renders it through `subscribe`/`getState`.
+ */
+export function createFrameController({ client, subscriptions, storage, surface }: FrameDeps) {
+  let state = initialFrameState(readTourRuns(storage));
+  let firstLoadDone = false;
+  let today = '';
+  let toastTimer: ReturnType<typeof setTimeout> | undefined;
+  const listeners = new Set<() => void>();
+
+  const setState = (changes: Partial<FrameState>) => {
+    state = { ...state, ...changes };
+    listeners.forEach((listener) => listener());
+  };
+
+  const clearToast = () => {
+    if (toastTimer !== undefined) clearTimeout(toastTimer);
+    toastTimer = undefined;
+    setState({ toast: null });
+  };
+
+  const showToast = (msg: string, undoThreadId?: string) => {
+    if (toastTimer !== undefined) clearTimeout(toastTimer);
+    setState({ toast: undoThreadId === undefined ? { msg } : { msg, undoThreadId } });
+    toastTimer = setTimeout(() => {
+      toastTimer = undefined;
+      setState({ toast: null });
+    }, TOAST_DURATION_MS);
+  };
+
+  // Passes are neither cancelled nor queued: each applies its own answers when it finishes.
+  const refreshAll = async () => {
+    const passDate = today;
+    const results = await readAll(client, passDate);
+    const changes: Partial<FrameState> = {
+      health: results.health,
+      morningReportEnabled: results.morningReportEnabled,
+      primitives: results.primitives,
+      threads: results.threads,
+      snapshots: results.snapshots,
+    };
+    if (results.privacyStats) changes.privacyStats = results.privacyStats;
+    if (results.vaultPolicy) changes.vaultPolicy = results.vaultPolicy;
+    if (results.brief) changes.brief = results.brief;
+    if (results.mcpStatus) changes.mcpStatus = results.mcpStatus;
+    if (results.settings) {
+      changes.settings = results.settings;
+      if (!firstLoadDone && isPlainMainPage(surface)) {
+        firstLoadDone = true;
+        Object.assign(changes, firstLoadChanges(results, passDate, storage));
+      }
+    }
+    setState(changes);
+  };
+
+  const applyRoute = (route: string) => {
+    const changes = routeChanges(route);
+    if (changes) setState(changes);
+  };
+
+  const applyCollectorState = (payload: unknown) => {
+    const next = collectorStateFromPayload(payload);
+    if (!next) return;
+    setState({ health: { ...state.health, state: next, isPaused: next === 'paused', isActive: next !== 'paused' } });
+  };
+
+  const handlers = createFrameHandlers({
+    client,
+    storage,
+    getState: () => state,
+    setState,
+    refreshAll,
+    showToast,
+    clearToast,
+  });
+
+  return {
+    getState: () => state,
+    subscribe(listener: () => void) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    setState,
+    showToast,
+    clearToast,
+    refreshAll,
+    applyRoute,
+    applyCollectorState,
+    handlers,
+
+    /**
+     * Reads now and every 15 s, and follows the native events, for the given
+     * UTC date. The returned function stops all of it; the page starts again
+     * when the date changes.
+     */
+    start(date: string): () => void {
+      today = date;
+      void refreshAll();
+      const timer = setInterval(() => void refreshAll(), REFRESH_INTERVAL_MS);
+      let stopped = false;
+      const stops: Unlisten[] = [];
+      const keep = (subscription: Promise<Unlisten>) =>
+        subscription.then(
+          (stop) => (stopped ? stop() : stops.push(stop)),
+          () => {
+            // Without the event the page still follows the timer.
+          },
+        );
+      keep(subscriptions.onCollectorState(applyCollectorState));
+      keep(
+        subscriptions.onStateChanged(() => {
+          void refreshAll();
+          showToast(STATE_CHANGED_TOAST);
+        }),
+      );
+      keep(subscriptions.onNavigate(applyRoute));
+      return () => {
+        stopped = true;
+        clearInterval(timer);
+        stops.splice(0).forEach((stop) => stop());
+      };
+    },
+
+    dispose() {
+      if (toastTimer !== undefined) clearTimeout(toastTimer);
+      toastTimer = undefined;
+    },
+  };
+}
+
+export type FrameController = ReturnType<typeof createFrameController>;

@@ -1,0 +1,184 @@
+import type { CommandClient } from '../client/commandClient';
+import type { GatePolicy, UserSettings, VaultPatch } from '../records/types';
+import type { FrameState } from './frameState';
+import { TOUR_RUNS_KEY, type PageStorage } from './pageStorage';
+import { collectorStateToast, pauseToast, reopenedToast, signInToast } from './toastTexts';
+
+export interface HandlerContext {
+  client: CommandClient;
+  storage: PageStorage;
+  getState(): FrameState;
+  setState(changes: Partial<FrameState>): void;
+  refreshAll(): Promise<void>;
+  showToast(msg: string, undoThreadId?: string): void;
+  clearToast(): void;
+}
+
+/**
+ * The actions the views run through the frame. Unless a handler reports its
+ * own failure toast, a failing command stops the handler and its promise
+ * rejects with the native error text for the calling view to show.
+ */
+export function createFrameHandlers(ctx: HandlerContext) {
+  const { client, setState, refreshAll, showToast } = ctx;
+  let inspection = 0;
+
+  return {
+    async changeCollectorState(state: string): Promise<void> {
+      await client.setCollectorState(state);
+      await refreshAll();
+      showToast(collectorStateToast(state));
+    },
+
+    async pauseMinutes(minutes: number): Promise<void> {
+      await client.setCapturePaused(minutes);
+      await refreshAll();
+      showToast(pauseToast(minutes));
+    },
+
+    async inspectThread(threadId: string): Promise<void> {
+      const mine = ++inspection;
+      setState({ activeTab: 'focus', focusView: 'detail', detail: null });
+      try {
+        const detail = await client.getThreadDetail(threadId);
+        // A slower answer for an earlier choice must not replace the thread the user picked last.
+        if (mine === inspection) setState({ detail });
+      } catch {
+        // The detail view keeps its loading state.
+      }
+    },
+
+    async restoreWorkspace(threadId: string, snapshotId?: string): Promise<void> {
+      setState({ resumingId: threadId });
+      try {
+        const result = await client.restoreWorkspace(threadId, snapshotId);
+        showToast(reopenedToast(result.restoredCount));
+      } catch {
+        showToast('Could not reopen workspace items');
+      } finally {
+        setState({ resumingId: null });
+      }
+    },
+
+    async openUri(uri: string): Promise<void> {
+      try {
+        await client.openSingleUri(uri);
+        showToast('Opened item');
+      } catch {
+        showToast('Unable to open that link');
+      }
+    },
+
+    async snoozeThread(threadId: string, hours: number): Promise<void> {
+      await client.snoozeThread(threadId, hours);
+      await refreshAll();
+      showToast(`Snoozed for ${hours} hours`, threadId);
+    },
+
+    async markDone(threadId: string): Promise<void> {
+      await client.markThreadClosed(threadId);
+      await refreshAll();
+      showToast('Marked finished', threadId);
+    },
+
+    async undo(threadId: string): Promise<void> {
+      await client.reopenThread(threadId);
+      ctx.clearToast();
+      await refreshAll();
+      showToast('Restored to your workspace');
+    },
+
+    async toggleMorningReport(enabled: boolean): Promise<void> {
+      const stored = await client.setMorningReportPref(enabled);
+      setState({ morningReportEnabled: stored });
+      showToast(stored ? 'Morning Report turned on' : 'Morning Report turned off');
+    },
+
+    async handOff(threadId: string): Promise<void> {
+      await client.sendBriefToOrvane(threadId);
+      showToast('Workspace summary copied for Orvane');
+    },
+
+    async sendBriefToOrvane(): Promise<void> {
+      await client.sendBriefToOrvane(ctx.getState().threads[0]?.threadId);
+      showToast("Today's brief ready for Orvane");
+    },
+
+    async restoreSnapshot(threadId: string, snapshotId: string, uris: string[]): Promise<void> {
+      try {
+        const result = await client.restoreSnapshot(uris, threadId, snapshotId);
+        showToast(reopenedToast(result.restoredCount, true));
+      } catch {
+        showToast('No reopenable files or tabs in that checkpoint');
+      }
+    },
+
+    async updateGatePolicy(policies: GatePolicy): Promise<void> {
+      await client.updateGatePolicy(policies);
+      await refreshAll();
+      showToast('AI handoff rules saved');
+    },
+
+    async togglePrimitive(id: string, enabled: boolean): Promise<void> {
+      await client.toggleCapturePrimitive(id, enabled);
+      await refreshAll();
+    },
+
+    async saveSettings(settings: UserSettings): Promise<void> {
+      const saved = await client.saveSettings(settings);
+      setState({ settings: saved });
+      await refreshAll();
+      showToast('Saved');
+    },
+
+    async updateVaultPolicy(patch: VaultPatch): Promise<void> {
+      const vaultPolicy = await client.updateVaultPolicy(patch);
+      setState({ vaultPolicy });
+      await refreshAll();
+      showToast('Preference saved');
+    },
+
+    async startLogin(provider: string): Promise<void> {
+      await client.startBrowserLogin(provider);
+      showToast(signInToast(provider));
+    },
+
+    async completePairing(code: string): Promise<void> {
+      const settings = await client.completePairingCode(code);
+      setState({ settings });
+    },
+
+    async logout(): Promise<void> {
+      const settings = await client.logoutAccount();
+      setState({ settings });
+      await refreshAll();
+      showToast('Switched back to Local-Only mode');
+    },
+
+    async exportLedger(): Promise<void> {
+      const path = await client.exportEncryptedLedger();
+      showToast(`Backup saved to ${path}`);
+    },
+
+    async wipeHistory(): Promise<void> {
+      await client.wipeLocalHistory();
+      await refreshAll();
+      showToast('Local history cleared');
+    },
+
+    /** Finishing, skipping and closing the tour alike. */
+    async completeTour(): Promise<void> {
+      setState({ tourOpen: false });
+      const tourRuns = Math.max(1, ctx.getState().tourRuns + 1);
+      setState({ tourRuns });
+      ctx.storage.write(TOUR_RUNS_KEY, String(tourRuns));
+      const settings = ctx.getState().settings;
+      if (settings && !settings.onboardingCompleted) {
+        const saved = await client.saveSettings({ ...settings, onboardingCompleted: true });
+        setState({ settings: saved });
+      }
+    },
+  };
+}
+
+export type FrameHandlers = ReturnType<typeof createFrameHandlers>;

@@ -1,0 +1,68 @@
+import type {
+  CapturePrimitive,
+  CollectorHealth,
+  DailyBrief,
+  McpStatus,
+  PrivacyStats,
+  ThreadDetail,
+  TimelineSnapshot,
+  UserSettings,
+  VaultPolicy,
+  WorkThread,
+} from '../records/types';
+import { DEFAULT_HEALTH } from './defaultHealth';
+
+export type Tab = 'focus' | 'briefing' | 'vault' | 'settings';
+export type FocusView = 'canvas' | 'detail' | 'timeline';
+export type BriefingView = 'report' | 'agents';
+
+export interface Toast {
+  msg: string;
+  undoThreadId?: string;
+}
+
+export interface FrameState {
+  activeTab: Tab;
+  focusView: FocusView;
+  briefingView: BriefingView;
+  health: CollectorHealth;
+  settings: UserSettings | null;
+  privacyStats: PrivacyStats | null;
+  vaultPolicy: VaultPolicy | null;
+  primitives: CapturePrimitive[];
+  threads: WorkThread[];
+  detail: ThreadDetail | null;
+  brief: DailyBrief | null;
+  snapshots: TimelineSnapshot[];
+  mcpStatus: McpStatus | null;
+  resumingId: string | null;
+  spotlightOpen: boolean;
+  tourOpen: boolean;
+  tourRuns: number;
+  morningReportEnabled: boolean;
+  toast: Toast | null;
+}
+
+export function initialFrameState(tourRuns: number): FrameState {
+  return {
+    activeTab: 'focus',
+    focusView: 'canvas',
+    briefingView: 'report',
+    health: DEFAULT_HEALTH,
+    settings: null,
+    privacyStats: null,
+    vaultPolicy: null,
+    primitives: [],
+    threads: [],
+    detail: null,
+    brief: null,
+    snapshots: [],
+    mcpStatus: null,
+    resumingId: null,
+    spotlightOpen: false,
+    tourOpen: false,
+    tourRuns,
+    morningReportEnabled: true,
+    toast: null,
+  };
+}
