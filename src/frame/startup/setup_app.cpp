@@ -1,0 +1,32 @@
+#include "frame/startup/setup_app.h"
+
+#include "frame/startup/startup_deep_link.h"
+
+namespace torlu {
+
+std::expected<void, std::string> setup_app(AppState& state, const SetupInputs& inputs,
+                                           TrayBuilder& trays,
+                                           const DeepLinkLauncher& launch_deep_link) {
+    // The task scans every argument itself, so one launch covers any number of deep links.
+    if (has_deep_link_argument(inputs.arguments)) {
+        launch_deep_link(inputs.arguments, "startup");
+    }
+
+    auto status_item = trays.build_tray(TraySpec{
+        .id = kTrayId,
+        .tooltip = kTrayTooltip,
+        .icon_png = inputs.tray_icon_png,
+        .items = tray_menu_items(inputs.collector_state),
+    });
+    if (!status_item) {
+        return std::unexpected(status_item.error());
+    }
+
+    // A poisoned slot only costs the later status refresh its text change; the tray stays.
+    if (auto slot = state.tray_status_item.lock()) {
+        **slot = std::move(*status_item);
+    }
+    return {};
+}
+
+}  // namespace torlu
