@@ -15,7 +15,12 @@ declare module 'vitest' {
 
 export default async function setup(project: TestProject) {
   if (!existsSync(`${DIST}/index.html`)) {
-    execFileSync('npm', ['run', 'build'], { cwd: fileURLToPath(new URL('..', import.meta.url)), stdio: 'inherit' });
+    // The test runner sets NODE_ENV=test, which would give a development build of React.
+    execFileSync('npm', ['run', 'build'], {
+      cwd: fileURLToPath(new URL('..', import.meta.url)),
+      stdio: 'inherit',
+      env: { ...process.env, NODE_ENV: 'production' },
+    });
   }
   const server = await serveDist(DIST);
   project.provide('baseUrl', server.url);
