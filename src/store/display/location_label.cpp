@@ -1,0 +1,57 @@
+#include "store/display/display_helpers.h"
+#include "store/display/text_replace.h"
+
+namespace torlu::store {
+namespace {
+
+constexpr std::string_view kMarker = "[REDACTED_SECRET]";
+
+std::string_view strip_repeated_prefix(std::string_view text, std::string_view prefix) {
+    while (text.starts_with(prefix)) {
+        text.remove_prefix(prefix.size());
+    }
+    return text;
+}
+
+// Host and port only: chips, summaries and the export must never show the user name, password,
+// path, query or fragment of an address, where tokens often travel.
+std::string_view host_and_port(std::string_view rest) {
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    return strip_repeated_prefix(authority, "www.");
+}
+
+LocationLabel web_label(std::string_view uri) {
+    std::string_view rest = strip_repeated_prefix(uri, "https://");
+    rest = strip_repeated_prefix(rest, "http://");
+    rest = strip_repeated_prefix(rest, "www.");
+    std::string host(host_and_port(rest));
+    if (host.find(kMarker) != std::string::npos) {
+        host = detail::replace_all(host, ".[REDACTED_SECRET]", ".com");
+        host = detail::replace_all(host, kMarker, "");
+    }
+    return {std::move(host), "tab"};
+}
+
+LocationLabel file_label(std::string_view uri) {
+    const std::size_t separator = uri.find_last_of("\\/");
+    const std::string_view last =
+        separator == std::string_view::npos ? uri : uri.substr(separator + 1);
+    if (last.empty()) {
+        return {std::string(uri), "file"};
+    }
+    return {sanitize_redaction_markers(last), "file"};
+}
+
+}  // namespace
+
+LocationLabel location_label(std::string_view uri) {
+    if (uri.starts_with("http://") || uri.starts_with("https://")) {
+        return web_label(uri);
+    }
+    return file_label(uri);
+}
+
+}  // namespace torlu::store

@@ -1,0 +1,34 @@
+#include "store/display/display_helpers.h"
+
+namespace torlu::store {
+
+std::vector<std::string> split_path_parts(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        if (end > start) {
+            parts.emplace_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string category_label(std::string_view category) {
+    if (category == "local_files") {
+        return "Files";
+    }
+    if (category == "engineering") {
+        return "Workspace";
+    }
+    if (category == "browser_tabs") {
+        return "Browser";
+    }
+    return "App";
+}
+
+}  // namespace torlu::store

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "records/work_thread.h"
+#include "store/sqlite.h"
+
+namespace torlu::store {
+
+// Steps a prepared, bound work-thread statement and builds every row. A row that cannot be read
+// is skipped; a failed step ends the list with what was read. With a search query (trimmed and
+// lower-cased) only the matching threads are kept.
+std::vector<WorkThread> collect_work_thread_rows(Statement& statement, const platform::Clock& clock,
+                                                 std::optional<std::string_view> search_query);
+
+}  // namespace torlu::store
