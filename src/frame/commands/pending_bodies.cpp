@@ -1,0 +1,153 @@
+#include "frame/commands/pending_bodies.h"
+
+namespace torlu::bodies {
+namespace {
+
+// One clear answer for a command whose module is not part of the program yet.
+std::unexpected<std::string> not_built(const char* command) {
+    return std::unexpected("TORLU: " + std::string(command) + " is not built yet");
+}
+
+}  // namespace
+
+Outcome<OrderedJson> list_work_threads(Context&, const std::optional<std::string>&) {
+    return not_built("list_work_threads");
+}
+
+Outcome<OrderedJson> get_threads_by_bucket(Context&, const std::string&,
+                                           const std::optional<std::string>&) {
+    return not_built("get_threads_by_bucket");
+}
+
+Outcome<OrderedJson> get_open_loops(Context&, double) {
+    return not_built("get_open_loops");
+}
+
+Outcome<std::int64_t> snooze_thread(Context&, const std::string&, std::int64_t) {
+    return not_built("snooze_thread");
+}
+
+Outcome<void> mark_thread_closed(Context&, const std::string&) {
+    return not_built("mark_thread_closed");
+}
+
+Outcome<void> reopen_thread(Context&, const std::string&) {
+    return not_built("reopen_thread");
+}
+
+Outcome<OrderedJson> get_thread_detail(Context&, const std::string&) {
+    return not_built("get_thread_detail");
+}
+
+Outcome<OrderedJson> restore_workspace(Context&, const std::string&,
+                                       const std::optional<std::string>&) {
+    return not_built("restore_workspace");
+}
+
+Outcome<OrderedJson> restore_snapshot(Context&, const std::vector<std::string>&,
+                                      const std::optional<std::string>&,
+                                      const std::optional<std::string>&) {
+    return not_built("restore_snapshot");
+}
+
+Outcome<std::string> resume_thread(Context&, const std::string&) {
+    return not_built("resume_thread");
+}
+
+Outcome<void> open_single_uri(Context&, const std::string&) {
+    return not_built("open_single_uri");
+}
+
+Outcome<std::string> copy_thread_context(Context&, const std::string&) {
+    return not_built("copy_thread_context");
+}
+
+Outcome<std::string> send_brief_to_orvane(Context&, const std::optional<std::string>&) {
+    return not_built("send_brief_to_orvane");
+}
+
+Outcome<OrderedJson> get_daily_brief(Context&, const std::string&) {
+    return not_built("get_daily_brief");
+}
+
+Outcome<OrderedJson> list_timeline_snapshots(Context&, const std::string&) {
+    return not_built("list_timeline_snapshots");
+}
+
+Outcome<void> wipe_local_history(Context&) {
+    return not_built("wipe_local_history");
+}
+
+Outcome<std::string> export_encrypted_ledger(Context&) {
+    return not_built("export_encrypted_ledger");
+}
+
+Outcome<OrderedJson> get_collector_health(Context&) {
+    return not_built("get_collector_health");
+}
+
+Outcome<OrderedJson> get_vault_policy(Context&) {
+    return not_built("get_vault_policy");
+}
+
+Outcome<OrderedJson> update_vault_policy(Context&, const OrderedJson&) {
+    return not_built("update_vault_policy");
+}
+
+Outcome<void> update_gate_policy(Context&, const policy::GatePolicy&) {
+    return not_built("update_gate_policy");
+}
+
+Outcome<OrderedJson> get_capture_primitives(Context&) {
+    return not_built("get_capture_primitives");
+}
+
+Outcome<void> toggle_capture_primitive(Context&, const std::string&, bool) {
+    return not_built("toggle_capture_primitive");
+}
+
+Outcome<bool> set_morning_report_pref(Context&, bool) {
+    return not_built("set_morning_report_pref");
+}
+
+Outcome<OrderedJson> get_privacy_stats(Context&) {
+    return not_built("get_privacy_stats");
+}
+
+Outcome<OrderedJson> ask_torlu(Context&, const std::string&) {
+    return not_built("ask_torlu");
+}
+
+Outcome<OrderedJson> get_mcp_status(Context&) {
+    return not_built("get_mcp_status");
+}
+
+Outcome<std::string> get_mcp_config_snippet(Context&, const std::string&, const std::string&) {
+    return not_built("get_mcp_config_snippet");
+}
+
+Outcome<std::string> issue_personal_mcp_token(Context&, const std::optional<std::string>&) {
+    return not_built("issue_personal_mcp_token");
+}
+
+Outcome<UserSettings> logout_account(Context&) {
+    return not_built("logout_account");
+}
+
+Outcome<std::string> start_browser_login(Context&, const std::string&) {
+    return not_built("start_browser_login");
+}
+
+Outcome<UserSettings> complete_pairing_code(Context&, const std::string&) {
+    return not_built("complete_pairing_code");
+}
+
+Outcome<UserSettings> complete_auth_callback(Context&, const std::string&) {
+    return not_built("complete_auth_callback");
+}
+
+Outcome<void> apply_sync_mode(Context&, const UserSettings&) {
+    return not_built("apply_sync_mode");
+}
+
+}  // namespace torlu::bodies

@@ -1,0 +1,62 @@
+#include "frame/windows/window_commands.h"
+
+namespace torlu {
+
+std::expected<void, std::string> window_close(Context& context, ShellWindow& calling) {
+    if (calling.label() == kMainWindow) {
+        context.shell.exit(0);
+        return {};
+    }
+    return calling.hide();
+}
+
+std::expected<void, std::string> window_minimize(ShellWindow& calling) {
+    return calling.minimize();
+}
+
+std::expected<bool, std::string> window_toggle_maximize(ShellWindow& calling) {
+    auto maximized = calling.is_maximized();
+    if (!maximized) {
+        return std::unexpected(maximized.error());
+    }
+    if (*maximized) {
+        if (auto restored = calling.unmaximize(); !restored) {
+            return std::unexpected(restored.error());
+        }
+        return false;
+    }
+    if (auto grown = calling.maximize(); !grown) {
+        return std::unexpected(grown.error());
+    }
+    return true;
+}
+
+void open_main_window(Context& context, const std::optional<std::string>& route) {
+    if (ShellWindow* popover = context.shell.window(kTrayPopoverWindow)) {
+        (void)popover->hide();
+    }
+    ShellWindow* main = context.shell.window(kMainWindow);
+    if (main == nullptr) {
+        return;
+    }
+    (void)main->show();
+    (void)main->unminimize();
+    (void)main->set_focus();
+    if (route) {
+        (void)context.shell.emit("torlu://navigate", Json(*route));
+        (void)context.shell.emit("navigate-view", Json(*route));
+    }
+}
+
+void open_spotlight_window(Context& context) {
+    ShellWindow* spotlight = context.shell.window(kSpotlightWindow);
+    if (spotlight == nullptr) {
+        return;
+    }
+    (void)spotlight->center();
+    (void)spotlight->show();
+    (void)spotlight->set_focus();
+    (void)context.shell.emit("torlu://focus-spotlight", Json(nullptr));
+}
+
+}  // namespace torlu

@@ -1,0 +1,167 @@
+#include "privacy/collector_state.h"
+
+#include <limits>
+#include <optional>
+
+#include "privacy/policy/policy_file.h"
+#include "records/json.h"
+#include "records/text.h"
+#include "store/database.h"
+
+namespace torlu::privacy {
+namespace {
+
+constexpr std::string_view kTrayId = "torlu-tray";
+constexpr std::int64_t kSecondsPerMinute = 60;
+
+constexpr std::string_view kUpdatePausedUntil =
+    "UPDATE user_settings SET capture_paused_until = ?1, updated_at = ?2 WHERE id = 1";
+constexpr std::string_view kUpsertCollectorState =
+    "INSERT INTO sync_state (key, value) VALUES ('collector_state', ?1) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+std::expected<void, std::string> update_paused_until(store::Connection& connection,
+                                                     std::int64_t paused_until, std::int64_t now) {
+    auto statement = connection.prepare(kUpdatePausedUntil);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    if (auto bound = statement->bind(1, paused_until); !bound) {
+        return bound;
+    }
+    if (auto bound = statement->bind(2, now); !bound) {
+        return bound;
+    }
+    if (auto ran = statement->run(); !ran) {
+        return std::unexpected(ran.error());
+    }
+    return {};
+}
+
+// The collector reads its state from this row as well as from the policy file; a failed write
+// here is not worth failing the switch for, so the result is dropped by every caller.
+void upsert_sync_state(store::Connection& connection, std::string_view state) {
+    auto statement = connection.prepare(kUpsertCollectorState);
+    if (!statement || !statement->bind(1, state)) {
+        return;
+    }
+    (void)statement->run();
+}
+
+std::expected<void, std::string> store_policy_state(Context& context, std::string_view state) {
+    auto saved = policy::change_policy(context.state, context.env, [&](policy::PolicyFile& file) {
+        file.collector_state = std::string(state);
+    });
+    if (!saved) {
+        return std::unexpected(saved.error());
+    }
+    return {};
+}
+
+void announce_state(Context& context, std::string_view state, std::int64_t paused_until,
+                    TrayIconLookup icons) {
+    update_tray_status(context, state, icons);
+    (void)context.shell.emit("torlu://collector-state", Json(std::string(state)));
+    (void)context.shell.emit("torlu-state-changed",
+                             Json{{"pausedUntil", paused_until}, {"state", std::string(state)}});
+}
+
+std::optional<std::string> known_state(std::string_view requested) {
+    std::string lowered = text::to_lower(requested);
+    if (lowered == "live" || lowered == "paused" || lowered == "shield") {
+        return lowered;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TrayStatusTexts tray_status_texts(std::string_view state) {
+    if (state == "paused") {
+        return {"Collector: Paused", "TORLU \u2014 Paused (Standby)"};
+    }
+    if (state == "shield") {
+        return {"Collector: Private Shield", "TORLU \u2014 Private Shield Active"};
+    }
+    return {"Collector: Active", "TORLU \u2014 Live \u00B7 Low Impact"};
+}
+
+std::int64_t paused_until_for_minutes(std::int64_t now, std::int64_t minutes) {
+    if (minutes < 0) {
+        return -1;
+    }
+    if (minutes == 0) {
+        return 0;
+    }
+    constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t start = now < 0 ? 0 : now;
+    if (minutes > (kLatest - start) / kSecondsPerMinute) {
+        return kLatest;
+    }
+    return now + kSecondsPerMinute * minutes;
+}
+
+std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes,
+                                                    TrayIconLookup icons) {
+    const std::int64_t now = context.clock.now_unix();
+    const std::int64_t paused_until = paused_until_for_minutes(now, minutes);
+    const std::string_view state = paused_until == 0 ? "live" : "paused";
+
+    // An unreachable database is no reason to keep the collector recording: the policy file
+    // still carries the pause.
+    if (auto connection = context.database.open()) {
+        if (auto updated = update_paused_until(*connection, paused_until, now); !updated) {
+            return updated;
+        }
+        upsert_sync_state(*connection, state);
+    }
+    if (auto stored = store_policy_state(context, state); !stored) {
+        return stored;
+    }
+    announce_state(context, state, paused_until, icons);
+    return {};
+}
+
+std::expected<void, std::string> set_collector_state(Context& context, std::string_view state,
+                                                     TrayIconLookup icons) {
+    return apply_collector_state(context, state, icons);
+}
+
+std::expected<void, std::string> apply_collector_state(Context& context, std::string_view state,
+                                                       TrayIconLookup icons) {
+    const std::optional<std::string> chosen = known_state(state);
+    if (!chosen) {
+        return std::unexpected("Invalid collector state: " + std::string(state));
+    }
+    const std::int64_t paused_until = *chosen == "paused" ? -1 : 0;
+
+    if (auto stored = store_policy_state(context, *chosen); !stored) {
+        return stored;
+    }
+    if (auto connection = context.database.open()) {
+        (void)update_paused_until(*connection, paused_until, context.clock.now_unix());
+        upsert_sync_state(*connection, *chosen);
+    }
+    announce_state(context, *chosen, paused_until, icons);
+    return {};
+}
+
+void update_tray_status(Context& context, std::string_view state, TrayIconLookup icons) {
+    const TrayStatusTexts texts = tray_status_texts(state);
+    if (auto item = context.state.tray_status_item.lock(); item && **item) {
+        (void)(**item)->set_text(texts.status);
+    }
+    TrayHandle* tray = context.shell.tray(kTrayId);
+    if (tray == nullptr) {
+        return;
+    }
+    if (icons != nullptr) {
+        // An empty image cannot be decoded: the icon stays as it was.
+        if (const auto png = icons(state); !png.empty()) {
+            (void)tray->set_icon_png(png);
+        }
+    }
+    (void)tray->set_tooltip(texts.tooltip);
+}
+
+}  // namespace torlu::privacy

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "frame/state/context.h"
+
+namespace torlu::privacy {
+
+// The PNG bytes of the tray icon for a collector state. The icons are embedded in the program's
+// frame, which this library cannot depend on, so callers hand the lookup in. An empty span
+// leaves the icon as it is.
+using TrayIconLookup = std::span<const unsigned char> (*)(std::string_view state);
+
+// What the tray shows for a collector state; anything but "paused" and "shield" reads as live.
+struct TrayStatusTexts {
+    std::string_view status;
+    std::string_view tooltip;
+};
+TrayStatusTexts tray_status_texts(std::string_view state);
+
+// Paused-until value for a pause of `minutes`: -1 (until resumed) for a negative count, 0 (not
+// paused) for zero, else the end of the pause. A pause too long to represent saturates to the
+// largest time, which still reads as paused.
+std::int64_t paused_until_for_minutes(std::int64_t now, std::int64_t minutes);
+
+// Pauses capture for `minutes` (negative: until resumed; zero: resume). Database first, then the
+// policy file, the tray and the pages.
+std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes,
+                                                    TrayIconLookup icons);
+
+// Chooses "live", "paused" or "shield" (any letter case); "paused" pauses until resumed.
+std::expected<void, std::string> set_collector_state(Context& context, std::string_view state,
+                                                     TrayIconLookup icons);
+
+// The shared switch behind `set_collector_state` and the vault's Private Shield: policy file
+// first, then the database rows, the tray and the pages.
+std::expected<void, std::string> apply_collector_state(Context& context, std::string_view state,
+                                                       TrayIconLookup icons);
+
+// Relabels the tray's status item and sets the tray icon and tooltip for `state`. Never fails.
+void update_tray_status(Context& context, std::string_view state, TrayIconLookup icons);
+
+}  // namespace torlu::privacy

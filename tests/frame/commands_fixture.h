@@ -1,0 +1,79 @@
+#pragma once
+
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/commands/dispatch.h"
+#include "frame/headless/headless_shell.h"
+#include "frame/headless/tray_icon_names.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_environment.h"
+#include "platform/fake/recording_clipboard.h"
+#include "platform/fake/recording_opener.h"
+#include "store/database.h"
+#include "support/temp_dir.h"
+
+namespace torlu::testing {
+
+// A Context over the headless shell as start-up leaves it (three windows, the tray and its
+// status item in AppState), a pinned clock and a fresh data folder and database.
+struct FrameFixture {
+    FrameFixture() {
+        env.set("LOCALAPPDATA", (dir / "appdata").string());
+        env.set("ORVANE_TORLU_DB", (dir / "db" / "torlu.db").string());
+        env.set("COMPUTERNAME", "TEST-PC");
+        if (auto item = state.tray_status_item.lock()) {
+            **item = shell.status_item();
+        }
+    }
+
+    // Every window, tray, event and exit entry recorded since the last call, as compact text.
+    std::vector<std::string> take_log() {
+        std::vector<std::string> lines;
+        for (const auto& entry : log.entries()) {
+            lines.push_back(to_compact_text(entry));
+        }
+        log.clear();
+        return lines;
+    }
+
+    // Dispatches one command and waits for its answer (the sign-in commands answer from a
+    // worker). Counts the answers so a test can see each call answered exactly once.
+    std::optional<CommandAnswer> invoke(const std::string& name, OrderedJson args,
+                                        const std::string& window = "main") {
+        std::promise<CommandAnswer> answer;
+        auto answered = answer.get_future();
+        int* count = &answer_count;
+        const bool known = dispatcher.dispatch(Invocation{
+            .name = name,
+            .args = std::move(args),
+            .window_label = window,
+            .respond =
+                [&answer, count](CommandAnswer value) {
+                    ++*count;
+                    answer.set_value(std::move(value));
+                },
+        });
+        if (!known) {
+            return std::nullopt;
+        }
+        return answered.get();
+    }
+
+    TempDir dir;
+    platform::FakeEnvironment env;
+    platform::FakeClock clock{1'700'000'000};
+    store::Database database{env};
+    AppState state{clock.now_monotonic()};
+    headless::OperationLog log;
+    headless::HeadlessShell shell{log, &headless::name_tray_icon};
+    platform::RecordingOpener opener;
+    platform::RecordingClipboard clipboard;
+    Context context{env, clock, database, state, shell, opener, clipboard};
+    CommandDispatcher dispatcher{context};
+    int answer_count = 0;
+};
+
+}  // namespace torlu::testing

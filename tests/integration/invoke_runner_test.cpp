@@ -1,0 +1,196 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/fake/fake_environment.h"
+#include "platform/file_replace.h"
+#include "privacy/policy/policy_file.h"
+#include "records/json.h"
+#include "store/database.h"
+#include "support/temp_dir.h"
+
+namespace torlu {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct RunnerOutput {
+    int exit_code = -1;
+    std::string out;
+    Lines log;
+};
+
+Lines split_lines(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The real runner, as a test or a person would start it, against a data folder and database
+// of the test's own.
+class InvokeRunner : public ::testing::Test {
+  protected:
+    InvokeRunner() {
+        env.set("LOCALAPPDATA", (dir / "appdata").string());
+        env.set("ORVANE_TORLU_DB", (dir / "db" / "torlu.db").string());
+    }
+
+    RunnerOutput invoke(std::vector<std::string> args) {
+        const auto out_path = dir / "stdout";
+        const auto err_path = dir / "stderr";
+        args.insert(args.begin(), TORLU_INVOKE_PATH);
+        std::vector<std::string> environment = {"LOCALAPPDATA=" + *env.get("LOCALAPPDATA"),
+                                                "ORVANE_TORLU_DB=" + *env.get("ORVANE_TORLU_DB"),
+                                                "COMPUTERNAME=INVOKE-PC"};
+        const pid_t child = fork();
+        if (child == 0) {
+            const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (auto& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (auto& entry : environment) {
+                envp.push_back(entry.data());
+            }
+            envp.push_back(nullptr);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        RunnerOutput run;
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = platform::read_file(out_path).value_or("<no stdout>");
+        run.log = split_lines(platform::read_file(err_path).value_or(""));
+        return run;
+    }
+
+    std::string query(const std::string& sql) {
+        store::Database database(env);
+        auto connection = database.open();
+        auto statement = connection->prepare(sql);
+        if (!statement || !statement->step().value_or(false)) {
+            return "<none>";
+        }
+        if (statement->column_type(0) == SQLITE_INTEGER) {
+            return std::to_string(statement->column_int64(0).value_or(-999));
+        }
+        return statement->column_text(0).value_or("<bad>");
+    }
+
+    testing::TempDir dir;
+    platform::FakeEnvironment env;
+};
+
+TEST_F(InvokeRunner, PauseAndStateEndToEnd) {
+    RunnerOutput paused =
+        invoke({"set_capture_paused", R"({"minutes":60})", "--now", "1700000000"});
+    EXPECT_EQ(paused.exit_code, 0);
+    EXPECT_EQ(paused.out, "null\n");
+    EXPECT_EQ(
+        paused.log,
+        (Lines{
+            R"({"tray":"status","value":"Collector: Paused"})",
+            R"({"tray":"icon","value":"paused"})",
+            R"j({"tray":"tooltip","value":"TORLU — Paused (Standby)"})j",
+            R"({"event":"torlu://collector-state","payload":"paused"})",
+            R"({"event":"torlu-state-changed","payload":{"pausedUntil":1700003600,"state":"paused"}})"}));
+    EXPECT_EQ(query("SELECT capture_paused_until FROM user_settings WHERE id = 1"), "1700003600");
+    EXPECT_EQ(query("SELECT updated_at FROM user_settings WHERE id = 1"), "1700000000");
+    EXPECT_EQ(query("SELECT value FROM sync_state WHERE key = 'collector_state'"), "paused");
+    EXPECT_EQ(policy::load_policy(env).collector_state, "paused");
+
+    RunnerOutput shield =
+        invoke({"set_collector_state", R"({"state":"Shield"})", "--now", "1700000100"});
+    EXPECT_EQ(shield.exit_code, 0);
+    EXPECT_EQ(
+        shield.log,
+        (Lines{R"({"tray":"status","value":"Collector: Private Shield"})",
+               R"({"tray":"icon","value":"shield"})",
+               R"({"tray":"tooltip","value":"TORLU — Private Shield Active"})",
+               R"({"event":"torlu://collector-state","payload":"shield"})",
+               R"({"event":"torlu-state-changed","payload":{"pausedUntil":0,"state":"shield"}})"}));
+    EXPECT_EQ(query("SELECT capture_paused_until FROM user_settings WHERE id = 1"), "0");
+    EXPECT_EQ(query("SELECT updated_at FROM user_settings WHERE id = 1"), "1700000100");
+    EXPECT_EQ(query("SELECT value FROM sync_state WHERE key = 'collector_state'"), "shield");
+    EXPECT_EQ(policy::load_policy(env).collector_state, "shield");
+
+    RunnerOutput refused = invoke({"set_collector_state", R"({"state":"active"})"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out, "\"Invalid collector state: active\"\n");
+    EXPECT_TRUE(refused.log.empty());
+    EXPECT_EQ(policy::load_policy(env).collector_state, "shield");
+}
+
+TEST_F(InvokeRunner, ArgumentErrorsAndUnknownNamesAreRejections) {
+    RunnerOutput bad = invoke({"set_capture_paused", R"({"minutes":"60"})"});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_EQ(bad.out,
+              "\"invalid args `minutes` for command `set_capture_paused`: invalid type: string "
+              "\\\"60\\\", expected i64\"\n");
+    EXPECT_TRUE(bad.log.empty());
+
+    RunnerOutput unknown = invoke({"Set_capture_paused", R"({"minutes":60})"});
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_EQ(unknown.out, "\"command Set_capture_paused not found\"\n");
+
+    RunnerOutput not_json = invoke({"get_settings", "{"});
+    EXPECT_EQ(not_json.exit_code, 2);
+    EXPECT_EQ(not_json.out, "");
+}
+
+TEST_F(InvokeRunner, TrayClickTogglesThePopoverAndWindowsFollowTheCaller) {
+    RunnerOutput click = invoke({"tray-click", R"({"x":1900,"y":1060})"});
+    EXPECT_EQ(click.exit_code, 0);
+    EXPECT_EQ(click.out, "null\n");
+    EXPECT_EQ(click.log, (Lines{R"({"window":"tray-popover","op":"set_position","x":1564,"y":620})",
+                                R"({"window":"tray-popover","op":"show"})",
+                                R"({"window":"tray-popover","op":"set_focus"})"}));
+
+    RunnerOutput right = invoke({"tray-click", R"({"x":1900,"y":1060,"button":"right"})"});
+    EXPECT_EQ(right.exit_code, 0);
+    EXPECT_TRUE(right.log.empty());
+
+    RunnerOutput maximized = invoke({"window_toggle_maximize", "{}", "--window", "spotlight"});
+    EXPECT_EQ(maximized.exit_code, 0);
+    EXPECT_EQ(maximized.out, "true\n");
+    EXPECT_EQ(maximized.log, (Lines{R"({"window":"spotlight","op":"maximize"})"}));
+
+    RunnerOutput closed = invoke({"window_close", "{}"});
+    EXPECT_EQ(closed.exit_code, 0);
+    EXPECT_EQ(closed.out, "null\n");
+    EXPECT_EQ(closed.log, (Lines{R"({"exit":0})"}));
+}
+
+TEST_F(InvokeRunner, SignInCommandsAnswerFromTheirWorker) {
+    RunnerOutput login = invoke({"start_browser_login", R"({"provider":"google"})"});
+    EXPECT_EQ(login.exit_code, 1);
+    EXPECT_EQ(login.out, "\"TORLU: start_browser_login is not built yet\"\n");
+}
+
+TEST_F(InvokeRunner, ReadsThePolicyAndSettingsOfTheEnvironment) {
+    RunnerOutput pref = invoke({"get_morning_report_pref"});
+    EXPECT_EQ(pref.exit_code, 0);
+    EXPECT_EQ(pref.out, "true\n");
+
+    RunnerOutput settings = invoke({"get_settings", "{}", "--now", "1700000000"});
+    EXPECT_EQ(settings.exit_code, 0);
+    auto parsed = OrderedJson::parse(settings.out);
+    EXPECT_EQ(parsed["deviceName"], "INVOKE-PC");
+    EXPECT_EQ(parsed.begin().key(), "onboardingCompleted");
+}
+
+}  // namespace
+}  // namespace torlu

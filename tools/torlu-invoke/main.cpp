@@ -1,0 +1,18 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "frame/headless/invoke_runner.h"
+#include "platform/posix/system_environment.h"
+
+// Runs one page command headlessly: JSON in, JSON out, side effects on stderr.
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto request = torlu::headless::parse_invoke_request(args);
+    if (!request) {
+        std::cerr << request.error() << '\n';
+        return torlu::headless::kExitUsage;
+    }
+    const torlu::platform::SystemEnvironment env;
+    return torlu::headless::run_invoke(*request, env, std::cout, std::cerr);
+}
