@@ -1,0 +1,66 @@
+#include "platform/posix/xdg_opener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+#include "platform/os_error.h"
+
+extern char** environ;
+
+namespace torlu::platform {
+namespace {
+
+// A relative path that starts with "-" would be read as an option; "./" keeps it a path.
+std::string as_argument(std::string_view target) {
+    if (target.starts_with('-')) {
+        return "./" + std::string(target);
+    }
+    return std::string(target);
+}
+
+std::expected<int, std::string> wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return std::unexpected(last_os_error_text());
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+std::expected<void, std::string> XdgOpener::open(std::string_view target) {
+    if (target.empty()) {
+        return std::unexpected("Nothing to open");
+    }
+    // An argument ends at its first NUL byte: the program would get a different target.
+    if (target.find('\0') != std::string_view::npos) {
+        return std::unexpected("Path or URL holds a NUL character");
+    }
+    std::string program = program_;
+    std::string argument = as_argument(target);
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (const int code = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+        code != 0) {
+        return std::unexpected(program_ + ": " + os_error_text(code));
+    }
+    auto status = wait_for(pid);
+    if (!status) {
+        return std::unexpected(status.error());
+    }
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
+        return {};
+    }
+    if (WIFSIGNALED(*status)) {
+        return std::unexpected(program_ + " was stopped by signal " +
+                               std::to_string(WTERMSIG(*status)));
+    }
+    return std::unexpected(program_ + " failed with exit status " +
+                           std::to_string(WEXITSTATUS(*status)));
+}
+
+}  // namespace torlu::platform

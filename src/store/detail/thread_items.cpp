@@ -1,0 +1,129 @@
+#include "store/detail/thread_items.h"
+
+#include <string_view>
+
+#include "store/detail/captured_event.h"
+#include "store/display/display_helpers.h"
+
+namespace torlu::store {
+namespace {
+
+// Event windows beyond this many are left out; the thread's own location paths never are.
+constexpr std::size_t kMaxEventItems = 8;
+
+bool is_web_address(std::string_view text) {
+    return text.starts_with("http://") || text.starts_with("https://");
+}
+
+void remove_leading_repeats(std::string_view& text, std::string_view prefix) {
+    while (text.starts_with(prefix)) {
+        text.remove_prefix(prefix.size());
+    }
+}
+
+// Everything between the scheme and the first "/": "www.", a port or a query stay.
+std::string address_host(std::string_view uri) {
+    remove_leading_repeats(uri, "https://");
+    remove_leading_repeats(uri, "http://");
+    return std::string(uri.substr(0, uri.find('/')));
+}
+
+std::string last_path_piece(std::string_view path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+}  // namespace
+
+void ThreadItems::add_event_rows(Statement& statement) {
+    while (true) {
+        auto row = statement.step();
+        if (!row || !*row) {
+            return;
+        }
+        auto source_hook = read_event_text(statement, 0);
+        auto app_name = read_event_text(statement, 1);
+        auto title = read_event_text(statement, 2);
+        auto entity_token = read_event_text(statement, 3);
+        auto payload_json = read_event_text(statement, 4);
+        if (!source_hook || !app_name || !title || !entity_token || !payload_json) {
+            continue;
+        }
+        if (*source_hook == kBrowserSource) {
+            add_browser_event(*title, *payload_json);
+        } else {
+            add_window_event(*source_hook, *app_name, *title, *payload_json);
+        }
+    }
+}
+
+void ThreadItems::add_browser_event(const std::string& title, const std::string& payload_json) {
+    const EventPayload payload = EventPayload::parse(payload_json);
+    std::string url = payload.text("url").value_or("");
+    if (url.empty() || !seen_urls_.insert(url).second) {
+        return;
+    }
+    std::string domain = payload.text("domain").value_or("web");
+    tabs_.push_back(ChromeTab{.title = title.empty() ? domain : title,
+                              .domain = domain,
+                              .url = std::move(url),
+                              .dirtyForm = payload.flag("dirty_form").value_or(false)});
+}
+
+void ThreadItems::add_window_event(const std::string& source_hook, const std::string& app_name,
+                                   const std::string& title, const std::string& payload_json) {
+    const EventPayload payload = EventPayload::parse(payload_json);
+    std::string path_or_process =
+        payload.text("path").or_else([&] { return payload.text("file_path"); }).value_or(app_name);
+    // The key is recorded even when the cap drops the row.
+    const bool is_new = seen_item_keys_.insert(app_name + "::" + title).second;
+    if (!is_new || items_.size() >= kMaxEventItems) {
+        return;
+    }
+    items_.push_back(WindowItem{.app = app_name,
+                                .title = title.empty() ? thread_.title : title,
+                                .pathOrProcess = std::move(path_or_process),
+                                .kind = source_hook});
+}
+
+void ThreadItems::add_locations() {
+    for (const std::string& uri : thread_.locationUris) {
+        if (is_web_address(uri)) {
+            add_location_address(uri);
+        } else {
+            add_location_path(uri);
+        }
+    }
+}
+
+void ThreadItems::add_location_address(const std::string& uri) {
+    if (!seen_urls_.insert(uri).second) {
+        return;
+    }
+    std::string host = address_host(uri);
+    tabs_.push_back(ChromeTab{.title = host, .domain = host, .url = uri, .dirtyForm = false});
+}
+
+void ThreadItems::add_location_path(const std::string& uri) {
+    if (!seen_item_keys_.insert(uri).second) {
+        return;
+    }
+    items_.push_back(WindowItem{.app = "explorer",
+                                .title = last_path_piece(uri),
+                                .pathOrProcess = uri,
+                                .kind = "filesystem"});
+}
+
+void ThreadItems::add_fallback_item() {
+    if (!items_.empty()) {
+        return;
+    }
+    const bool browser = thread_.category.find("browser") != std::string::npos;
+    items_.push_back(
+        WindowItem{.app = browser ? "Chrome" : "Windows",
+                   .title = thread_.title,
+                   .pathOrProcess = category_label(thread_.category) + " · Active session",
+                   .kind = "accessibility"});
+}
+
+}  // namespace torlu::store

@@ -1,0 +1,72 @@
+#include "store/json_list_column.h"
+#include "store/restore/recovery_text.h"
+#include "store/work_memory_commands.h"
+
+namespace torlu::store {
+namespace {
+
+// More than this many windows at once would bury the user; the text still lists them all.
+constexpr std::size_t kMaxWorkspaceOpens = 10;
+
+std::uint64_t open_each(platform::Opener& opener, const std::vector<std::string>& locations,
+                        std::size_t limit) {
+    std::uint64_t opened = 0;
+    for (std::size_t index = 0; index < locations.size() && index < limit; ++index) {
+        if (opener.open(locations[index])) {
+            ++opened;
+        }
+    }
+    return opened;
+}
+
+}  // namespace
+
+std::expected<RestoreResult, std::string> restore_workspace(
+    Context& context, const std::string& thread_id, const std::optional<std::string>& snapshot_id) {
+    auto connection = context.database.open();
+    if (!connection) {
+        return std::unexpected(connection.error());
+    }
+    auto row = read_thread_context_row(*connection, thread_id);
+    if (!row) {
+        return std::unexpected(row.error());
+    }
+    const std::vector<std::string> locations = parse_json_string_list(row->location_uris);
+    const std::uint64_t opened = open_each(context.opener, locations, kMaxWorkspaceOpens);
+    std::string text = recovery_text(row->title, row->root_goal, row->drift_notes, locations,
+                                     snapshot_label(snapshot_id));
+    const bool copied = context.clipboard.write_text(text).has_value();
+    return RestoreResult{.threadId = thread_id,
+                         .restoredCount = opened,
+                         .clipboardCopied = copied,
+                         .summary = std::move(text)};
+}
+
+std::expected<std::string, std::string> resume_thread(Context& context,
+                                                      const std::string& thread_id) {
+    auto restored = restore_workspace(context, thread_id, std::nullopt);
+    if (!restored) {
+        return std::unexpected(restored.error());
+    }
+    return std::move(restored->summary);
+}
+
+std::expected<std::string, std::string> copy_thread_context(Context& context,
+                                                            const std::string& thread_id) {
+    auto connection = context.database.open();
+    if (!connection) {
+        return std::unexpected(connection.error());
+    }
+    auto row = read_thread_context_row(*connection, thread_id);
+    if (!row) {
+        return std::unexpected(row.error());
+    }
+    std::string text = recovery_text(row->title, row->root_goal, row->drift_notes,
+                                     parse_json_string_list(row->location_uris), "");
+    if (auto written = context.clipboard.write_text(text); !written) {
+        return std::unexpected(written.error());
+    }
+    return text;
+}
+
+}  // namespace torlu::store

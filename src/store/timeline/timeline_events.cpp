@@ -1,0 +1,83 @@
+#include "store/timeline/timeline_events.h"
+
+#include <algorithm>
+
+#include "store/detail/captured_event.h"
+#include "store/display/display_helpers.h"
+
+namespace torlu::store::timeline {
+namespace {
+
+constexpr std::size_t kMaxRuns = 8;
+
+constexpr const char* kEventQuery =
+    "SELECT ts_utc, strftime('%H:%M', ts_utc, 'unixepoch', 'localtime'), source_hook, app_name, "
+    "window_title, payload_json FROM raw_events "
+    "WHERE lower(app_name) NOT LIKE '%orvane%' "
+    "AND lower(window_title) NOT LIKE '%torlu tray%' "
+    "AND lower(window_title) NOT LIKE '%torlu by orvane%' "
+    "ORDER BY ts_utc DESC LIMIT 600";
+
+std::optional<TimelineEvent> read_event(const Statement& statement) {
+    auto ts_utc = statement.column_int64(0);
+    auto time_label = read_event_text(statement, 1);
+    auto source_hook = read_event_text(statement, 2);
+    auto app_name = read_event_text(statement, 3);
+    auto window_title = read_event_text(statement, 4);
+    auto payload_json = read_event_text(statement, 5);
+    if (!ts_utc || !time_label || !source_hook || !app_name || !window_title || !payload_json) {
+        return std::nullopt;
+    }
+    return TimelineEvent{*ts_utc,
+                         std::move(*time_label),
+                         std::move(*source_hook),
+                         std::move(*app_name),
+                         std::move(*window_title),
+                         std::move(*payload_json)};
+}
+
+// The query's patterns fold ASCII only; this catches the application's own windows in any case.
+bool is_own_window(const TimelineEvent& event) {
+    return is_self_text(event.app_name) || is_self_text(event.window_title);
+}
+
+std::vector<TimelineEvent> collect_timeline_rows(Statement& statement) {
+    std::vector<TimelineEvent> events;
+    while (true) {
+        auto row = statement.step();
+        if (!row || !*row) {
+            return events;
+        }
+        auto event = read_event(statement);
+        if (event && !is_own_window(*event)) {
+            events.push_back(std::move(*event));
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<TimelineEvent> newest_events(Connection& connection) {
+    auto statement = connection.prepare(kEventQuery);
+    if (!statement) {
+        return {};
+    }
+    std::vector<TimelineEvent> events = collect_timeline_rows(*statement);
+    std::reverse(events.begin(), events.end());
+    return events;
+}
+
+std::vector<Run> split_into_runs(std::size_t count) {
+    const std::size_t runs = std::min(count, kMaxRuns);
+    std::vector<Run> result;
+    result.reserve(runs);
+    std::size_t begin = 0;
+    for (std::size_t index = 0; index < runs; ++index) {
+        const std::size_t size = count / runs + (index < count % runs ? 1 : 0);
+        result.push_back(Run{begin, size});
+        begin += size;
+    }
+    return result;
+}
+
+}  // namespace torlu::store::timeline

@@ -1,0 +1,62 @@
+#include "platform/posix/xdg_opener.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_dir.h"
+
+namespace torlu::platform {
+namespace {
+
+using testing::TempDir;
+
+// A stand-in for xdg-open that records its arguments, one per line, and exits with `status`.
+std::string fake_program(const TempDir& dir, int status) {
+    const auto path = dir / ("open-" + std::to_string(status));
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << (dir / "args").string()
+                        << "\"\nexit " << status << "\n";
+    ::chmod(path.c_str(), 0755);
+    return path.string();
+}
+
+std::string recorded(const TempDir& dir) {
+    std::ifstream in(dir / "args");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(XdgOpener, HandsTheTargetOverAsOneArgumentWithoutAShell) {
+    TempDir dir;
+    XdgOpener opener(fake_program(dir, 0));
+    const std::string target = "/tmp/a file; touch \"$HOME/x\" `id` $(id) | cat &";
+    ASSERT_TRUE(opener.open(target));
+    EXPECT_EQ(recorded(dir), "1\n" + target + "\n");
+
+    ASSERT_TRUE(opener.open("https://example.com/?a=1&b=2"));
+    EXPECT_EQ(recorded(dir), "1\nhttps://example.com/?a=1&b=2\n");
+
+    // A path that looks like an option stays a path.
+    ASSERT_TRUE(opener.open("--version"));
+    EXPECT_EQ(recorded(dir), "1\n./--version\n");
+}
+
+TEST(XdgOpener, ReportsFailures) {
+    TempDir dir;
+    XdgOpener failing(fake_program(dir, 4));
+    EXPECT_EQ(failing.open("/tmp/x").error(), fake_program(dir, 4) + " failed with exit status 4");
+
+    XdgOpener missing((dir / "no-such-program").string());
+    EXPECT_EQ(missing.open("/tmp/x").error(),
+              (dir / "no-such-program").string() + ": No such file or directory (os error 2)");
+
+    XdgOpener opener(fake_program(dir, 0));
+    EXPECT_FALSE(opener.open(std::string("/tmp/a\0b", 8)));
+    EXPECT_FALSE(opener.open(""));
+}
+
+}  // namespace
+}  // namespace torlu::platform

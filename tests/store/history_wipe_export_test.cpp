@@ -1,0 +1,213 @@
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/file_replace.h"
+#include "store/history_fixture.h"
+#include "store/work_memory_commands.h"
+
+namespace torlu::store {
+namespace {
+
+using testing::EventRow;
+using testing::ThreadRow;
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class WipeTest : public testing::WorkMemoryFixture {
+  protected:
+    void fill() {
+        insert(ThreadRow{.id = "t1", .title = "secret-thread-title"});
+        insert(EventRow{.id = "e1", .title = "secret-window-title"});
+        link("t1", "e1");
+        execute(
+            "UPDATE sync_state SET value = '1699999999' WHERE key = 'last_synced_ts_utc';"
+            "INSERT INTO sync_state (key, value) VALUES ('collector_state', 'paused');"
+            "UPDATE sync_state SET value = '1699999000' WHERE key = 'collector_heartbeat_utc';"
+            "UPDATE privacy_audit_counts SET dropped_count = 5 WHERE reason = 'secret_file';"
+            "UPDATE user_settings SET device_name = 'KEEP-ME', brief_threshold = 50.0;");
+    }
+
+    void expect_wiped() {
+        EXPECT_EQ(query_int("SELECT COUNT(*) FROM raw_events"), 0);
+        EXPECT_EQ(query_int("SELECT COUNT(*) FROM work_threads"), 0);
+        EXPECT_EQ(query_int("SELECT COUNT(*) FROM thread_edges"), 0);
+        EXPECT_EQ(query_text("SELECT value FROM sync_state WHERE key = 'last_synced_ts_utc'"), "0");
+        EXPECT_EQ(query_text("SELECT value FROM sync_state WHERE key = 'collector_state'"),
+                  "paused");
+        EXPECT_EQ(query_text("SELECT value FROM sync_state WHERE key = 'collector_heartbeat_utc'"),
+                  "1699999000");
+        EXPECT_EQ(query_text("SELECT value FROM sync_state WHERE key = 'schema_version'"), "2");
+        EXPECT_EQ(query_int("SELECT dropped_count FROM privacy_audit_counts "
+                            "WHERE reason = 'secret_file'"),
+                  5);
+        EXPECT_EQ(query_int("SELECT COUNT(*) FROM privacy_audit_counts"), 8);
+        EXPECT_EQ(query_text("SELECT device_name FROM user_settings WHERE id = 1"), "KEEP-ME");
+    }
+};
+
+TEST_F(WipeTest, EmptiesTheHistoryAndKeepsSettingsAndCounters) {
+    fill();
+    ASSERT_TRUE(wipe_local_history(ctx.context));
+    expect_wiped();
+}
+
+TEST_F(WipeTest, ClearLocalVaultIsTheSameWipe) {
+    fill();
+    ASSERT_TRUE(clear_local_vault(ctx.context));
+    expect_wiped();
+}
+
+TEST_F(WipeTest, DeletedHistoryIsReadableNeitherInTheFileNorInTheLog) {
+    // The collector keeps its own connection open, so closing ours does not end the log.
+    auto collector = ctx.database.open();
+    ASSERT_TRUE(collector);
+    fill();
+    ASSERT_TRUE(wipe_local_history(ctx.context));
+    const auto db = ctx.database.database_path();
+    const std::filesystem::path wal = db.string() + "-wal";
+    ASSERT_TRUE(std::filesystem::exists(wal));
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+    const std::string bytes = file_bytes(db) + file_bytes(wal);
+    EXPECT_EQ(bytes.find("secret-window-title"), std::string::npos);
+    EXPECT_EQ(bytes.find("secret-thread-title"), std::string::npos);
+}
+
+TEST_F(WipeTest, FailingStatementStopsTheWipeAndKeepsEarlierDeletions) {
+    fill();
+    execute(
+        "CREATE TRIGGER keep_events BEFORE DELETE ON raw_events "
+        "BEGIN SELECT RAISE(ABORT, 'events are kept'); END");
+    EXPECT_EQ(wipe_local_history(ctx.context).error(), "events are kept");
+    EXPECT_EQ(query_int("SELECT COUNT(*) FROM thread_edges"), 0);
+    EXPECT_EQ(query_int("SELECT COUNT(*) FROM work_threads"), 0);
+    EXPECT_EQ(query_int("SELECT COUNT(*) FROM raw_events"), 1);
+    EXPECT_EQ(query_text("SELECT value FROM sync_state WHERE key = 'last_synced_ts_utc'"),
+              "1699999999");
+}
+
+TEST_F(WipeTest, UnopenableDatabaseIsReported) {
+    break_database();
+    EXPECT_EQ(wipe_local_history(ctx.context).error(),
+              "unable to open database file: " + ctx.database.database_path().string());
+}
+
+class ExportTest : public testing::WorkMemoryFixture {
+  protected:
+    ExportTest() { std::filesystem::create_directories(data_dir()); }
+    std::filesystem::path data_dir() const { return ctx.dir / "appdata" / "OrvaneTorlu"; }
+    std::filesystem::path export_path() const {
+        return data_dir() / "torlu-export-1700000000.json";
+    }
+};
+
+TEST_F(ExportTest, WritesTheOpenThreadsAsPrettySortedJson) {
+    insert(ThreadRow{.id = "t1",
+                     .title = "Plan",
+                     .priority = 70.0,
+                     .category = "engineering",
+                     .root_goal = "Ship",
+                     .location_uris = R"(["https://a.example/x"])",
+                     .stakes = 10.0,
+                     .effort = 2.5});
+    insert(ThreadRow{.id = "closed", .status = "closed"});
+    insert(ThreadRow{.id = "snoozed", .snoozed_until = now() + 1});
+    insert(ThreadRow{.id = "negative", .priority = -0.5});
+    auto path = export_encrypted_ledger(ctx.context);
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(*path, export_path().string());
+    const std::string expected = R"({
+  "encryption": "local-dpapi-wal-snapshot",
+  "exported_at_utc": 1700000000,
+  "threads": [
+    {
+      "category": "engineering",
+      "chips": [
+        {
+          "kind": "tab",
+          "label": "a.example"
+        }
+      ],
+      "driftNotes": "",
+      "effortScore": 2.5,
+      "isHighStakes": true,
+      "locationUris": [
+        "https://a.example/x"
+      ],
+      "priority": 70.0,
+      "reasonPills": [
+        "3m active effort",
+        "1 location"
+      ],
+      "rootGoal": "Ship",
+      "snoozedUntil": 0,
+      "stakesBadge": "High Priority",
+      "stakesScore": 10.0,
+      "status": "open",
+      "summary": "Ship",
+      "threadId": "t1",
+      "title": "Plan",
+      "updatedAt": 1699999000,
+      "windowCount": 1
+    }
+  ],
+  "version": "2.1.3"
+})";
+    EXPECT_EQ(file_bytes(export_path()), expected);
+    struct stat info {};
+    ASSERT_EQ(::stat(export_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ExportTest, NoOpenThreadsGiveAnEmptyListAndASecondExportReplacesTheFirst) {
+    ASSERT_TRUE(export_encrypted_ledger(ctx.context));
+    insert(ThreadRow{.id = "late"});
+    ASSERT_TRUE(export_encrypted_ledger(ctx.context));
+    EXPECT_NE(file_bytes(export_path()).find("\"late\""), std::string::npos);
+
+    execute("DELETE FROM work_threads");
+    ASSERT_TRUE(export_encrypted_ledger(ctx.context));
+    EXPECT_EQ(file_bytes(export_path()),
+              "{\n  \"encryption\": \"local-dpapi-wal-snapshot\",\n  \"exported_at_utc\": "
+              "1700000000,\n  \"threads\": [],\n  \"version\": \"2.1.3\"\n}");
+    // Nothing half-written is left beside it.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"torlu-export-1700000000.json"});
+}
+
+TEST_F(ExportTest, ExportsAtMostTwoHundredThreadsInQueryOrder) {
+    execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 249) "
+        "INSERT INTO work_threads (thread_id, title, priority, updated_at) "
+        "SELECT 't' || i, 'title', i, 1699999000 FROM n");
+    ASSERT_TRUE(export_encrypted_ledger(ctx.context));
+    const Json ledger = Json::parse(file_bytes(export_path()));
+    ASSERT_EQ(ledger["threads"].size(), 200u);
+    EXPECT_EQ(ledger["threads"][0]["threadId"], "t249");
+    EXPECT_EQ(ledger["threads"][199]["threadId"], "t50");
+}
+
+TEST_F(ExportTest, DatabaseFailureStillExportsAndAMissingFolderFailsTheWrite) {
+    break_database();
+    auto path = export_encrypted_ledger(ctx.context);
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_NE(file_bytes(export_path()).find("\"threads\": []"), std::string::npos);
+
+    std::filesystem::remove_all(data_dir());
+    EXPECT_EQ(export_encrypted_ledger(ctx.context).error(),
+              "No such file or directory (os error 2)");
+    EXPECT_FALSE(std::filesystem::exists(data_dir()));
+}
+
+}  // namespace
+}  // namespace torlu::store
