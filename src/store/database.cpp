@@ -131,7 +131,12 @@ DbResult<void> Database::init_schema(Connection& connection) const {
     if (auto ran = seed->run(); !ran) {
         return std::unexpected(ran.error());
     }
-    return {};
+    // The timeline and the clipboard lists read the newest events first, and the thread detail
+    // reads one thread's edges; without these they scan the whole history on every call. Last, so
+    // that a busy collector delaying them holds up nothing else.
+    return connection.execute_batch(
+        "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
+        "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread ON thread_edges(thread_id);");
 }
 
 }  // namespace torlu::store

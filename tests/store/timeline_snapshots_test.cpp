@@ -117,6 +117,12 @@ TEST_F(TimelineTest, SingleEventSitsInTheMiddle) {
                                         "Recorded 1 context updates in this window"}));
 }
 
+TEST_F(TimelineTest, NewestEventsAndThreadEdgesAreIndexed) {
+    EXPECT_EQ(query_int("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                        "('idx_raw_events_ts', 'idx_thread_edges_thread')"),
+              2);
+}
+
 TEST_F(TimelineTest, NoEventsGiveNoSnapshots) {
     EXPECT_TRUE(snapshots().empty());
 }
