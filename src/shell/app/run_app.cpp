@@ -97,8 +97,10 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     shell.create_windows();
 
     if (primary) {
+        // The handover thread stops (below) before the shell goes, so the shell outlives every
+        // post; a post still queued then is dropped with the shell.
         primary->start([&shell](platform::InstanceHandover handover) {
-            post_to_ui_thread([&shell, arguments = std::move(handover.arguments)] {
+            post_to(&shell, [&shell, arguments = std::move(handover.arguments)] {
                 second_instance_handler(shell, arguments, no_deep_link_task);
             });
         });
@@ -111,7 +113,6 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
         }
     });
     const int code = QApplication::exec();
-    // The handover thread calls into the shell; it stops before the shell goes.
     primary.reset();
     return code;
 }

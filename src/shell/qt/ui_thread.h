@@ -27,6 +27,13 @@ void post_to_ui_thread(Work work) {
     }
 }
 
+// Queues `work` to `context`'s thread; dropped when `context` is destroyed before it runs. The
+// caller must know that `context` outlives this call.
+template <typename Work>
+void post_to(QObject* context, Work work) {
+    QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+}
+
 // Runs `work` on the UI thread and waits for its answer: directly when already there, else
 // queued. A worker gives up after `patience`, so it never hangs on a UI thread that has stopped
 // taking work (for example while the application shuts down).

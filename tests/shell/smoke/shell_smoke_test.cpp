@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -318,6 +319,34 @@ TEST_F(ShellSmoke, DoublePressTogglesMaximizeOfResizableWindowsOnly) {
     EXPECT_EQ(main.is_maximized(), before);
 }
 
+TEST_F(ShellSmoke, TheDragRegionScriptTurnsADoublePressIntoMaximize) {
+    QWebEnginePage& page = running().page("main");
+    evaluate(page, R"js(
+        (() => {
+          const region = document.createElement('div');
+          region.id = 'smoke-region';
+          region.setAttribute('data-torlu-drag-region', '');
+          region.innerHTML = '<span id="smoke-label">title</span><button id="smoke-button">x</button>';
+          document.body.appendChild(region);
+          window.__press = (id, detail, button) => document.getElementById(id).dispatchEvent(
+              new MouseEvent('mousedown', { bubbles: true, button: button, detail: detail }));
+          return true;
+        })()
+    )js");
+    ShellWindow& main = *running().shell.window("main");
+    const bool before = main.is_maximized().value();
+    const auto maximized_changes = [&](const char* press) {
+        evaluate(page, press);
+        spin_until([&] { return main.is_maximized() != before; }, std::chrono::milliseconds(500));
+        return main.is_maximized() != before;
+    };
+    EXPECT_FALSE(maximized_changes("__press('smoke-button', 2, 0)")) << "a button keeps its click";
+    EXPECT_FALSE(maximized_changes("__press('smoke-label', 2, 2)")) << "not the primary button";
+    EXPECT_TRUE(maximized_changes("__press('smoke-label', 2, 0)"));
+    evaluate(page, "__press('smoke-region', 2, 0)");
+    EXPECT_TRUE(spin_until([&] { return main.is_maximized() == before; }));
+}
+
 TEST_F(ShellSmoke, SetUpBuildsTheTrayAndKeepsItsStatusItem) {
     const SetupInputs inputs{{"/usr/bin/torlu"}, "shield", tray_icon_png_for_state("shield")};
     const auto ready = setup_app(running().state, inputs, running().shell,
@@ -332,6 +361,10 @@ TEST_F(ShellSmoke, SetUpBuildsTheTrayAndKeepsItsStatusItem) {
     auto status = running().state.tray_status_item.lock();
     ASSERT_TRUE(status && **status);
     EXPECT_TRUE((**status)->set_text("Collector: Paused"));
+
+    // Menus read "&" as a mnemonic marker; item texts keep theirs.
+    QAction action(menu_text("Privacy & Vault"));
+    EXPECT_EQ(action.iconText(), "Privacy & Vault");
 }
 
 // Environment for a launch of the real executable: every user folder inside `root`.
