@@ -68,7 +68,7 @@ void PageBridge::answer(std::uint64_t document, int call_id, const CommandAnswer
 void PageBridge::deliver_event(std::string_view event, const Json& payload) {
     for (const EventListeners::Listener& listener : listeners_.listeners_of(event)) {
         Q_EMIT callbackFired(static_cast<int>(listener.handler),
-                           to_qstring(event_message(event, listener.event_id, payload)));
+                             to_qstring(event_message(event, listener.event_id, payload)));
     }
 }
 
