@@ -12,7 +12,8 @@ run: build
 		echo "Run 'make run' from a desktop session, or try it headless with: xvfb-run -a $(BUILD_DIR)/torlu"; \
 		exit 1; \
 	fi
-	$(BUILD_DIR)/torlu
+	@# The web engine's sandbox refuses to run as root; a root session gets it switched off.
+	@if [[ $$(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; $(BUILD_DIR)/torlu
 
 test: build test-native test-web
 

@@ -117,13 +117,12 @@ TEST_P(ArgumentDecoding, AnswersAsTheTypeTableSays) {
     EXPECT_EQ(answer_text(*answer), c.answer) << c.command << " " << c.args;
 }
 
-// A body that is not built yet answers its own text, which shows the arguments were accepted.
+// An answer from the body (or a not-built body's own text) shows the arguments were accepted.
 INSTANTIATE_TEST_SUITE_P(
     CommandTable, ArgumentDecoding,
     ::testing::Values(
         // integers
-        DecodeCase{"snooze_thread", R"({"threadId":"t1","hours":2})",
-                   "error: TORLU: snooze_thread is not built yet"},
+        DecodeCase{"snooze_thread", R"({"threadId":"t1","hours":2})", "1700007200"},
         DecodeCase{"snooze_thread", R"({"threadId":"t1","hours":1.5})",
                    "error: invalid args `hours` for command `snooze_thread`: invalid type: "
                    "floating point `1.5`, expected i64"},
@@ -153,27 +152,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: invalid args `threadId` for command `restore_snapshot`: invalid "
                    "type: integer `5`, expected a string"},
         DecodeCase{"restore_snapshot", R"({"uris":[],"threadId":null})",
-                   "error: TORLU: restore_snapshot is not built yet"},
+                   "error: No reopenable files or tabs were saved in this checkpoint."},
         // numbers
-        DecodeCase{"get_open_loops", R"({"minPriority":65})",
-                   "error: TORLU: get_open_loops is not built yet"},
+        DecodeCase{"get_open_loops", R"({"minPriority":65})", "[]"},
         DecodeCase{"get_open_loops", R"({"minPriority":"65"})",
                    "error: invalid args `minPriority` for command `get_open_loops`: invalid "
                    "type: string \"65\", expected f64"},
         // optional texts: absent and null alike
-        DecodeCase{"list_work_threads", R"({})",
-                   "error: TORLU: list_work_threads is not built yet"},
-        DecodeCase{"list_work_threads", R"({"filter":null})",
-                   "error: TORLU: list_work_threads is not built yet"},
+        DecodeCase{"list_work_threads", R"({})", "[]"},
+        DecodeCase{"list_work_threads", R"({"filter":null})", "[]"},
         DecodeCase{"list_work_threads", R"({"filter":5})",
                    "error: invalid args `filter` for command `list_work_threads`: invalid "
                    "type: integer `5`, expected a string"},
         DecodeCase{"open_main_window", R"({"route":null})", "null"},
         DecodeCase{"open_main_window", R"({})", "null"},
-        DecodeCase{"get_threads_by_bucket", R"({"bucket":"today","searchQuery":null})",
-                   "error: TORLU: get_threads_by_bucket is not built yet"},
+        DecodeCase{"get_threads_by_bucket", R"({"bucket":"today","searchQuery":null})", "[]"},
         DecodeCase{"send_brief_to_orvane", R"({})",
-                   "error: TORLU: send_brief_to_orvane is not built yet"},
+                   "\"[TORLU -> Orvane Handoff] Workspace clear \u2014 no active threads "
+                   "pending.\""},
         DecodeCase{"issue_personal_mcp_token", R"({"label":null})",
                    "error: TORLU: issue_personal_mcp_token is not built yet"},
         // flags, records and JSON values
@@ -200,8 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "null, expected struct UserSettings"},
         // extra keys are ignored
         DecodeCase{"get_morning_report_pref", R"({"unused":[1,2]})", "true"},
-        DecodeCase{"snooze_thread", R"({"threadId":"t1","hours":3,"extra":true})",
-                   "error: TORLU: snooze_thread is not built yet"},
+        DecodeCase{"snooze_thread", R"({"threadId":"t1","hours":3,"extra":true})", "1700010800"},
         // an argument set that is not an object
         DecodeCase{"snooze_thread", R"([1,2])",
                    "error: invalid args `threadId` for command `snooze_thread`: command "
@@ -217,10 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"complete_auth_callback", R"({"deepLinkUrl":"orvane-torlu://auth/callback"})",
                    "error: TORLU: complete_auth_callback is not built yet"},
         // two names, one body
-        DecodeCase{"clear_local_vault", R"({})",
-                   "error: TORLU: wipe_local_history is not built yet"},
-        DecodeCase{"wipe_local_history", R"({})",
-                   "error: TORLU: wipe_local_history is not built yet"}));
+        DecodeCase{"clear_local_vault", R"({})", "null"},
+        DecodeCase{"wipe_local_history", R"({})", "null"}));
 
 TEST(CommandTable, ArgumentErrorKeepsTheBodyFromRunning) {
     FrameFixture fixture;

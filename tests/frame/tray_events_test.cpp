@@ -81,5 +81,15 @@ TEST(TrayMenu, AFailedPauseShowsNothing) {
     EXPECT_EQ(fixture.shell.status_item()->text(), "TORLU: Watching Everything");
 }
 
+TEST(HeadlessTray, StartsAsTheSetUpStepLeavesIt) {
+    FrameFixture fixture;
+    EXPECT_EQ(fixture.shell.status_item()->text(), "TORLU: Watching Everything");
+    EXPECT_EQ(fixture.shell.headless_tray()->tooltip(), "TORLU \u2014 Workspace Memory");
+    fixture.shell.start_as("shield");
+    EXPECT_EQ(fixture.shell.status_item()->text(), "TORLU: Private Shield");
+    EXPECT_EQ(fixture.shell.headless_tray()->icon(), "shield");
+    EXPECT_TRUE(fixture.take_log().empty());
+}
+
 }  // namespace
 }  // namespace torlu

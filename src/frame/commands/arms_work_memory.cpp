@@ -1,6 +1,6 @@
 #include "frame/commands/arms.h"
 #include "frame/commands/call_with.h"
-#include "frame/commands/pending_bodies.h"
+#include "frame/commands/command_bodies.h"
 
 namespace torlu::commands::arms {
 

@@ -1,4 +1,5 @@
-#include "frame/commands/pending_bodies.h"
+// Bodies whose modules are not part of the program yet: each answers one clear text.
+#include "frame/commands/command_bodies.h"
 
 namespace torlu::bodies {
 namespace {
@@ -9,78 +10,6 @@ std::unexpected<std::string> not_built(const char* command) {
 }
 
 }  // namespace
-
-Outcome<OrderedJson> list_work_threads(Context&, const std::optional<std::string>&) {
-    return not_built("list_work_threads");
-}
-
-Outcome<OrderedJson> get_threads_by_bucket(Context&, const std::string&,
-                                           const std::optional<std::string>&) {
-    return not_built("get_threads_by_bucket");
-}
-
-Outcome<OrderedJson> get_open_loops(Context&, double) {
-    return not_built("get_open_loops");
-}
-
-Outcome<std::int64_t> snooze_thread(Context&, const std::string&, std::int64_t) {
-    return not_built("snooze_thread");
-}
-
-Outcome<void> mark_thread_closed(Context&, const std::string&) {
-    return not_built("mark_thread_closed");
-}
-
-Outcome<void> reopen_thread(Context&, const std::string&) {
-    return not_built("reopen_thread");
-}
-
-Outcome<OrderedJson> get_thread_detail(Context&, const std::string&) {
-    return not_built("get_thread_detail");
-}
-
-Outcome<OrderedJson> restore_workspace(Context&, const std::string&,
-                                       const std::optional<std::string>&) {
-    return not_built("restore_workspace");
-}
-
-Outcome<OrderedJson> restore_snapshot(Context&, const std::vector<std::string>&,
-                                      const std::optional<std::string>&,
-                                      const std::optional<std::string>&) {
-    return not_built("restore_snapshot");
-}
-
-Outcome<std::string> resume_thread(Context&, const std::string&) {
-    return not_built("resume_thread");
-}
-
-Outcome<void> open_single_uri(Context&, const std::string&) {
-    return not_built("open_single_uri");
-}
-
-Outcome<std::string> copy_thread_context(Context&, const std::string&) {
-    return not_built("copy_thread_context");
-}
-
-Outcome<std::string> send_brief_to_orvane(Context&, const std::optional<std::string>&) {
-    return not_built("send_brief_to_orvane");
-}
-
-Outcome<OrderedJson> get_daily_brief(Context&, const std::string&) {
-    return not_built("get_daily_brief");
-}
-
-Outcome<OrderedJson> list_timeline_snapshots(Context&, const std::string&) {
-    return not_built("list_timeline_snapshots");
-}
-
-Outcome<void> wipe_local_history(Context&) {
-    return not_built("wipe_local_history");
-}
-
-Outcome<std::string> export_encrypted_ledger(Context&) {
-    return not_built("export_encrypted_ledger");
-}
 
 Outcome<OrderedJson> get_collector_health(Context&) {
     return not_built("get_collector_health");

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "frame/startup/tray_icons.h"
+#include "frame/startup/tray_menu.h"
 #include "frame/windows/window_commands.h"
 
 namespace torlu::headless {
 namespace {
-
-constexpr std::string_view kTrayId = "torlu-tray";
 
 OrderedJson window_entry(const std::string& label, const char* operation) {
     OrderedJson entry = OrderedJson::object();
@@ -152,7 +152,7 @@ ShellResult HeadlessMenuItem::set_text(std::string_view text) {
 HeadlessShell::HeadlessShell(OperationLog& log, IconNamer namer)
     : log_(log),
       tray_(std::make_unique<HeadlessTray>(log, namer)),
-      status_item_(std::make_shared<HeadlessMenuItem>(log, "TORLU: Watching Everything")) {
+      status_item_(std::make_shared<HeadlessMenuItem>(log, std::string())) {
     windows_.push_back(std::make_unique<HeadlessWindow>(std::string(kMainWindow), true, log));
     windows_.push_back(std::make_unique<HeadlessWindow>(std::string(kSpotlightWindow), false, log));
     windows_.push_back(
@@ -161,18 +161,10 @@ HeadlessShell::HeadlessShell(OperationLog& log, IconNamer namer)
 }
 
 void HeadlessShell::start_as(std::string_view collector_state) {
-    std::string status = "TORLU: Watching Everything";
-    std::string icon = "live";
-    if (collector_state == "paused") {
-        status = "TORLU: Paused";
-        icon = "paused";
-    } else if (collector_state == "shield") {
-        status = "TORLU: Private Shield";
-        icon = "shield";
-    }
-    status_item_->start_with(std::move(status));
+    status_item_->start_with(tray_status_text(collector_state));
     if (tray_) {
-        tray_->start_with(std::move(icon), "TORLU \u2014 Workspace Memory");
+        tray_->start_with(tray_->name_of(tray_icon_png_for_state(collector_state)),
+                          std::string(kTrayTooltip));
     }
 }
 

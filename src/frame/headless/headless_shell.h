@@ -73,6 +73,7 @@ class HeadlessTray final : public TrayHandle {
 
     // Start-up values, not recorded.
     void start_with(std::string icon, std::string tooltip);
+    std::string name_of(std::span<const unsigned char> png) const { return namer_(png); }
     const std::string& icon() const { return icon_; }
     const std::string& tooltip() const { return tooltip_; }
 

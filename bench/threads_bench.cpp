@@ -1,0 +1,268 @@
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "records/work_thread.h"
+#include "seed-db/seeder.h"
+#include "store/threads/open_threads.h"
+#include "store/threads/thread_commands.h"
+#include "support/bench_context.h"
+
+// The thread list commands measured from the connection's open to the JSON text the page gets.
+namespace torlu::bench {
+namespace {
+
+// A search that hits no thread makes every one of the bucket's 80 rows go through every field.
+constexpr const char* kMissingSearch = "no-such-words-anywhere";
+
+std::string answer_text(const std::vector<WorkThread>& threads) {
+    return to_compact_text(work_threads_to_json(threads));
+}
+
+BenchContext* shared_context(benchmark::State& state) {
+    static std::unique_ptr<BenchContext> context;
+    if (!context) {
+        auto path = shared_database();
+        if (!path) {
+            state.SkipWithError(path.error().c_str());
+            return nullptr;
+        }
+        context = std::make_unique<BenchContext>(*path);
+    }
+    return context.get();
+}
+
+// Small fixtures that differ only in their number of threads, for the scaling series.
+BenchContext* scaling_context(benchmark::State& state, std::size_t threads) {
+    static BenchTempDir folder;
+    static std::map<std::size_t, std::unique_ptr<BenchContext>> contexts;
+    auto& context = contexts[threads];
+    if (!context) {
+        const auto path = folder / ("threads-" + std::to_string(threads) + ".db");
+        const seeder::SeedOptions options{.seed = 7,
+                                          .events = 20'000,
+                                          .threads = threads,
+                                          .edges = 4'000,
+                                          .clipboard = 1'000,
+                                          .now = kBenchNow};
+        if (auto seeded = seeder::seed_database(path, options); !seeded) {
+            state.SkipWithError(seeded.error().c_str());
+            return nullptr;
+        }
+        context = std::make_unique<BenchContext>(path);
+    }
+    return context.get();
+}
+
+// Diagnostics: the shared fixture with an ordered index on priority, which the schema does not
+// have, to show what such an index would buy the ordered, limited thread queries.
+BenchContext* indexed_context(benchmark::State& state) {
+    static BenchTempDir folder;
+    static std::unique_ptr<BenchContext> context;
+    if (!context) {
+        auto source = shared_database();
+        if (!source) {
+            state.SkipWithError(source.error().c_str());
+            return nullptr;
+        }
+        auto copy = copy_database(*source, folder.path());
+        if (!copy) {
+            state.SkipWithError(copy.error().c_str());
+            return nullptr;
+        }
+        context = std::make_unique<BenchContext>(*copy);
+        auto connection = context->database.open();
+        if (!connection ||
+            !connection->execute_batch("CREATE INDEX IF NOT EXISTS bench_work_threads_priority "
+                                       "ON work_threads(priority, updated_at)")) {
+            state.SkipWithError("cannot index the benchmark copy");
+            context.reset();
+            return nullptr;
+        }
+    }
+    return context.get();
+}
+
+void report_size(benchmark::State& state, std::size_t threads, std::size_t bytes) {
+    state.counters["threads"] = static_cast<double>(threads);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void run_list(benchmark::State& state, BenchContext* bench, std::optional<std::string> filter) {
+    if (bench == nullptr) {
+        return;
+    }
+    std::size_t threads = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto list = store::list_work_threads(bench->context, filter);
+        const std::string text = answer_text(list);
+        benchmark::DoNotOptimize(text.data());
+        threads = list.size();
+        bytes = text.size();
+    }
+    report_size(state, threads, bytes);
+}
+
+void run_bucket(benchmark::State& state, BenchContext* bench, const std::string& bucket,
+                std::optional<std::string> search) {
+    if (bench == nullptr) {
+        return;
+    }
+    std::size_t threads = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto list = store::get_threads_by_bucket(bench->context, bucket, search);
+        if (!list) {
+            state.SkipWithError(list.error().c_str());
+            return;
+        }
+        const std::string text = answer_text(*list);
+        benchmark::DoNotOptimize(text.data());
+        threads = list->size();
+        bytes = text.size();
+    }
+    report_size(state, threads, bytes);
+}
+
+void BM_ListWorkThreads_All(benchmark::State& state) {
+    run_list(state, shared_context(state), std::nullopt);
+}
+void BM_ListWorkThreads_Recent(benchmark::State& state) {
+    run_list(state, shared_context(state), "recent");
+}
+void BM_ListWorkThreads_HighStakes(benchmark::State& state) {
+    run_list(state, shared_context(state), "high_stakes");
+}
+
+void BM_ThreadsByBucket_Focus(benchmark::State& state) {
+    run_bucket(state, shared_context(state), "focus", std::nullopt);
+}
+void BM_ThreadsByBucket_Weekly(benchmark::State& state) {
+    run_bucket(state, shared_context(state), "weekly", std::nullopt);
+}
+void BM_ThreadsByBucket_History(benchmark::State& state) {
+    run_bucket(state, shared_context(state), "history", std::nullopt);
+}
+void BM_ThreadsByBucket_FocusSearch(benchmark::State& state) {
+    run_bucket(state, shared_context(state), "focus", kMissingSearch);
+}
+void BM_ThreadsByBucket_WeeklySearch(benchmark::State& state) {
+    run_bucket(state, shared_context(state), "weekly", kMissingSearch);
+}
+void BM_ThreadsByBucket_HistorySearch(benchmark::State& state) {
+    run_bucket(state, shared_context(state), "history", kMissingSearch);
+}
+
+void BM_OpenLoops(benchmark::State& state) {
+    BenchContext* bench = shared_context(state);
+    if (bench == nullptr) {
+        return;
+    }
+    std::size_t threads = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto list = store::get_open_loops(bench->context, 0.0);
+        const std::string text = answer_text(list);
+        benchmark::DoNotOptimize(text.data());
+        threads = list.size();
+        bytes = text.size();
+    }
+    report_size(state, threads, bytes);
+}
+
+void BM_ListWorkThreads_AllByThreadCount(benchmark::State& state) {
+    run_list(state, scaling_context(state, static_cast<std::size_t>(state.range(0))), std::nullopt);
+}
+void BM_ThreadsByBucket_HistorySearchByThreadCount(benchmark::State& state) {
+    run_bucket(state, scaling_context(state, static_cast<std::size_t>(state.range(0))), "history",
+               kMissingSearch);
+}
+
+// Diagnostics: the open-thread statement alone, stepped to its end on a fresh connection, with
+// and without the three self-exclusion conditions, to show what they cost.
+void run_raw_statement(benchmark::State& state, bool self_exclusion) {
+    BenchContext* bench = shared_context(state);
+    if (bench == nullptr) {
+        return;
+    }
+    const std::string sql = "SELECT " + std::string(store::kWorkThreadColumns) +
+                            " FROM work_threads WHERE status = 'open' AND priority >= ?1 AND "
+                            "snoozed_until <= ?2 " +
+                            (self_exclusion ? std::string(store::kSelfExclusionConditions) : "") +
+                            " ORDER BY priority DESC, updated_at DESC LIMIT ?3";
+    for (auto _ : state) {
+        auto connection = bench->database.open();
+        auto statement = connection->prepare(sql);
+        if (!statement) {
+            state.SkipWithError(statement.error().c_str());
+            return;
+        }
+        (void)statement->bind(1, 0.0);
+        (void)statement->bind(2, kBenchNow);
+        (void)statement->bind(3, std::int64_t{40});
+        std::size_t rows = 0;
+        while (statement->step().value_or(false)) {
+            ++rows;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void BM_Diag_OpenThreadsStatement(benchmark::State& state) {
+    run_raw_statement(state, true);
+}
+void BM_Diag_OpenThreadsStatementWithoutSelfExclusion(benchmark::State& state) {
+    run_raw_statement(state, false);
+}
+void BM_Diag_ListWorkThreads_All_PriorityIndex(benchmark::State& state) {
+    run_list(state, indexed_context(state), std::nullopt);
+}
+void BM_Diag_ThreadsByBucket_Focus_PriorityIndex(benchmark::State& state) {
+    run_bucket(state, indexed_context(state), "focus", std::nullopt);
+}
+void BM_Diag_ThreadsByBucket_Weekly_PriorityIndex(benchmark::State& state) {
+    run_bucket(state, indexed_context(state), "weekly", std::nullopt);
+}
+void BM_Diag_ThreadsByBucket_HistorySearch_PriorityIndex(benchmark::State& state) {
+    run_bucket(state, indexed_context(state), "history", kMissingSearch);
+}
+
+#define TORLU_THREADS_BENCH(name) \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+
+TORLU_THREADS_BENCH(BM_ListWorkThreads_All);
+TORLU_THREADS_BENCH(BM_ListWorkThreads_Recent);
+TORLU_THREADS_BENCH(BM_ListWorkThreads_HighStakes);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_Focus);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_Weekly);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_History);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_FocusSearch);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_WeeklySearch);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_HistorySearch);
+TORLU_THREADS_BENCH(BM_OpenLoops);
+TORLU_THREADS_BENCH(BM_ListWorkThreads_AllByThreadCount)
+    ->Arg(1'250)
+    ->Arg(2'500)
+    ->Arg(5'000)
+    ->Arg(10'000)
+    ->Arg(20'000);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_HistorySearchByThreadCount)
+    ->Arg(1'250)
+    ->Arg(2'500)
+    ->Arg(5'000)
+    ->Arg(10'000)
+    ->Arg(20'000);
+
+TORLU_THREADS_BENCH(BM_Diag_OpenThreadsStatement);
+TORLU_THREADS_BENCH(BM_Diag_OpenThreadsStatementWithoutSelfExclusion);
+TORLU_THREADS_BENCH(BM_Diag_ListWorkThreads_All_PriorityIndex);
+TORLU_THREADS_BENCH(BM_Diag_ThreadsByBucket_Focus_PriorityIndex);
+TORLU_THREADS_BENCH(BM_Diag_ThreadsByBucket_Weekly_PriorityIndex);
+TORLU_THREADS_BENCH(BM_Diag_ThreadsByBucket_HistorySearch_PriorityIndex);
+
+}  // namespace
+}  // namespace torlu::bench

@@ -1,0 +1,170 @@
+#include "shell/app/run_app.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "frame/commands/dispatch.h"
+#include "frame/startup/first_database_open.h"
+#include "frame/startup/launch_args.h"
+#include "frame/startup/second_instance.h"
+#include "frame/startup/setup_app.h"
+#include "frame/startup/tray_icons.h"
+#include "frame/state/context.h"
+#include "frame/tray/tray_events.h"
+#include "platform/data_dir.h"
+#include "platform/posix/system_clock.h"
+#include "platform/posix/system_environment.h"
+#include "platform/single_instance.h"
+#include "platform/url_scheme.h"
+#include "privacy/policy/policy_file.h"
+#include "shell/app/shell_context_thread.h"
+#include "shell/config/app_identity.h"
+#include "shell/qt/desktop_shell.h"
+#include "shell/qt/qt_services.h"
+#include "shell/qt/scheme_handler.h"
+#include "shell/qt/ui_thread.h"
+#include "store/database.h"
+
+namespace torlu::shell {
+namespace {
+
+constexpr int kFailureExitCode = 101;
+
+// Deep links are completed by the deep-link task; until it is part of the program, a deep link
+// only brings the program up (or forward).
+void no_deep_link_task(std::vector<std::string>, std::string_view) {}
+
+void print_error(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+bool has_display(const platform::Environment& env) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (auto value = env.get(name); value && !value->empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string working_folder() {
+    std::error_code error;
+    const auto folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
+
+struct Startup {
+    platform::SystemEnvironment env;
+    platform::SystemClock clock;
+    store::Database database{env};
+    SetupInputs setup;
+    std::unique_ptr<AppState> state;
+};
+
+// Everything after the shell context: the application object, the windows, the command table,
+// the tray (through the set-up step) and the event loop.
+int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell_context,
+              std::unique_ptr<platform::PrimaryInstance> primary) {
+    register_page_scheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setApplicationName(QString::fromUtf8(kProductName.data()));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(kVersion.data()));
+    // Deep links are attacker-controlled text: the process arguments never reach Qt or the web
+    // engine, which would read options from them.
+    int qt_argc = 1;
+    char* qt_argv[] = {argc > 0 ? argv[0] : const_cast<char*>("torlu"), nullptr};
+    QApplication application(qt_argc, qt_argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    DesktopShell shell(shell_context, platform::app_data_dir(startup.env) / "webview");
+    QtOpener opener;
+    QtClipboard clipboard;
+    Context context{startup.env, startup.clock, startup.database, *startup.state,
+                    shell,       opener,        clipboard};
+    CommandDispatcher dispatcher(context);
+    shell.set_command_handler([&dispatcher](Invocation invocation) {
+        return dispatcher.dispatch(std::move(invocation));
+    });
+    shell.set_tray_callbacks({
+        .on_icon =
+            [&context](const TrayIconEvent& event) { tray_icon_click_handler(context, event); },
+        .on_menu = [&context](std::string_view item) { tray_menu_handler(context, item); },
+    });
+    shell.create_windows();
+
+    if (primary) {
+        // The handover thread stops (below) before the shell goes, so the shell outlives every
+        // post; a post still queued then is dropped with the shell.
+        primary->start([&shell](platform::InstanceHandover handover) {
+            post_to(&shell, [&shell, arguments = std::move(handover.arguments)] {
+                second_instance_handler(shell, arguments, no_deep_link_task);
+            });
+        });
+    }
+    QTimer::singleShot(0, &shell, [&] {
+        auto ready = setup_app(*startup.state, startup.setup, shell, no_deep_link_task);
+        if (!ready) {
+            print_error("error while setting up TORLU: " + ready.error());
+            QCoreApplication::exit(kFailureExitCode);
+        }
+    });
+    const int code = QApplication::exec();
+    primary.reset();
+    return code;
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv) {
+    Startup startup;
+    open_database_once(startup.database);
+    if (auto executable = platform::current_executable_path()) {
+        platform::register_url_scheme(startup.env, *executable);
+    }
+    startup.setup.arguments = launch_arguments(argc, argv);
+    startup.setup.collector_state = policy::load_policy(startup.env).collector_state;
+    startup.setup.tray_icon_png = tray_icon_png_for_state(startup.setup.collector_state);
+    startup.state = std::make_unique<AppState>(startup.clock.now_monotonic());
+
+    auto shell_context = build_shell_context_on_own_thread();
+    if (!shell_context) {
+        print_error(shell_context.error());
+        return kFailureExitCode;
+    }
+
+    std::unique_ptr<platform::PrimaryInstance> primary;
+    auto claim = platform::claim_single_instance(startup.env, kIdentifier,
+                                                 {startup.setup.arguments, working_folder()});
+    if (claim && !claim->primary) {
+        return 0;  // the running instance took this launch over
+    }
+    if (claim) {
+        primary = std::move(claim->primary);
+    } else if (claim.error().kind == platform::InstanceClaimError::Kind::NoAnswer) {
+        print_error("TORLU is already running but did not take this launch over: " +
+                    claim.error().text);
+        return 1;
+    } else {
+        print_error("TORLU cannot make sure it runs only once: " + claim.error().text);
+    }
+
+    if (!has_display(startup.env)) {
+        print_error(
+            "TORLU needs a graphical desktop, and no display was found (DISPLAY and "
+            "WAYLAND_DISPLAY are not set). Start it from a desktop session, or try it with "
+            "xvfb-run or QT_QPA_PLATFORM=offscreen.");
+        return 1;
+    }
+    try {
+        return run_shell(argc, argv, startup, *shell_context, std::move(primary));
+    } catch (const std::exception& error) {
+        print_error(std::string("error running TORLU desktop app: ") + error.what());
+        return kFailureExitCode;
+    }
+}
+
+}  // namespace torlu::shell

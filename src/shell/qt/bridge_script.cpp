@@ -1,0 +1,136 @@
+#include "shell/qt/bridge_script.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+namespace torlu::shell {
+namespace {
+
+// Callback and call ids are random rather than counted, so an answer meant for an earlier
+// document of the same window can never land on a callback of the current one.
+constexpr const char* kBridge = R"js(
+  const label = %1;
+  const callbacks = new Map();
+  const pending = new Map();
+  function freshId() {
+    const draw = new Uint32Array(1);
+    let id = 0;
+    while (id === 0 || callbacks.has(id) || pending.has(id)) {
+      crypto.getRandomValues(draw);
+      id = draw[0] & 0x7fffffff;
+    }
+    return id;
+  }
+  function transformCallback(fn, once) {
+    const id = freshId();
+    callbacks.set(id, { fn: fn, once: once === true });
+    return id;
+  }
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  let bridge = null;
+  const waiting = [];
+  function send(message) {
+    if (bridge) {
+      bridge.invoke(message[0], message[1], message[2]);
+    } else {
+      waiting.push(message);
+    }
+  }
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      let text;
+      try {
+        text = JSON.stringify(args === undefined || args === null ? {} : args);
+      } catch (error) {
+        reject(String(error));
+        return;
+      }
+      const id = freshId();
+      pending.set(id, { resolve: resolve, reject: reject });
+      send([String(cmd), text, id]);
+    });
+  }
+
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    const native = channel.objects.%2;
+    native.answered.connect(function (id, ok, text) {
+      const call = pending.get(id);
+      if (!call) return;
+      pending.delete(id);
+      const value = JSON.parse(text);
+      if (ok) call.resolve(value); else call.reject(value);
+    });
+    native.callbackFired.connect(function (id, text) {
+      const entry = callbacks.get(id);
+      if (!entry) return;
+      if (entry.once) callbacks.delete(id);
+      entry.fn(JSON.parse(text));
+    });
+    native.beginDocument();
+    bridge = native;
+    waiting.splice(0).forEach(send);
+  });
+
+  // A press of the primary button on an element marked as a drag region (or inside one) moves
+  // the window, a double press toggles maximize; interactive elements keep their own clicks.
+  const interactive = 'a, button, input, select, textarea, option, label, summary, details, ' +
+    '[contenteditable]:not([contenteditable="false"]), [role="button"], [role="link"], ' +
+    '[role="menuitem"], [role="tab"], [role="switch"], [role="checkbox"], [role="option"], ' +
+    '[tabindex]:not([tabindex="-1"])';
+  document.addEventListener('mousedown', function (event) {
+    if (event.button !== 0) return;
+    let node = event.target instanceof Element ? event.target : null;
+    while (node && !node.hasAttribute('data-torlu-drag-region')) {
+      if (node.matches(interactive)) return;
+      node = node.parentElement;
+    }
+    if (!node) return;
+    event.preventDefault();
+    const command = event.detail === 2 ? 'plugin:window|internal_toggle_maximize'
+                                       : 'plugin:window|start_dragging';
+    invoke(command, {}).catch(function () {});
+  }, true);
+
+  Object.defineProperty(window, '__TORLU__', {
+    value: Object.freeze({
+      label: label,
+      invoke: invoke,
+      transformCallback: transformCallback,
+      unregisterCallback: unregisterCallback,
+    }),
+    writable: false,
+    enumerable: false,
+    configurable: false,
+  });
+)js";
+
+QString web_channel_client() {
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+QString bridge_script(std::string_view window_label) {
+    const QString label_literal = QString::fromUtf8(
+        QJsonDocument::fromVariant(
+            QVariantList{QString::fromUtf8(window_label.data(),
+                                           static_cast<qsizetype>(window_label.size()))})
+            .toJson(QJsonDocument::Compact));
+    // The label as a JSON string: the array's only element.
+    const QString label_json = label_literal.mid(1, label_literal.size() - 2);
+    // One function scope keeps the channel client and the bridge's state out of the page's
+    // globals; only `window.__TORLU__` is published.
+    return QStringLiteral("(function () {\n'use strict';\n") + web_channel_client() +
+           QString::fromUtf8(kBridge).arg(label_json, QString::fromUtf8(kBridgeObjectName)) +
+           QStringLiteral("\n})();\n");
+}
+
+}  // namespace torlu::shell

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "frame/startup/setup_app.h"
+#include "frame/state/shell.h"
+#include "shell/bridge/page_calls.h"
+#include "shell/config/shell_context.h"
+#include "shell/qt/tray.h"
+
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace torlu::shell {
+
+class PageSchemeHandler;
+class WebWindow;
+
+// The Qt desktop shell: the three web windows of the shell context, their pages served from the
+// embedded assets under one persistent web profile, the bridge that routes page calls, event
+// delivery to every page, and the tray.
+class DesktopShell final : public QObject, public Shell, public TrayBuilder {
+  public:
+    // `storage_folder` keeps the pages' local storage and cache between runs.
+    DesktopShell(const ShellContext& context, const std::filesystem::path& storage_folder);
+    ~DesktopShell() override;
+
+    // Where page calls that are not the shell's own go (the command table).
+    void set_command_handler(CommandHandler handler) { commands_ = std::move(handler); }
+    void set_tray_callbacks(TrayCallbacks callbacks) { tray_callbacks_ = std::move(callbacks); }
+
+    // Creates the windows in table order and loads their pages; the visible ones are shown.
+    void create_windows();
+
+    QWebEnginePage* page(std::string_view label) const;
+
+    // Shell. `emit` may be called from any thread: events are queued to the UI thread and reach
+    // the pages in emission order, behind whatever was queued before them.
+    ShellResult emit(std::string_view event, const Json& payload) override;
+    ShellWindow* window(std::string_view label) override;
+    TrayHandle* tray(std::string_view id) override;
+    void exit(int code) override;
+
+    // TrayBuilder
+    std::expected<std::shared_ptr<MenuItemHandle>, std::string> build_tray(
+        const TraySpec& spec) override;
+
+  private:
+    void route(PageCall call, WebWindow& window);
+    WebWindow* find_window(std::string_view label) const;
+
+    const ShellContext& context_;
+    QWebEngineProfile* profile_;
+    PageSchemeHandler* scheme_handler_;
+    std::vector<std::unique_ptr<WebWindow>> windows_;
+    std::unique_ptr<SystemTray> tray_;
+    CommandHandler commands_;
+    TrayCallbacks tray_callbacks_;
+};
+
+}  // namespace torlu::shell

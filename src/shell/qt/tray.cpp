@@ -1,0 +1,136 @@
+#include "shell/qt/tray.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include "shell/qt/ui_thread.h"
+
+namespace torlu::shell {
+namespace {
+
+QString to_qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The pointer position in physical pixels, as the tray handlers expect it.
+std::pair<double, double> pointer_position() {
+    const QPoint logical = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(logical);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const double ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+    return {logical.x() * ratio, logical.y() * ratio};
+}
+
+std::optional<TrayIconEvent> icon_event(QSystemTrayIcon::ActivationReason reason) {
+    using Kind = TrayIconEvent::Kind;
+    using Button = TrayIconEvent::Button;
+    TrayIconEvent event;
+    switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            event = {Kind::Click, Button::Left, TrayIconEvent::ButtonState::Up, 0, 0};
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            event = {Kind::DoubleClick, Button::Left, TrayIconEvent::ButtonState::Up, 0, 0};
+            break;
+        case QSystemTrayIcon::MiddleClick:
+            event = {Kind::Click, Button::Middle, TrayIconEvent::ButtonState::Up, 0, 0};
+            break;
+        case QSystemTrayIcon::Context:
+            event = {Kind::Click, Button::Right, TrayIconEvent::ButtonState::Up, 0, 0};
+            break;
+        default:
+            return std::nullopt;
+    }
+    std::tie(event.x, event.y) = pointer_position();
+    return event;
+}
+
+class MenuItem final : public MenuItemHandle {
+  public:
+    explicit MenuItem(QAction* action) : action_(action) {}
+    ShellResult set_text(std::string_view text) override {
+        post_to_ui_thread([action = action_, text = menu_text(text)] {
+            if (!action.isNull()) {
+                action->setText(text);
+            }
+        });
+        return {};
+    }
+
+  private:
+    QPointer<QAction> action_;
+};
+
+}  // namespace
+
+std::optional<QImage> decode_png(std::span<const unsigned char> png) {
+    QImage image;
+    if (!image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+QString menu_text(std::string_view text) {
+    return to_qstring(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+SystemTray::SystemTray(const TraySpec& spec, const QImage& icon, TrayCallbacks callbacks)
+    : id_(spec.id), menu_(std::make_unique<QMenu>()) {
+    for (const TrayMenuItem& item : spec.items) {
+        QAction* action = menu_->addAction(menu_text(item.text));
+        action->setEnabled(item.enabled);
+        connect(action, &QAction::triggered, this,
+                [on_menu = callbacks.on_menu, id = item.id] { on_menu(id); });
+        if (item.id == kTrayStatusItemId) {
+            status_item_ = std::make_shared<MenuItem>(action);
+        }
+    }
+    icon_ = new QSystemTrayIcon(QIcon(QPixmap::fromImage(icon)), this);
+    icon_->setToolTip(to_qstring(spec.tooltip));
+    icon_->setContextMenu(menu_.get());
+    connect(icon_, &QSystemTrayIcon::activated, this,
+            [on_icon = callbacks.on_icon](QSystemTrayIcon::ActivationReason reason) {
+                if (auto event = icon_event(reason)) {
+                    on_icon(*event);
+                }
+            });
+    icon_->show();
+}
+
+SystemTray::~SystemTray() {
+    icon_->hide();
+}
+
+ShellResult SystemTray::set_icon_png(std::span<const unsigned char> png) {
+    auto image = decode_png(png);
+    if (!image) {
+        return std::unexpected(std::string("the tray icon is not a readable PNG image"));
+    }
+    // Pixmaps belong to the UI thread; the decoded image travels there.
+    post_to_ui_thread([icon = QPointer<QSystemTrayIcon>(icon_), image = std::move(*image)] {
+        if (!icon.isNull()) {
+            icon->setIcon(QIcon(QPixmap::fromImage(image)));
+        }
+    });
+    return {};
+}
+
+ShellResult SystemTray::set_tooltip(std::string_view text) {
+    post_to_ui_thread([icon = QPointer<QSystemTrayIcon>(icon_), tooltip = to_qstring(text)] {
+        if (!icon.isNull()) {
+            icon->setToolTip(tooltip);
+        }
+    });
+    return {};
+}
+
+}  // namespace torlu::shell

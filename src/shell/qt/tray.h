@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "frame/startup/setup_app.h"
+#include "frame/state/shell.h"
+#include "frame/tray/tray_events.h"
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace torlu::shell {
+
+struct TrayCallbacks {
+    std::function<void(const TrayIconEvent&)> on_icon;
+    std::function<void(std::string_view item_id)> on_menu;
+};
+
+// The system tray icon with its menu. The menu opens on the right button (Qt's own handling);
+// every other activation goes to the icon callback.
+class SystemTray final : public QObject, public TrayHandle {
+  public:
+    SystemTray(const TraySpec& spec, const QImage& icon, TrayCallbacks callbacks);
+    ~SystemTray() override;
+
+    const std::string& id() const { return id_; }
+    std::shared_ptr<MenuItemHandle> status_item() const { return status_item_; }
+
+    ShellResult set_icon_png(std::span<const unsigned char> png) override;
+    ShellResult set_tooltip(std::string_view text) override;
+
+  private:
+    std::string id_;
+    std::unique_ptr<QMenu> menu_;
+    QSystemTrayIcon* icon_;
+    std::shared_ptr<MenuItemHandle> status_item_;
+};
+
+// Menu texts are shown as given: "&" is not a mnemonic marker here.
+QString menu_text(std::string_view text);
+
+// Nothing when the bytes are not a PNG image.
+std::optional<QImage> decode_png(std::span<const unsigned char> png);
+
+}  // namespace torlu::shell

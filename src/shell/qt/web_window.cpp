@@ -1,0 +1,245 @@
+#include "shell/qt/web_window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWindow>
+#include <algorithm>
+#include <limits>
+
+#include "shell/qt/app_web_page.h"
+#include "shell/qt/bridge_script.h"
+#include "shell/qt/page_bridge.h"
+#include "shell/qt/scheme_handler.h"
+#include "shell/qt/ui_thread.h"
+
+namespace torlu::shell {
+namespace {
+
+// Where the page is transparent but the desktop cannot show through, this colour stands in.
+const QColor kFallbackBackground(2, 5, 11);
+
+Qt::WindowFlags flags_for(const WindowSpec& spec) {
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (spec.skip_taskbar) {
+        flags = Qt::Tool | Qt::FramelessWindowHint;
+    }
+    if (spec.always_on_top) {
+        flags |= Qt::WindowStaysOnTopHint;
+    }
+    return flags;
+}
+
+std::unexpected<std::string> off_ui_thread() {
+    return std::unexpected(std::string("window operations run on the UI thread only"));
+}
+
+int clamp_to_int(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+// Physical pixels to Qt's logical desktop coordinates, by the screen that holds the point.
+QPoint logical_from_physical(QPoint physical) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect geometry = screen->geometry();
+        const QRect native(QPoint(qRound(geometry.x() * ratio), qRound(geometry.y() * ratio)),
+                           geometry.size() * ratio);
+        if (native.contains(physical)) {
+            return geometry.topLeft() + (physical - native.topLeft()) / ratio;
+        }
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return physical / (primary != nullptr ? primary->devicePixelRatio() : 1.0);
+}
+
+}  // namespace
+
+WebWindow::WebWindow(const WindowSpec& spec, QWebEngineProfile& profile, const QIcon& icon,
+                     bool transparency_available, std::function<void(PageCall, WebWindow&)> route)
+    : QWidget(nullptr, flags_for(spec)), spec_(spec) {
+    setWindowTitle(QString::fromUtf8(spec.title.data(), static_cast<qsizetype>(spec.title.size())));
+    setWindowIcon(icon);
+    setAcceptDrops(false);
+
+    view_ = new QWebEngineView(this);
+    view_->setAcceptDrops(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+
+    page_ = new AppWebPage(&profile, view_);
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
+
+    const std::string label(spec.label);
+    bridge_ = new PageBridge(
+        label, [page = page_] { return is_page_origin(page->url()); },
+        [this, route = std::move(route)](PageCall call) { route(std::move(call), *this); }, this);
+    channel_ = new QWebChannel(page_);
+    channel_->registerObject(QString::fromUtf8(kBridgeObjectName), bridge_);
+    page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("torlu-bridge"));
+    script.setSourceCode(bridge_script(spec.label));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page_->scripts().insert(script);
+
+    if (spec.transparent && transparency_available) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        page_->setBackgroundColor(Qt::transparent);
+    } else {
+        const auto& rgba = spec.background;
+        const QColor background =
+            rgba ? QColor(rgba->red, rgba->green, rgba->blue, rgba->alpha) : kFallbackBackground;
+        page_->setBackgroundColor(background);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, background);
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
+    view_->setPage(page_);
+
+    if (spec.resizable) {
+        resize(spec.size.width, spec.size.height);
+        if (spec.min_size) {
+            setMinimumSize(spec.min_size->width, spec.min_size->height);
+        }
+    } else {
+        setFixedSize(spec.size.width, spec.size.height);
+    }
+}
+
+// The page goes before the profile it was made from (the shell deletes windows first).
+WebWindow::~WebWindow() {
+    delete view_;
+}
+
+QWebEnginePage* WebWindow::page() const {
+    return page_;
+}
+
+void WebWindow::start() {
+    page_->load(page_url(spec_.url));
+    if (spec_.center) {
+        (void)center();
+    }
+    if (spec_.visible) {
+        (void)show();
+        (void)set_focus();
+    }
+}
+
+std::string WebWindow::label() const {
+    return std::string(spec_.label);
+}
+
+std::expected<bool, std::string> WebWindow::is_visible() const {
+    if (!on_ui_thread()) {
+        return off_ui_thread();
+    }
+    return isVisible();
+}
+
+std::expected<bool, std::string> WebWindow::is_maximized() const {
+    if (!on_ui_thread()) {
+        return off_ui_thread();
+    }
+    return isMaximized();
+}
+
+ShellResult WebWindow::show() {
+    if (!on_ui_thread()) {
+        return off_ui_thread();
+    }
+    QWidget::show();
+    return {};
+}
+
+ShellResult WebWindow::hide() {
+    if (!on_ui_thread()) {
+        return off_ui_thread();
+    }
+    QWidget::hide();
+    return {};
+}
+
+ShellResult WebWindow::change_state(Qt::WindowStates add, Qt::WindowStates remove) {
+    if (!on_ui_thread()) {
+        return off_ui_thread();
+    }
+    // A hidden window keeps the state for when it is shown; it is not shown by this.
+    setWindowState((windowState() & ~remove) | add);
+    return {};
+}
+
+ShellResult WebWindow::minimize() {
+    return change_state(Qt::WindowMinimized, {});
+}
+
+ShellResult WebWindow::unminimize() {
+    return change_state({}, Qt::WindowMinimized);
+}
+
+ShellResult WebWindow::maximize() {
+    return change_state(Qt::WindowMaximized, Qt::WindowMinimized);
+}
+
+ShellResult WebWindow::unmaximize() {
+    return change_state({}, Qt::WindowMaximized);
+}
+
+ShellResult WebWindow::center() {
+    if (!on_ui_thread()) {
+        return off_ui_thread();
+    }
+    const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (target == nullptr) {
+        return std::unexpected(std::string("no screen to centre the window on"));
+    }
+    QRect frame = frameGeometry();
+    frame.moveCenter(target->availableGeometry().center());
+    move(frame.topLeft());
+    return {};
+}
+
+ShellResult WebWindow::set_focus() {
+    if (!on_ui_thread()) {
+        return off_ui_thread();
+    }
+    raise();
+    activateWindow();
+    return {};
+}
+
+ShellResult WebWindow::set_position(std::int64_t x, std::int64_t y) {
+    if (!on_ui_thread()) {
+        return off_ui_thread();
+    }
+    move(logical_from_physical(QPoint(clamp_to_int(x), clamp_to_int(y))));
+    return {};
+}
+
+EventListeners& WebWindow::listeners() {
+    return bridge_->listeners();
+}
+
+ShellResult WebWindow::start_dragging() {
+    QWindow* handle = windowHandle();
+    if (handle == nullptr || !handle->startSystemMove()) {
+        return std::unexpected(std::string("the system cannot move window ") + label() + " now");
+    }
+    return {};
+}
+
+}  // namespace torlu::shell

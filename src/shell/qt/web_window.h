@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+#include <memory>
+
+#include "frame/state/shell.h"
+#include "shell/bridge/page_calls.h"
+#include "shell/config/window_specs.h"
+
+class QWebChannel;
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace torlu::shell {
+
+class AppWebPage;
+class PageBridge;
+
+// One frameless application window holding one web view, built from its window record.
+class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
+  public:
+    WebWindow(const WindowSpec& spec, QWebEngineProfile& profile, const QIcon& icon,
+              bool transparency_available, std::function<void(PageCall, WebWindow&)> route);
+    ~WebWindow() override;
+
+    QWebEnginePage* page() const;
+    PageBridge& bridge() const { return *bridge_; }
+    // Loads the window's page and shows it when the record says so.
+    void start();
+
+    // ShellWindow; every operation answers an error off the UI thread.
+    std::string label() const override;
+    std::expected<bool, std::string> is_visible() const override;
+    std::expected<bool, std::string> is_maximized() const override;
+    ShellResult show() override;
+    ShellResult hide() override;
+    ShellResult minimize() override;
+    ShellResult unminimize() override;
+    ShellResult maximize() override;
+    ShellResult unmaximize() override;
+    ShellResult center() override;
+    ShellResult set_focus() override;
+    ShellResult set_position(std::int64_t x, std::int64_t y) override;
+
+    // PageTarget
+    EventListeners& listeners() override;
+    ShellResult start_dragging() override;
+    bool resizable() const override { return spec_.resizable; }
+    ShellWindow& window() override { return *this; }
+
+  private:
+    ShellResult change_state(Qt::WindowStates add, Qt::WindowStates remove);
+
+    WindowSpec spec_;
+    QWebEngineView* view_;
+    AppWebPage* page_;
+    QWebChannel* channel_;
+    PageBridge* bridge_;
+};
+
+}  // namespace torlu::shell

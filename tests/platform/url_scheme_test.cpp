@@ -1,0 +1,202 @@
+#include "platform/url_scheme.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/desktop_entry.h"
+#include "platform/fake/fake_environment.h"
+#include "platform/windows_command_line.h"
+#include "support/temp_dir.h"
+
+namespace torlu::platform {
+namespace {
+
+std::string exec_line(const std::string& entry) {
+    std::istringstream lines(entry);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Exec=")) {
+            return line.substr(5);
+        }
+    }
+    return {};
+}
+
+TEST(UrlSchemeDesktopEntry, NamesTheSchemeAndTheExecutable) {
+    const auto entry = url_handler_desktop_entry("/opt/torlu/torlu");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->starts_with("[Desktop Entry]\n"));
+    EXPECT_NE(entry->find("\nMimeType=x-scheme-handler/orvane-torlu;\n"), std::string::npos);
+    EXPECT_NE(entry->find("\nType=Application\n"), std::string::npos);
+    EXPECT_EQ(exec_line(*entry), "\"/opt/torlu/torlu\" %u");
+}
+
+TEST(UrlSchemeDesktopEntry, ExecPathIsQuotedAndEscaped) {
+    struct Case {
+        const char* path;
+        const char* exec;
+    };
+    const Case cases[] = {
+        {"/home/a b/torlu", "\"/home/a b/torlu\" %u"},
+        {"/x/100%/torlu", "\"/x/100%%/torlu\" %u"},
+        {"/x/$HOME/`id`/torlu", "\"/x/\\\\$HOME/\\\\`id\\\\`/torlu\" %u"},
+        {"/x/\"q\"/torlu", "\"/x/\\\\\"q\\\\\"/torlu\" %u"},
+        {"/x/back\\slash", "\"/x/back\\\\\\\\slash\" %u"},
+        {"/x/semi;colon&amp", "\"/x/semi;colon&amp\" %u"},
+    };
+    for (const Case& c : cases) {
+        const auto entry = url_handler_desktop_entry(c.path);
+        ASSERT_TRUE(entry) << c.path;
+        EXPECT_EQ(exec_line(*entry), c.exec) << c.path;
+    }
+}
+
+TEST(UrlSchemeDesktopEntry, PathsThatWouldChangeTheEntryAreRefused) {
+    for (const char* path :
+         {"/x/new\nline/torlu", "/x/tab\t/torlu", "/x/cr\r", "/x/\x7f", "/x/\xff\xfe", ""}) {
+        EXPECT_FALSE(url_handler_desktop_entry(path)) << path;
+    }
+}
+
+TEST(UrlSchemeDesktopEntry, ApplicationsFolderFollowsXdgDataHome) {
+    FakeEnvironment env;
+    EXPECT_FALSE(user_applications_dir(env));
+    env.set("HOME", "/home/u");
+    EXPECT_EQ(user_applications_dir(env),
+              std::filesystem::path("/home/u/.local/share/applications"));
+    env.set("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(user_applications_dir(env),
+              std::filesystem::path("/home/u/.local/share/applications"));
+    env.set("XDG_DATA_HOME", "/data");
+    EXPECT_EQ(user_applications_dir(env), std::filesystem::path("/data/applications"));
+}
+
+TEST(UrlSchemeRegistration, WritesTheEntryAndMakesItTheDefaultHandler) {
+    testing::TempDir dir;
+    FakeEnvironment env;
+    env.set("XDG_DATA_HOME", dir.path().string());
+    std::vector<std::vector<std::string>> runs;
+    register_url_scheme(env, "/opt/torlu/torlu", [&](const auto& argv) { runs.push_back(argv); });
+
+    std::ifstream file(dir / "applications" / "orvane-torlu.desktop");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), *url_handler_desktop_entry("/opt/torlu/torlu"));
+    const std::vector<std::vector<std::string>> expected = {
+        {"xdg-mime", "default", "orvane-torlu.desktop", "x-scheme-handler/orvane-torlu"}};
+    EXPECT_EQ(runs, expected);
+}
+
+TEST(UrlSchemeRegistration, NothingRunsWhenTheEntryCannotBeWritten) {
+    testing::TempDir dir;
+    FakeEnvironment env;
+    // A file where the applications folder should be.
+    std::ofstream(dir / "applications") << "x";
+    env.set("XDG_DATA_HOME", dir.path().string());
+    int runs = 0;
+    register_url_scheme(env, "/opt/torlu/torlu", [&](const auto&) { ++runs; });
+    register_url_scheme(env, "/bad\npath", [&](const auto&) { ++runs; });
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(UrlSchemeRegistration, QuietRunSurvivesMissingPrograms) {
+    run_program_quietly({});
+    run_program_quietly({"/nonexistent/torlu-test-program"});
+    run_program_quietly({"true"});
+    SUCCEED();
+}
+
+TEST(UrlSchemeRegistration, ExecutablePathIsThisProgram) {
+    const auto path = current_executable_path();
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->is_absolute());
+    EXPECT_TRUE(std::filesystem::exists(*path));
+}
+
+// Splits a command line the way CommandLineToArgvW does for arguments after the program name.
+std::vector<std::string> split_windows_command_line(std::string_view line) {
+    std::vector<std::string> arguments;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        if (i == line.size()) {
+            break;
+        }
+        std::string argument;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            std::size_t backslashes = 0;
+            while (i < line.size() && line[i] == '\\') {
+                ++backslashes;
+                ++i;
+            }
+            if (i < line.size() && line[i] == '"') {
+                argument.append(backslashes / 2, '\\');
+                if (backslashes % 2 == 1) {
+                    argument += '"';
+                } else {
+                    quoted = !quoted;
+                }
+                ++i;
+            } else {
+                argument.append(backslashes, '\\');
+                if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+                    argument += line[i++];
+                }
+            }
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+TEST(WindowsCommandLine, QuotingFollowsTheArgvRules) {
+    struct Case {
+        const char* argument;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"add", "add"},
+        {"", "\"\""},
+        {"URL Protocol", "\"URL Protocol\""},
+        {"C:\\Program Files\\TORLU\\", "\"C:\\Program Files\\TORLU\\\\\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"a\\\"b", "\"a\\\\\\\"b\""},
+        {"C:\\plain\\path", "C:\\plain\\path"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quote_windows_argument(c.argument), c.quoted) << c.argument;
+    }
+}
+
+TEST(WindowsCommandLine, EveryArgumentReadsBackUnchanged) {
+    const std::vector<std::string> arguments = {
+        "add",
+        "HKCU\\Software\\Classes\\orvane-torlu\\shell\\open\\command",
+        "/ve",
+        "/d",
+        "\"C:\\Users\\Ann Lee\\TORLU\\torlu.exe\" \"%1\"",
+        "",
+        "trailing\\\\",
+        "\\\\\"",
+        "tab\there",
+        "/f"};
+    EXPECT_EQ(split_windows_command_line(windows_command_line(arguments)), arguments);
+}
+
+TEST(WindowsCommandLine, RegRunsRegisterTheSchemeForTheUser) {
+    const auto runs = url_scheme_reg_arguments("C:\\Apps\\TORLU\\torlu.exe");
+    const std::vector<std::vector<std::string>> expected = {
+        {"add", "HKCU\\Software\\Classes\\orvane-torlu", "/ve", "/d", "URL:TORLU Protocol", "/f"},
+        {"add", "HKCU\\Software\\Classes\\orvane-torlu", "/v", "URL Protocol", "/d", "", "/f"},
+        {"add", "HKCU\\Software\\Classes\\orvane-torlu\\shell\\open\\command", "/ve", "/d",
+         "\"C:\\Apps\\TORLU\\torlu.exe\" \"%1\"", "/f"},
+    };
+    EXPECT_EQ(runs, expected);
+}
+
+}  // namespace
+}  // namespace torlu::platform

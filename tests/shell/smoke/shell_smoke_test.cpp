@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QWebEnginePage>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "frame/commands/dispatch.h"
+#include "frame/startup/second_instance.h"
+#include "frame/startup/setup_app.h"
+#include "frame/startup/tray_icons.h"
+#include "frame/state/context.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_environment.h"
+#include "platform/fake/recording_clipboard.h"
+#include "platform/fake/recording_opener.h"
+#include "platform/single_instance.h"
+#include "shell/config/app_identity.h"
+#include "shell/config/embedded_assets.h"
+#include "shell/config/shell_context.h"
+#include "shell/qt/desktop_shell.h"
+#include "shell/qt/ui_thread.h"
+#include "shell/smoke/page_driver.h"
+#include "store/database.h"
+#include "support/temp_dir.h"
+
+namespace torlu::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::await_promise;
+using testing::evaluate;
+using testing::Settled;
+using testing::spin_until;
+
+constexpr const char* kLabels[] = {"main", "spotlight", "tray-popover"};
+
+// One real shell for the whole suite: three web windows over the embedded pages, the real
+// command table behind the bridge, and one extra command of the test's own.
+struct RunningShell {
+    RunningShell() {
+        fs::create_directories(dir / "run");
+        fs::permissions(dir / "run", fs::perms::owner_all);
+        env.set("LOCALAPPDATA", (dir / "appdata").string());
+        env.set("XDG_RUNTIME_DIR", (dir / "run").string());
+        shell.set_command_handler([this](Invocation invocation) {
+            if (invocation.name == "smoke_emit_then_answer") {
+                emit_then_answer(std::move(invocation));
+                return true;
+            }
+            return dispatcher.dispatch(std::move(invocation));
+        });
+        shell.create_windows();
+    }
+
+    // Raises an event inside the command, then answers; from a worker thread when asked, as the
+    // sign-in commands do.
+    void emit_then_answer(Invocation invocation) {
+        const std::string event = invocation.args.value("event", "");
+        (void)shell.emit(event, Json{{"step", "event"}});
+        if (invocation.args.value("fromWorker", false)) {
+            std::thread worker([respond = invocation.respond] { respond(OrderedJson("answer")); });
+            worker.join();
+        } else {
+            invocation.respond(OrderedJson("answer"));
+        }
+    }
+
+    QWebEnginePage& page(const char* label) { return *shell.page(label); }
+
+    torlu::testing::TempDir dir;
+    platform::FakeEnvironment env;
+    platform::FakeClock clock;
+    store::Database database{env};
+    AppState state{clock.now_monotonic()};
+    ShellContext shell_context = build_shell_context(embedded_web_assets());
+    DesktopShell shell{shell_context, dir.path() / "webview"};
+    platform::RecordingOpener opener;
+    platform::RecordingClipboard clipboard;
+    Context context{env, clock, database, state, shell, opener, clipboard};
+    CommandDispatcher dispatcher{context};
+};
+
+class ShellSmoke : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        running_ = new RunningShell();
+        for (const char* label : kLabels) {
+            const bool ready = spin_until([&] {
+                return evaluate(running_->page(label),
+                                "document.readyState === 'complete' && "
+                                "typeof window.__TORLU__ === 'object'")
+                    .toBool();
+            });
+            ASSERT_TRUE(ready) << label << " did not load its page";
+        }
+    }
+    static void TearDownTestSuite() {
+        delete running_;
+        running_ = nullptr;
+    }
+
+    static RunningShell& running() { return *running_; }
+
+    static Settled invoke(const char* label, const QString& command, const QString& args) {
+        auto settled =
+            await_promise(running().page(label),
+                          QStringLiteral("window.__TORLU__.invoke('%1', %2)").arg(command, args));
+        EXPECT_TRUE(settled) << "no answer to " << command.toStdString();
+        return settled.value_or(Settled{});
+    }
+
+    // Subscribes the page to `event`, collecting every delivery in window.__received[event].
+    static double listen(const char* label, const QString& event) {
+        const auto settled = await_promise(running().page(label), QStringLiteral(R"js(
+                (window.__received = window.__received || {},
+                 window.__received['%1'] = [],
+                 window.__TORLU__.invoke('plugin:event|listen', {
+                   event: '%1', target: { kind: 'Any' },
+                   handler: window.__TORLU__.transformCallback(
+                       (e) => window.__received['%1'].push(e)) }))
+            )js")
+                                                                      .arg(event));
+        EXPECT_TRUE(settled && settled->ok && settled->value.isDouble());
+        return settled ? settled->value.toDouble() : 0;
+    }
+
+    static QJsonArray received(const char* label, const QString& event) {
+        return QJsonDocument::fromJson(
+                   evaluate(running().page(label),
+                            QStringLiteral("JSON.stringify((window.__received || {})['%1'] || [])")
+                                .arg(event))
+                       .toString()
+                       .toUtf8())
+            .array();
+    }
+
+  private:
+    static RunningShell* running_;
+};
+
+RunningShell* ShellSmoke::running_ = nullptr;
+
+TEST_F(ShellSmoke, EveryPageGetsTheBridgeWithItsOwnLabel) {
+    for (const char* label : kLabels) {
+        QWebEnginePage& page = running().page(label);
+        EXPECT_EQ(evaluate(page, "window.__TORLU__.label").toString(), label);
+        EXPECT_TRUE(evaluate(page,
+                             "typeof window.__TORLU__.invoke === 'function' && "
+                             "typeof window.__TORLU__.transformCallback === 'function' && "
+                             "typeof window.__TORLU__.unregisterCallback === 'function'")
+                        .toBool());
+        // The channel client stays private to the bridge.
+        EXPECT_EQ(evaluate(page, "typeof window.QWebChannel").toString(), "undefined");
+        EXPECT_TRUE(evaluate(page, "window.isSecureContext").toBool()) << label;
+    }
+    EXPECT_EQ(evaluate(running().page("spotlight"), "location.search").toString(),
+              "?surface=spotlight");
+    EXPECT_EQ(evaluate(running().page("tray-popover"), "location.href").toString(),
+              "torlu://localhost/index.html?surface=tray");
+}
+
+TEST_F(ShellSmoke, OnlyMainIsShownAtStart) {
+    EXPECT_EQ(running().shell.window("main")->is_visible(), true);
+    EXPECT_EQ(running().shell.window("spotlight")->is_visible(), false);
+    EXPECT_EQ(running().shell.window("tray-popover")->is_visible(), false);
+    EXPECT_EQ(running().shell.window("elsewhere"), nullptr);
+}
+
+TEST_F(ShellSmoke, PagesCallTheCommandTableThroughTheBridge) {
+    const Settled settings = invoke("spotlight", "get_settings", "{}");
+    ASSERT_TRUE(settings.ok) << settings.value.toString().toStdString();
+    EXPECT_EQ(settings.value.toObject().value("syncMode").toString(), "local_only");
+
+    const Settled unknown = invoke("main", "no_such_command", "{}");
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.value.toString(), "command no_such_command not found");
+}
+
+TEST_F(ShellSmoke, ShellCommandsOutsideThePermissionsAreRefused) {
+    for (const char* command : {"plugin:window|set_size", "plugin:app|exit",
+                                "plugin:webview|create_webview_window", "plugin:event|emit"}) {
+        const Settled refused = invoke("main", command, "{}");
+        EXPECT_FALSE(refused.ok) << command;
+        EXPECT_EQ(refused.value.toString(), QString(command) + " not allowed");
+    }
+}
+
+TEST_F(ShellSmoke, EventsReachEveryPageInEmissionOrder) {
+    std::map<std::string, double> event_ids;
+    for (const char* label : kLabels) {
+        event_ids[label] = listen(label, "smoke-fanout");
+    }
+    ASSERT_TRUE(running().shell.emit("smoke-fanout", Json{{"n", 1}}));
+    // From another thread too, as the background tasks emit.
+    std::thread([] { (void)running().shell.emit("smoke-fanout", Json("second")); }).join();
+
+    for (const char* label : kLabels) {
+        ASSERT_TRUE(spin_until([&] { return received(label, "smoke-fanout").size() == 2; }))
+            << label;
+        const QJsonArray events = received(label, "smoke-fanout");
+        EXPECT_EQ(events[0].toObject().value("event").toString(), "smoke-fanout");
+        EXPECT_EQ(events[0].toObject().value("id").toDouble(), event_ids[label]);
+        EXPECT_EQ(events[0].toObject().value("payload").toObject().value("n").toInt(), 1);
+        EXPECT_EQ(events[1].toObject().value("payload").toString(), "second");
+    }
+}
+
+TEST_F(ShellSmoke, UnlistenStopsDelivery) {
+    const double event_id = listen("main", "smoke-unlisten");
+    const Settled stopped =
+        invoke("main", "plugin:event|unlisten",
+               QStringLiteral("{event: 'smoke-unlisten', eventId: %1}").arg(event_id));
+    EXPECT_TRUE(stopped.ok);
+    ASSERT_TRUE(running().shell.emit("smoke-unlisten", Json(nullptr)));
+    listen("main", "smoke-unlisten-marker");
+    ASSERT_TRUE(running().shell.emit("smoke-unlisten-marker", Json(nullptr)));
+    ASSERT_TRUE(spin_until([] { return received("main", "smoke-unlisten-marker").size() == 1; }));
+    EXPECT_TRUE(received("main", "smoke-unlisten").isEmpty());
+}
+
+TEST_F(ShellSmoke, AnEventRaisedInsideACommandArrivesBeforeItsAnswer) {
+    for (const char* from_worker : {"false", "true"}) {
+        const QString event = QStringLiteral("smoke-order-%1").arg(from_worker);
+        listen("main", event);
+        const auto order = await_promise(running().page("main"), QStringLiteral(R"js(
+                window.__TORLU__.invoke('smoke_emit_then_answer',
+                                        { event: '%1', fromWorker: %2 })
+                  .then((answer) => window.__received['%1'].map((e) => e.payload.step)
+                                      .concat([answer]))
+            )js")
+                                                                     .arg(event, from_worker));
+        ASSERT_TRUE(order && order->ok);
+        EXPECT_EQ(order->value.toArray(), QJsonArray({"event", "answer"})) << from_worker;
+    }
+}
+
+TEST_F(ShellSmoke, ThePolicyRefusesInlineScripts) {
+    QWebEnginePage& page = running().page("main");
+    const auto outcome = await_promise(page, R"js(
+        new Promise((resolve) => {
+          let violated = '';
+          document.addEventListener('securitypolicyviolation',
+                                    (e) => { violated = e.effectiveDirective; });
+          const script = document.createElement('script');
+          script.textContent = 'window.__inlineRan = true;';
+          document.head.appendChild(script);
+          setTimeout(() => resolve({ ran: window.__inlineRan === true, violated }), 200);
+        })
+    )js");
+    ASSERT_TRUE(outcome && outcome->ok);
+    EXPECT_FALSE(outcome->value.toObject().value("ran").toBool());
+    EXPECT_EQ(outcome->value.toObject().value("violated").toString(), "script-src-elem");
+
+    const QString meta = evaluate(page, R"js(
+        (() => { const first = document.head.firstElementChild;
+                 return first.httpEquiv + ' ' + first.content; })()
+    )js")
+                             .toString();
+    EXPECT_TRUE(meta.startsWith("Content-Security-Policy default-src 'self';"))
+        << meta.toStdString();
+    EXPECT_TRUE(meta.contains("script-src 'self' 'sha256-")) << meta.toStdString();
+}
+
+TEST_F(ShellSmoke, UnknownPathsAreAnsweredWithThePage) {
+    // This engine's Fetch API does not serve custom schemes; XMLHttpRequest does.
+    const auto fetched = await_promise(running().page("main"), R"js(
+        new Promise((resolve, reject) => {
+          const request = new XMLHttpRequest();
+          request.open('GET', '/no/such/file.png?x=1');
+          request.onload = () => resolve({
+            type: request.getResponseHeader('content-type'),
+            page: request.responseText.includes('<title>TORLU</title>') });
+          request.onerror = () => reject('request failed');
+          request.send();
+        })
+    )js");
+    ASSERT_TRUE(fetched && fetched->ok) << fetched->value.toString().toStdString();
+    EXPECT_TRUE(fetched->value.toObject().value("type").toString().startsWith("text/html"));
+    EXPECT_TRUE(fetched->value.toObject().value("page").toBool());
+}
+
+TEST_F(ShellSmoke, PagesCannotLeaveTheirOrigin) {
+    QWebEnginePage& page = running().page("tray-popover");
+    const auto opened = await_promise(page, R"js(
+        new Promise((resolve) => {
+          const opened = window.open('index.html');
+          setTimeout(() => resolve(opened === null ? 'null' : 'closed=' + opened.closed), 300);
+        })
+    )js");
+    ASSERT_TRUE(opened);
+    // The page may get a window object, but the window it stands for is never made.
+    const QString outcome = opened->value.toString();
+    EXPECT_TRUE(outcome == "null" || outcome == "closed=true") << outcome.toStdString();
+    evaluate(page, "location.href = 'https://example.invalid/'; true");
+    spin_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(page.url().toString(), "torlu://localhost/index.html?surface=tray");
+    EXPECT_EQ(evaluate(page, "window.__TORLU__.label").toString(), "tray-popover");
+}
+
+TEST_F(ShellSmoke, DoublePressTogglesMaximizeOfResizableWindowsOnly) {
+    EXPECT_TRUE(invoke("spotlight", "plugin:window|internal_toggle_maximize", "{}").ok);
+    EXPECT_EQ(running().shell.window("spotlight")->is_maximized(), false);
+
+    ShellWindow& main = *running().shell.window("main");
+    const bool before = main.is_maximized().value();
+    EXPECT_TRUE(invoke("main", "plugin:window|internal_toggle_maximize", "{}").ok);
+    spin_until([&] { return main.is_maximized() == !before; }, std::chrono::seconds(2));
+    EXPECT_EQ(main.is_maximized(), !before);
+    EXPECT_TRUE(invoke("main", "plugin:window|internal_toggle_maximize", "{}").ok);
+    spin_until([&] { return main.is_maximized() == before; }, std::chrono::seconds(2));
+    EXPECT_EQ(main.is_maximized(), before);
+}
+
+TEST_F(ShellSmoke, TheDragRegionScriptTurnsADoublePressIntoMaximize) {
+    QWebEnginePage& page = running().page("main");
+    evaluate(page, R"js(
+        (() => {
+          const region = document.createElement('div');
+          region.id = 'smoke-region';
+          region.setAttribute('data-torlu-drag-region', '');
+          region.innerHTML = '<span id="smoke-label">title</span><button id="smoke-button">x</button>';
+          document.body.appendChild(region);
+          window.__press = (id, detail, button) => document.getElementById(id).dispatchEvent(
+              new MouseEvent('mousedown', { bubbles: true, button: button, detail: detail }));
+          return true;
+        })()
+    )js");
+    ShellWindow& main = *running().shell.window("main");
+    const bool before = main.is_maximized().value();
+    const auto maximized_changes = [&](const char* press) {
+        evaluate(page, press);
+        spin_until([&] { return main.is_maximized() != before; }, std::chrono::milliseconds(500));
+        return main.is_maximized() != before;
+    };
+    EXPECT_FALSE(maximized_changes("__press('smoke-button', 2, 0)")) << "a button keeps its click";
+    EXPECT_FALSE(maximized_changes("__press('smoke-label', 2, 2)")) << "not the primary button";
+    EXPECT_TRUE(maximized_changes("__press('smoke-label', 2, 0)"));
+    evaluate(page, "__press('smoke-region', 2, 0)");
+    EXPECT_TRUE(spin_until([&] { return main.is_maximized() == before; }));
+}
+
+TEST_F(ShellSmoke, SetUpBuildsTheTrayAndKeepsItsStatusItem) {
+    const SetupInputs inputs{{"/usr/bin/torlu"}, "shield", tray_icon_png_for_state("shield")};
+    const auto ready = setup_app(running().state, inputs, running().shell,
+                                 [](std::vector<std::string>, std::string_view) {});
+    ASSERT_TRUE(ready) << ready.error();
+    TrayHandle* tray = running().shell.tray("torlu-tray");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(running().shell.tray("other"), nullptr);
+    EXPECT_TRUE(tray->set_icon_png(tray_icon_png_for_state("live")));
+    EXPECT_TRUE(tray->set_tooltip("TORLU \u2014 Paused (Standby)"));
+    EXPECT_FALSE(tray->set_icon_png(std::span<const unsigned char>()));
+    auto status = running().state.tray_status_item.lock();
+    ASSERT_TRUE(status && **status);
+    EXPECT_TRUE((**status)->set_text("Collector: Paused"));
+
+    // Menus read "&" as a mnemonic marker; item texts keep theirs.
+    QAction action(menu_text("Privacy & Vault"));
+    EXPECT_EQ(action.iconText(), "Privacy & Vault");
+}
+
+// Environment for a launch of the real executable: every user folder inside `root`.
+QProcessEnvironment launch_environment(const fs::path& root, const fs::path& runtime) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const auto set = [&](const char* name, const fs::path& path) {
+        fs::create_directories(path);
+        env.insert(name, QString::fromStdString(path.string()));
+    };
+    set("HOME", root / "home");
+    set("XDG_DATA_HOME", root / "data");
+    set("XDG_CONFIG_HOME", root / "config");
+    set("LOCALAPPDATA", root / "appdata");
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    env.remove("ORVANE_TORLU_DB");
+    return env;
+}
+
+TEST_F(ShellSmoke, ASecondLaunchHandsItsArgumentsOverAndExitsZero) {
+    std::mutex mutex;
+    std::optional<platform::InstanceHandover> handed;
+    std::vector<std::pair<std::vector<std::string>, std::string>> launches;
+    auto claim = platform::claim_single_instance(running().env, kIdentifier, {});
+    ASSERT_TRUE(claim && claim->primary) << (claim ? "" : claim.error().text);
+    claim->primary->start([&](platform::InstanceHandover handover) {
+        post_to_ui_thread([&, handover] {
+            second_instance_handler(running().shell, handover.arguments,
+                                    [&](std::vector<std::string> arguments, std::string_view tag) {
+                                        launches.emplace_back(std::move(arguments), tag);
+                                    });
+            std::lock_guard hold(mutex);
+            handed = handover;
+        });
+    });
+
+    const fs::path root = running().dir / "second";
+    const fs::path folder = root / "cwd";
+    fs::create_directories(folder);
+    QProcess second;
+    second.setProcessEnvironment(launch_environment(root, running().dir / "run"));
+    second.setWorkingDirectory(QString::fromStdString(folder.string()));
+    const QStringList arguments = {"orvane-torlu://auth/callback?code=a&state=b", "--extra"};
+    second.start(TORLU_EXECUTABLE, arguments);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(spin_until([&] {
+        std::lock_guard hold(mutex);
+        return handed.has_value();
+    }));
+    const std::vector<std::string> expected = {TORLU_EXECUTABLE, arguments[0].toStdString(),
+                                               arguments[1].toStdString()};
+    EXPECT_EQ(handed->arguments, expected);
+    EXPECT_EQ(fs::path(handed->working_folder), fs::canonical(folder));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].second, "single_instance");
+    EXPECT_EQ(launches[0].first, expected);
+
+    // It ran start-up like any launch: the URL scheme points at the executable.
+    std::ifstream entry(root / "data" / "applications" / "orvane-torlu.desktop");
+    std::string text((std::istreambuf_iterator<char>(entry)), {});
+    EXPECT_NE(text.find(std::string("Exec=\"") + TORLU_EXECUTABLE + "\" %u"), std::string::npos)
+        << text;
+}
+
+TEST_F(ShellSmoke, TheRealExecutableRunsHeadlessAndTakesOverASecondLaunch) {
+    const fs::path root = running().dir / "first";
+    const fs::path runtime = root / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    QProcess first;
+    first.setProcessEnvironment(launch_environment(root, runtime));
+    first.start(TORLU_EXECUTABLE, {});
+    ASSERT_TRUE(first.waitForStarted());
+
+    QProcess second;
+    second.setProcessEnvironment(launch_environment(root, runtime));
+    ASSERT_TRUE(spin_until([&] { return fs::exists(runtime / kIdentifier / "instance.sock"); }))
+        << first.readAllStandardError().toStdString();
+    // The running instance answers only once its windows exist.
+    second.start(TORLU_EXECUTABLE, {"--from-second-launch"});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    EXPECT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+}  // namespace
+}  // namespace torlu::shell
