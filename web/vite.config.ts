@@ -12,6 +12,10 @@ export default defineConfig({
   },
   server: { port: 5173, strictPort: true },
   build: {
+    // The desktop shell renders with Qt 6.4's web engine, which is Chromium 102:
+    // scripts and styles are lowered to what it understands (media queries in
+    // min-width form, colours without oklab or color-mix).
+    target: 'chrome102',
     // The executable embeds this folder; the shell serves it under a strict
     // content security policy, so the output must stay one script and one
     // stylesheet with no inline code.

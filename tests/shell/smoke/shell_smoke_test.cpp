@@ -269,6 +269,47 @@ TEST_F(ShellSmoke, ThePolicyRefusesInlineScripts) {
     EXPECT_TRUE(meta.contains("script-src 'self' 'sha256-")) << meta.toStdString();
 }
 
+// The engine drops what it cannot parse without a word: a media query it does not understand
+// reads "not all", and a rule whose every value it refuses keeps no declaration. Rules under an
+// @supports condition the engine does not meet are expected to be dropped.
+TEST_F(ShellSmoke, TheEngineUnderstandsEveryRuleOfThePageStyles) {
+    const std::string dropped = evaluate(running().page("main"), R"js(
+        (() => {
+          const dropped = [];
+          const walk = (rules) => {
+            for (const rule of rules) {
+              if (rule instanceof CSSSupportsRule && !CSS.supports(rule.conditionText)) continue;
+              if (rule instanceof CSSMediaRule && rule.media.mediaText === 'not all') {
+                dropped.push(rule.cssText.slice(0, 80));
+              }
+              if (rule instanceof CSSStyleRule && rule.style.length === 0) {
+                dropped.push(rule.selectorText);
+              }
+              if (rule.cssRules) walk(rule.cssRules);
+            }
+          };
+          for (const sheet of document.styleSheets) walk(sheet.cssRules);
+          return document.styleSheets.length > 0 ? JSON.stringify(dropped) : 'no stylesheet';
+        })()
+    )js")
+                                    .toString()
+                                    .toStdString();
+    EXPECT_EQ(dropped, "[]");
+
+    // At the main window's width the Quick Tour pill shows its label.
+    const bool label_shown = spin_until([] {
+        return evaluate(running().page("main"), R"js(
+            (() => {
+              const pill = document.querySelector('button[title="Interactive 4-step walkthrough"]');
+              const label = pill && pill.querySelector('span');
+              return !!label && innerWidth >= 768 && getComputedStyle(label).display !== 'none';
+            })()
+        )js")
+            .toBool();
+    });
+    EXPECT_TRUE(label_shown);
+}
+
 TEST_F(ShellSmoke, UnknownPathsAreAnsweredWithThePage) {
     // This engine's Fetch API does not serve custom schemes; XMLHttpRequest does.
     const auto fetched = await_promise(running().page("main"), R"js(
