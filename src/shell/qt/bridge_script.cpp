@@ -76,10 +76,14 @@ constexpr const char* kBridge = R"js(
   });
 
   // A press of the primary button on an element marked as a drag region (or inside one) moves
-  // the window, a double press toggles maximize; interactive elements keep their own clicks.
+  // the window, a double press toggles maximize; interactive elements keep their own clicks, and
+  // so do composite widgets (a menu that opens inside the title bar, with its padding and
+  // dividers).
   const interactive = 'a, button, input, select, textarea, option, label, summary, details, ' +
     '[contenteditable]:not([contenteditable="false"]), [role="button"], [role="link"], ' +
     '[role="menuitem"], [role="tab"], [role="switch"], [role="checkbox"], [role="option"], ' +
+    '[role="menu"], [role="menubar"], [role="listbox"], [role="tablist"], ' +
+    '[role="radiogroup"], [role="combobox"], [role="tree"], [role="grid"], ' +
     '[tabindex]:not([tabindex="-1"])';
   document.addEventListener('mousedown', function (event) {
     if (event.button !== 0) return;

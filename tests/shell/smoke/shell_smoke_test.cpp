@@ -367,7 +367,8 @@ TEST_F(ShellSmoke, TheDragRegionScriptTurnsADoublePressIntoMaximize) {
           const region = document.createElement('div');
           region.id = 'smoke-region';
           region.setAttribute('data-torlu-drag-region', '');
-          region.innerHTML = '<span id="smoke-label">title</span><button id="smoke-button">x</button>';
+          region.innerHTML = '<span id="smoke-label">title</span><button id="smoke-button">x</button>' +
+              '<div role="menu"><div id="smoke-divider" role="separator"></div></div>';
           document.body.appendChild(region);
           window.__press = (id, detail, button) => document.getElementById(id).dispatchEvent(
               new MouseEvent('mousedown', { bubbles: true, button: button, detail: detail }));
@@ -383,6 +384,8 @@ TEST_F(ShellSmoke, TheDragRegionScriptTurnsADoublePressIntoMaximize) {
     };
     EXPECT_FALSE(maximized_changes("__press('smoke-button', 2, 0)")) << "a button keeps its click";
     EXPECT_FALSE(maximized_changes("__press('smoke-label', 2, 2)")) << "not the primary button";
+    EXPECT_FALSE(maximized_changes("__press('smoke-divider', 2, 0)"))
+        << "an open menu keeps its presses";
     EXPECT_TRUE(maximized_changes("__press('smoke-label', 2, 0)"));
     evaluate(page, "__press('smoke-region', 2, 0)");
     EXPECT_TRUE(spin_until([&] { return main.is_maximized() == before; }));
