@@ -153,11 +153,12 @@ int run_app(int argc, char** argv) {
     }
 
     if (!has_display(startup.env)) {
+        // Qt would abort here; the shell cannot be built, and that ends like any such failure.
         print_error(
-            "TORLU needs a graphical desktop, and no display was found (DISPLAY and "
+            "error running TORLU desktop app: no graphical display was found (DISPLAY and "
             "WAYLAND_DISPLAY are not set). Start it from a desktop session, or try it with "
             "xvfb-run or QT_QPA_PLATFORM=offscreen.");
-        return 1;
+        return kFailureExitCode;
     }
     try {
         return run_shell(argc, argv, startup, *shell_context, std::move(primary));

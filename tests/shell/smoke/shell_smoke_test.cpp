@@ -475,6 +475,24 @@ TEST_F(ShellSmoke, ASecondLaunchHandsItsArgumentsOverAndExitsZero) {
         << text;
 }
 
+TEST_F(ShellSmoke, WithoutADisplayTheShellFailsWithItsMessageAndCode101) {
+    const fs::path root = running().dir / "no-display";
+    const fs::path runtime = root / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    QProcessEnvironment env = launch_environment(root, runtime);
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        env.remove(name);
+    }
+    QProcess launch;
+    launch.setProcessEnvironment(env);
+    launch.start(TORLU_EXECUTABLE, {});
+    ASSERT_TRUE(launch.waitForFinished(30000));
+    EXPECT_EQ(launch.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(launch.exitCode(), 101);
+    EXPECT_TRUE(launch.readAllStandardError().startsWith("error running TORLU desktop app: "));
+}
+
 TEST_F(ShellSmoke, TheRealExecutableRunsHeadlessAndTakesOverASecondLaunch) {
     const fs::path root = running().dir / "first";
     const fs::path runtime = root / "run";
