@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
 import { openBrowser, screenshot, watchProblems, type BrowserSession, type PageProblems } from './browser';
@@ -50,6 +52,26 @@ describe('build output', () => {
     expect(files).toHaveLength(11);
     expect(files).toContain('/index.html');
     expect(files).toContain('/favicon.ico');
+  });
+
+  it('ships an icon file with PNG images of 16, 32, 48, 128 and 256 pixels', () => {
+    const icon = readFileSync(join(inject('distRoot'), 'favicon.ico'));
+    expect([icon.readUInt16LE(0), icon.readUInt16LE(2)]).toEqual([0, 1]);
+    const images = Array.from({ length: icon.readUInt16LE(4) }, (_, i) => {
+      const entry = 6 + 16 * i;
+      const offset = icon.readUInt32LE(entry + 12);
+      const png = icon.subarray(offset, offset + icon.readUInt32LE(entry + 8));
+      // A size of 256 is written as 0 in the directory; the PNG header holds the real one.
+      return {
+        listed: icon.readUInt8(entry) || 256,
+        width: png.readUInt32BE(16),
+        height: png.readUInt32BE(20),
+        signature: png.subarray(1, 4).toString(),
+      };
+    });
+    expect(images).toEqual(
+      [16, 32, 48, 128, 256].map((size) => ({ listed: size, width: size, height: size, signature: 'PNG' })),
+    );
   });
 });
 

@@ -1,5 +1,5 @@
-// Draws the TORLU mark (live colours) into an ICO file with 16, 32 and 48 px
-// PNG images. Run once by hand; the output is committed as public/favicon.ico.
+// Draws the TORLU mark (live colours) into an ICO file with 16, 32, 48, 128
+// and 256 px PNG images. Run once by hand; the output is committed as public/favicon.ico.
 import { writeFileSync } from 'node:fs';
 import { deflateSync } from 'node:zlib';
 
@@ -87,7 +87,7 @@ function png(size) {
   ]);
 }
 
-const sizes = [16, 32, 48];
+const sizes = [16, 32, 48, 128, 256];
 const images = sizes.map(png);
 const directory = Buffer.alloc(6 + 16 * sizes.length);
 directory.writeUInt16LE(0, 0);
@@ -96,8 +96,9 @@ directory.writeUInt16LE(sizes.length, 4);
 let offset = directory.length;
 sizes.forEach((size, i) => {
   const entry = 6 + 16 * i;
-  directory.writeUInt8(size, entry);
-  directory.writeUInt8(size, entry + 1);
+  // One byte per side: 256 is written as 0.
+  directory.writeUInt8(size % 256, entry);
+  directory.writeUInt8(size % 256, entry + 1);
   directory.writeUInt16LE(1, entry + 4);
   directory.writeUInt16LE(32, entry + 6);
   directory.writeUInt32LE(images[i].length, entry + 8);
