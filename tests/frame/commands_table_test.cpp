@@ -60,6 +60,19 @@ const std::vector<std::string> kCommandNames = {
     "window_toggle_maximize",
 };
 
+// The vault view of the default policy with no database file and no cloud sync.
+constexpr const char* kDefaultVaultView =
+    "{\"privateShield\":false,\"retentionDays\":30,\"cloudSyncEnabled\":false,"
+    "\"connectedMcpCount\":2,\"sqliteMb\":0.0,\"dpapiBound\":true,\"redactionChecks\":"
+    "[\"Passwords & Credentials\",\"API Keys & Secrets\",\"Environment Variables\","
+    "\"Sensitive Personal Data\"],\"exclusions\":[{\"id\":\"pw-mgrs\",\"label\":"
+    "\"Password Managers (1Password, Bitwarden)\",\"policy\":\"Auto-Hidden\","
+    "\"removable\":false},{\"id\":\"incognito\",\"label\":\"Private Browsing & Banking "
+    "Sites\",\"policy\":\"Excluded\",\"removable\":false},{\"id\":\"env-secrets\","
+    "\"label\":\"Secret Key & Environment Files (.env, .pem, .key)\",\"policy\":"
+    "\"Never Recorded\",\"removable\":false}],\"globalHotkey\":\"Ctrl + K\","
+    "\"launchAtLogin\":true,\"chromeMv3Paired\":false}";
+
 std::string answer_text(const CommandAnswer& answer) {
     return answer ? to_compact_text(*answer) : "error: " + answer.error();
 }
@@ -186,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"policies":{"requireApprovalExternal":true,"shareActiveThreadOnly":false}})",
                    "error: invalid args `policies` for command `update_gate_policy`: missing "
                    "field `autoRedactSecrets`"},
-        DecodeCase{"update_vault_policy", R"({"patch":5})",
-                   "error: TORLU: update_vault_policy is not built yet"},
+        // a patch that is not an object changes nothing and answers the view
+        DecodeCase{"update_vault_policy", R"({"patch":5})", kDefaultVaultView},
         DecodeCase{"update_vault_policy", R"({})",
                    "error: invalid args `patch` for command `update_vault_policy`: command "
                    "update_vault_policy missing required key patch"},
