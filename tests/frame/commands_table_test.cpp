@@ -6,6 +6,7 @@
 #include "commands_fixture.h"
 #include "frame/commands/command_table.h"
 #include "privacy/policy/policy_file.h"
+#include "support/default_vault_view.h"
 
 namespace torlu {
 namespace {
@@ -59,19 +60,6 @@ const std::vector<std::string> kCommandNames = {
     "window_minimize",
     "window_toggle_maximize",
 };
-
-// The vault view of the default policy with no database file and no cloud sync.
-constexpr const char* kDefaultVaultView =
-    "{\"privateShield\":false,\"retentionDays\":30,\"cloudSyncEnabled\":false,"
-    "\"connectedMcpCount\":2,\"sqliteMb\":0.0,\"dpapiBound\":true,\"redactionChecks\":"
-    "[\"Passwords & Credentials\",\"API Keys & Secrets\",\"Environment Variables\","
-    "\"Sensitive Personal Data\"],\"exclusions\":[{\"id\":\"pw-mgrs\",\"label\":"
-    "\"Password Managers (1Password, Bitwarden)\",\"policy\":\"Auto-Hidden\","
-    "\"removable\":false},{\"id\":\"incognito\",\"label\":\"Private Browsing & Banking "
-    "Sites\",\"policy\":\"Excluded\",\"removable\":false},{\"id\":\"env-secrets\","
-    "\"label\":\"Secret Key & Environment Files (.env, .pem, .key)\",\"policy\":"
-    "\"Never Recorded\",\"removable\":false}],\"globalHotkey\":\"Ctrl + K\","
-    "\"launchAtLogin\":true,\"chromeMv3Paired\":false}";
 
 std::string answer_text(const CommandAnswer& answer) {
     return answer ? to_compact_text(*answer) : "error: " + answer.error();
@@ -200,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: invalid args `policies` for command `update_gate_policy`: missing "
                    "field `autoRedactSecrets`"},
         // a patch that is not an object changes nothing and answers the view
-        DecodeCase{"update_vault_policy", R"({"patch":5})", kDefaultVaultView},
+        DecodeCase{"update_vault_policy", R"({"patch":5})", testing::kDefaultVaultView},
         DecodeCase{"update_vault_policy", R"({})",
                    "error: invalid args `patch` for command `update_vault_policy`: command "
                    "update_vault_policy missing required key patch"},

@@ -10,6 +10,7 @@
 #include "privacy/vault/capture_primitives.h"
 #include "privacy/vault/policy_switches.h"
 #include "privacy/vault/vault_patch.h"
+#include "support/default_vault_view.h"
 #include "support/test_context.h"
 
 namespace torlu::privacy {
@@ -138,17 +139,7 @@ TEST_F(VaultCommandsTest, AnEmptyPatchWritesTheDefaultPolicyAndAnswersTheDefault
     ASSERT_TRUE(vault) << vault.error();
     EXPECT_TRUE(policy_file_exists());
     EXPECT_EQ(stored(), policy::default_policy(t.env));
-    EXPECT_EQ(to_compact_text(vault_policy_to_json(*vault)),
-              "{\"privateShield\":false,\"retentionDays\":30,\"cloudSyncEnabled\":false,"
-              "\"connectedMcpCount\":2,\"sqliteMb\":0.0,\"dpapiBound\":true,\"redactionChecks\":"
-              "[\"Passwords & Credentials\",\"API Keys & Secrets\",\"Environment Variables\","
-              "\"Sensitive Personal Data\"],\"exclusions\":[{\"id\":\"pw-mgrs\",\"label\":"
-              "\"Password Managers (1Password, Bitwarden)\",\"policy\":\"Auto-Hidden\","
-              "\"removable\":false},{\"id\":\"incognito\",\"label\":\"Private Browsing & Banking "
-              "Sites\",\"policy\":\"Excluded\",\"removable\":false},{\"id\":\"env-secrets\","
-              "\"label\":\"Secret Key & Environment Files (.env, .pem, .key)\",\"policy\":"
-              "\"Never Recorded\",\"removable\":false}],\"globalHotkey\":\"Ctrl + K\","
-              "\"launchAtLogin\":true,\"chromeMv3Paired\":false}");
+    EXPECT_EQ(to_compact_text(vault_policy_to_json(*vault)), testing::kDefaultVaultView);
     EXPECT_TRUE(t.shell.events.empty());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/fake/fake_context.h"
+#include "support/temp_dir.h"
 
 namespace torlu::testing {
 

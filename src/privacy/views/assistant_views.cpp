@@ -1,6 +1,6 @@
 #include "privacy/views/assistant_views.h"
 
-#include "privacy/views/view_json.h"
+#include "records/view_json.h"
 
 namespace torlu {
 
