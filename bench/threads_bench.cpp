@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,19 +21,6 @@ constexpr const char* kMissingSearch = "no-such-words-anywhere";
 
 std::string answer_text(const std::vector<WorkThread>& threads) {
     return to_compact_text(work_threads_to_json(threads));
-}
-
-BenchContext* shared_context(benchmark::State& state) {
-    static std::unique_ptr<BenchContext> context;
-    if (!context) {
-        auto path = shared_database();
-        if (!path) {
-            state.SkipWithError(path.error().c_str());
-            return nullptr;
-        }
-        context = std::make_unique<BenchContext>(*path);
-    }
-    return context.get();
 }
 
 // Small fixtures that differ only in their number of threads, for the scaling series.
@@ -63,12 +51,7 @@ BenchContext* indexed_context(benchmark::State& state) {
     static BenchTempDir folder;
     static std::unique_ptr<BenchContext> context;
     if (!context) {
-        auto source = shared_database();
-        if (!source) {
-            state.SkipWithError(source.error().c_str());
-            return nullptr;
-        }
-        auto copy = copy_database(*source, folder.path());
+        auto copy = copy_of_shared_database(folder.path());
         if (!copy) {
             state.SkipWithError(copy.error().c_str());
             return nullptr;
@@ -91,31 +74,17 @@ void report_size(benchmark::State& state, std::size_t threads, std::size_t bytes
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void run_list(benchmark::State& state, BenchContext* bench, std::optional<std::string> filter) {
+// Runs one thread-list command over and over and reports the size of its last answer. `fetch`
+// answers the list, or the error that skips the benchmark.
+template <typename Fetch>
+void measure_list(benchmark::State& state, BenchContext* bench, Fetch fetch) {
     if (bench == nullptr) {
         return;
     }
     std::size_t threads = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto list = store::list_work_threads(bench->context, filter);
-        const std::string text = answer_text(list);
-        benchmark::DoNotOptimize(text.data());
-        threads = list.size();
-        bytes = text.size();
-    }
-    report_size(state, threads, bytes);
-}
-
-void run_bucket(benchmark::State& state, BenchContext* bench, const std::string& bucket,
-                std::optional<std::string> search) {
-    if (bench == nullptr) {
-        return;
-    }
-    std::size_t threads = 0;
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        auto list = store::get_threads_by_bucket(bench->context, bucket, search);
+        std::expected<std::vector<WorkThread>, std::string> list = fetch(bench->context);
         if (!list) {
             state.SkipWithError(list.error().c_str());
             return;
@@ -126,6 +95,18 @@ void run_bucket(benchmark::State& state, BenchContext* bench, const std::string&
         bytes = text.size();
     }
     report_size(state, threads, bytes);
+}
+
+void run_list(benchmark::State& state, BenchContext* bench, std::optional<std::string> filter) {
+    measure_list(state, bench,
+                 [&](Context& context) { return store::list_work_threads(context, filter); });
+}
+
+void run_bucket(benchmark::State& state, BenchContext* bench, const std::string& bucket,
+                std::optional<std::string> search) {
+    measure_list(state, bench, [&](Context& context) {
+        return store::get_threads_by_bucket(context, bucket, search);
+    });
 }
 
 void BM_ListWorkThreads_All(benchmark::State& state) {
@@ -158,20 +139,8 @@ void BM_ThreadsByBucket_HistorySearch(benchmark::State& state) {
 }
 
 void BM_OpenLoops(benchmark::State& state) {
-    BenchContext* bench = shared_context(state);
-    if (bench == nullptr) {
-        return;
-    }
-    std::size_t threads = 0;
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const auto list = store::get_open_loops(bench->context, 0.0);
-        const std::string text = answer_text(list);
-        benchmark::DoNotOptimize(text.data());
-        threads = list.size();
-        bytes = text.size();
-    }
-    report_size(state, threads, bytes);
+    measure_list(state, shared_context(state),
+                 [](Context& context) { return store::get_open_loops(context, 0.0); });
 }
 
 void BM_ListWorkThreads_AllByThreadCount(benchmark::State& state) {

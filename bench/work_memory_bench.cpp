@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 #include "records/work_memory_views.h"
@@ -13,20 +12,6 @@
 // open to the JSON text the page gets.
 namespace torlu::bench {
 namespace {
-
-BenchContext* shared_context(benchmark::State& state) {
-    static std::unique_ptr<BenchContext> context;
-    if (!context) {
-        auto path = shared_database();
-        if (!path) {
-            state.SkipWithError(path.error().c_str());
-            return nullptr;
-        }
-        context = std::make_unique<BenchContext>(*path);
-        std::filesystem::create_directories(context->database.app_data_dir());
-    }
-    return context.get();
-}
 
 // Threads ranked by their number of edges: rank 0 has the most, the detail's heaviest case.
 std::string thread_by_edge_rank(BenchContext& bench, std::int64_t rank) {
@@ -125,15 +110,10 @@ BENCHMARK(BM_ExportEncryptedLedger)->Unit(benchmark::kMillisecond);
 
 // Each run wipes a fresh copy of the fixture; making the copy is not timed.
 void BM_WipeLocalHistory(benchmark::State& state) {
-    auto source = shared_database();
-    if (!source) {
-        state.SkipWithError(source.error().c_str());
-        return;
-    }
     BenchTempDir folder;
     for (auto _ : state) {
         state.PauseTiming();
-        auto copy = copy_database(*source, folder.path());
+        auto copy = copy_of_shared_database(folder.path());
         if (!copy) {
             state.SkipWithError(copy.error().c_str());
             return;
@@ -174,13 +154,8 @@ constexpr const char* kCreateIndexes =
 // a collector records them, into the 1,000,000-event fixture. Arg 0: without the two indexes;
 // arg 1: with them.
 void BM_CollectorInsert(benchmark::State& state) {
-    auto source = shared_database();
-    if (!source) {
-        state.SkipWithError(source.error().c_str());
-        return;
-    }
     BenchTempDir folder;
-    auto copy = copy_database(*source, folder.path());
+    auto copy = copy_of_shared_database(folder.path());
     if (!copy) {
         state.SkipWithError(copy.error().c_str());
         return;
@@ -221,15 +196,10 @@ BENCHMARK(BM_CollectorInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The one-time cost of the first open of an existing 1,000,000-event database that lacks them.
 void BM_CreateReadIndexes(benchmark::State& state) {
-    auto source = shared_database();
-    if (!source) {
-        state.SkipWithError(source.error().c_str());
-        return;
-    }
     BenchTempDir folder;
     for (auto _ : state) {
         state.PauseTiming();
-        auto copy = copy_database(*source, folder.path());
+        auto copy = copy_of_shared_database(folder.path());
         if (!copy) {
             state.SkipWithError(copy.error().c_str());
             return;

@@ -1,26 +1,24 @@
 #include "support/bench_context.h"
 
-#include <cstdlib>
+#include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace torlu::bench {
 
-BenchTempDir::BenchTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "torlu-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
+BenchContext* shared_context(benchmark::State& state) {
+    static std::unique_ptr<BenchContext> context;
+    if (!context) {
+        auto path = shared_database();
+        if (!path) {
+            state.SkipWithError(path.error().c_str());
+            return nullptr;
+        }
+        context = std::make_unique<BenchContext>(*path);
+        // The application creates its data folder at start-up; the export writes into it.
+        std::filesystem::create_directories(context->database.app_data_dir());
     }
-    path_ = pattern;
-}
-
-BenchTempDir::~BenchTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-BenchContext::BenchContext(const std::filesystem::path& database_file) {
-    env.set("LOCALAPPDATA", (dir / "appdata").string());
-    env.set("ORVANE_TORLU_DB", database_file.string());
-    env.set("COMPUTERNAME", "BENCH-PC");
+    return context.get();
 }
 
 }  // namespace torlu::bench

@@ -82,4 +82,12 @@ std::expected<fs::path, std::string> copy_database(const fs::path& source, const
     return target;
 }
 
+std::expected<fs::path, std::string> copy_of_shared_database(const fs::path& folder) {
+    auto source = shared_database();
+    if (!source) {
+        return std::unexpected(source.error());
+    }
+    return copy_database(*source, folder);
+}
+
 }  // namespace torlu::bench

@@ -24,4 +24,8 @@ std::expected<std::filesystem::path, std::string> shared_database();
 std::expected<std::filesystem::path, std::string> copy_database(
     const std::filesystem::path& source, const std::filesystem::path& folder);
 
+// A private copy of the shared fixture in `folder` (seeding it first if need be).
+std::expected<std::filesystem::path, std::string> copy_of_shared_database(
+    const std::filesystem::path& folder);
+
 }  // namespace torlu::bench

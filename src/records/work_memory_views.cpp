@@ -1,27 +1,11 @@
 #include "records/work_memory_views.h"
 
-#include <cmath>
+#include "records/view_json.h"
 
 namespace torlu {
-namespace {
 
-OrderedJson float_value(double value) {
-    if (!std::isfinite(value)) {
-        return OrderedJson(nullptr);
-    }
-    return OrderedJson(value);
-}
-
-template <typename T, typename ToJson>
-OrderedJson list_value(const std::vector<T>& items, ToJson to_json) {
-    OrderedJson list = OrderedJson::array();
-    for (const auto& item : items) {
-        list.push_back(to_json(item));
-    }
-    return list;
-}
-
-}  // namespace
+using views::float_value;
+using views::list_value;
 
 OrderedJson window_item_to_json(const WindowItem& item) {
     OrderedJson out = OrderedJson::object();

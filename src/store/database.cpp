@@ -29,6 +29,18 @@ bool has_snoozed_until_column(Connection& connection) {
     }
 }
 
+// The name SQLite is given for the database file. The system library reads names that begin
+// with "file:" as URIs whatever the open flags say (it is built with URI names on), and takes
+// ":memory:" as a private in-memory database; either would let the variable switch off the
+// locking that sharing the file with the collector depends on, or lose every write. A relative
+// path that starts with "./" names the same file and is never read as anything but a path.
+std::string sqlite_file_name(const fs::path& path) {
+    if (path.is_relative()) {
+        return (fs::path(".") / path).string();
+    }
+    return path.string();
+}
+
 }  // namespace
 
 fs::path Database::app_data_dir() const {
@@ -57,7 +69,7 @@ DbResult<Connection> Database::open() {
     // No SQLITE_OPEN_URI: a path from the environment must not be able to switch off the
     // locking that sharing the file with the collector depends on.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    const int code = sqlite3_open_v2(sqlite_file_name(path).c_str(), &handle, flags, nullptr);
     Connection connection(handle);
     if (code != SQLITE_OK) {
         std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);

@@ -6,6 +6,7 @@
 #include "commands_fixture.h"
 #include "frame/commands/command_table.h"
 #include "privacy/policy/policy_file.h"
+#include "support/default_vault_view.h"
 
 namespace torlu {
 namespace {
@@ -186,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"policies":{"requireApprovalExternal":true,"shareActiveThreadOnly":false}})",
                    "error: invalid args `policies` for command `update_gate_policy`: missing "
                    "field `autoRedactSecrets`"},
-        DecodeCase{"update_vault_policy", R"({"patch":5})",
-                   "error: TORLU: update_vault_policy is not built yet"},
+        // a patch that is not an object changes nothing and answers the view
+        DecodeCase{"update_vault_policy", R"({"patch":5})", testing::kDefaultVaultView},
         DecodeCase{"update_vault_policy", R"({})",
                    "error: invalid args `patch` for command `update_vault_policy`: command "
                    "update_vault_policy missing required key patch"},

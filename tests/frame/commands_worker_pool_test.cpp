@@ -50,6 +50,34 @@ TEST(WorkerPool, DestructionWaitsForRunningWork) {
     EXPECT_TRUE(finished);
 }
 
+TEST(WorkerPool, NewWorkDoesNotQueueBehindRunningWorkWhileThreadsAreLeft) {
+    std::atomic<bool> first_saw_second = false;
+    {
+        commands::WorkerPool pool(2);
+        // One thread that has gone back to waiting for work.
+        std::promise<void> warmed;
+        pool.submit({.run = [&] { warmed.set_value(); }, .abandon = [] {}});
+        warmed.get_future().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+        // The first task holds its thread until the second one has run (a sign-in waiting on
+        // the network); the second must get a thread of its own.
+        std::promise<void> second_ran;
+        std::shared_future<void> second = second_ran.get_future().share();
+        std::promise<void> first_done;
+        pool.submit({.run =
+                         [&first_saw_second, &first_done, second] {
+                             first_saw_second = second.wait_for(std::chrono::seconds(3)) ==
+                                                std::future_status::ready;
+                             first_done.set_value();
+                         },
+                     .abandon = [] {}});
+        pool.submit({.run = [&second_ran] { second_ran.set_value(); }, .abandon = [] {}});
+        first_done.get_future().wait();
+    }
+    EXPECT_TRUE(first_saw_second);
+}
+
 TEST(SignInCommands, ManyAtOnceAreEachAnsweredOnce) {
     testing::FrameFixture fixture;
     std::vector<std::future<CommandAnswer>> answers;

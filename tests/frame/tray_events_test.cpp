@@ -6,6 +6,7 @@
 
 #include "commands_fixture.h"
 #include "privacy/policy/policy_file.h"
+#include "support/collector_change_log.h"
 
 namespace torlu {
 namespace {
@@ -62,14 +63,9 @@ TEST(TrayMenu, ItemsActByTheirWholeId) {
 TEST(TrayMenu, PauseForAnHourPausesTheCollector) {
     FrameFixture fixture;
     tray_menu_handler(fixture.context, "tray_pause_1h");
-    EXPECT_EQ(
-        fixture.take_log(),
-        (Lines{
-            R"({"tray":"status","value":"Collector: Paused"})",
-            R"({"tray":"icon","value":"paused"})",
-            R"j({"tray":"tooltip","value":"TORLU — Paused (Standby)"})j",
-            R"({"event":"torlu://collector-state","payload":"paused"})",
-            R"({"event":"torlu-state-changed","payload":{"pausedUntil":1700003600,"state":"paused"}})"}));
+    EXPECT_EQ(fixture.take_log(),
+              testing::collector_change_log("Collector: Paused", "paused",
+                                            "TORLU — Paused (Standby)", "paused", 1700003600));
     EXPECT_EQ(policy::load_policy(fixture.env).collector_state, "paused");
 }
 

@@ -11,6 +11,7 @@
 #include "privacy/policy/policy_file.h"
 #include "records/json.h"
 #include "store/database.h"
+#include "support/collector_change_log.h"
 #include "support/temp_dir.h"
 
 namespace torlu {
@@ -90,6 +91,18 @@ class InvokeRunner : public ::testing::Test {
         return statement->column_text(0).value_or("<bad>");
     }
 
+    // The three places a collector change is kept: the settings row, the sync state and the
+    // policy file.
+    void expect_kept_state(const std::string& state, const std::string& paused_until,
+                           const std::string& updated_at) {
+        SCOPED_TRACE("kept state " + state);
+        EXPECT_EQ(query("SELECT capture_paused_until FROM user_settings WHERE id = 1"),
+                  paused_until);
+        EXPECT_EQ(query("SELECT updated_at FROM user_settings WHERE id = 1"), updated_at);
+        EXPECT_EQ(query("SELECT value FROM sync_state WHERE key = 'collector_state'"), state);
+        EXPECT_EQ(policy::load_policy(env).collector_state, state);
+    }
+
     testing::TempDir dir;
     platform::FakeEnvironment env;
 };
@@ -99,33 +112,18 @@ TEST_F(InvokeRunner, PauseAndStateEndToEnd) {
         invoke({"set_capture_paused", R"({"minutes":60})", "--now", "1700000000"});
     EXPECT_EQ(paused.exit_code, 0);
     EXPECT_EQ(paused.out, "null\n");
-    EXPECT_EQ(
-        paused.log,
-        (Lines{
-            R"({"tray":"status","value":"Collector: Paused"})",
-            R"({"tray":"icon","value":"paused"})",
-            R"j({"tray":"tooltip","value":"TORLU — Paused (Standby)"})j",
-            R"({"event":"torlu://collector-state","payload":"paused"})",
-            R"({"event":"torlu-state-changed","payload":{"pausedUntil":1700003600,"state":"paused"}})"}));
-    EXPECT_EQ(query("SELECT capture_paused_until FROM user_settings WHERE id = 1"), "1700003600");
-    EXPECT_EQ(query("SELECT updated_at FROM user_settings WHERE id = 1"), "1700000000");
-    EXPECT_EQ(query("SELECT value FROM sync_state WHERE key = 'collector_state'"), "paused");
-    EXPECT_EQ(policy::load_policy(env).collector_state, "paused");
+    EXPECT_EQ(paused.log,
+              testing::collector_change_log("Collector: Paused", "paused",
+                                            "TORLU — Paused (Standby)", "paused", 1700003600));
+    expect_kept_state("paused", "1700003600", "1700000000");
 
     RunnerOutput shield =
         invoke({"set_collector_state", R"({"state":"Shield"})", "--now", "1700000100"});
     EXPECT_EQ(shield.exit_code, 0);
-    EXPECT_EQ(
-        shield.log,
-        (Lines{R"({"tray":"status","value":"Collector: Private Shield"})",
-               R"({"tray":"icon","value":"shield"})",
-               R"({"tray":"tooltip","value":"TORLU — Private Shield Active"})",
-               R"({"event":"torlu://collector-state","payload":"shield"})",
-               R"({"event":"torlu-state-changed","payload":{"pausedUntil":0,"state":"shield"}})"}));
-    EXPECT_EQ(query("SELECT capture_paused_until FROM user_settings WHERE id = 1"), "0");
-    EXPECT_EQ(query("SELECT updated_at FROM user_settings WHERE id = 1"), "1700000100");
-    EXPECT_EQ(query("SELECT value FROM sync_state WHERE key = 'collector_state'"), "shield");
-    EXPECT_EQ(policy::load_policy(env).collector_state, "shield");
+    EXPECT_EQ(shield.log,
+              testing::collector_change_log("Collector: Private Shield", "shield",
+                                            "TORLU — Private Shield Active", "shield", 0));
+    expect_kept_state("shield", "0", "1700000100");
 
     RunnerOutput refused = invoke({"set_collector_state", R"({"state":"active"})"});
     EXPECT_EQ(refused.exit_code, 1);

@@ -1,7 +1,9 @@
 #include "privacy/policy/policy_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/fake/fake_environment.h"
@@ -194,6 +196,31 @@ TEST_F(PolicyFileTest, ChangeRefusesToOverwriteAFileItCannotRead) {
     ASSERT_FALSE(changed);
     EXPECT_NE(changed.error().find("(os error 21)"), std::string::npos) << changed.error();
     EXPECT_TRUE(std::filesystem::is_directory(policy_path(env)));
+}
+
+using PolicyFileDeathTest = PolicyFileTest;
+
+TEST_F(PolicyFileDeathTest, AReadOnlyFileRefusesTheChangeAndKeepsItsText) {
+    write_policy(kDefaultPolicyText);
+    // Root writes anything, so the change runs as an ordinary user in a child process; the
+    // folders are open to that user, so only the file's own permission can stop the save.
+    namespace fs = std::filesystem;
+    for (const fs::path& folder : {dir.path(), dir / "appdata", policy_path(env).parent_path()}) {
+        fs::permissions(folder, fs::perms::all);
+    }
+    fs::permissions(policy_path(env),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto attempt = [&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            std::_Exit(2);
+        }
+        AppState state(std::chrono::steady_clock::now());
+        auto changed =
+            change_policy(state, env, [](PolicyFile& p) { p.collector_state = "paused"; });
+        const bool refused = !changed && changed.error().find("(os error 13)") != std::string::npos;
+        std::_Exit(refused && read_policy() == kDefaultPolicyText ? 0 : 1);
+    };
+    EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PolicyFileTest, PoisonedLockStopsTheChangeBeforeAnyWrite) {

@@ -5,8 +5,8 @@
 #include "privacy/policy/policy_file.h"
 #include "store/brief/brief_parts.h"
 #include "store/brief_time_zone.h"
-#include "store/history_fixture.h"
 #include "store/work_memory_commands.h"
+#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {
@@ -17,14 +17,6 @@ using testing::ThreadRow;
 
 // 2023-11-14 00:00:00 UTC.
 constexpr std::int64_t kMidnightUtc = 1'699'920'000;
-
-std::vector<std::string> thread_ids(const std::vector<WorkThread>& threads) {
-    std::vector<std::string> out;
-    for (const auto& thread : threads) {
-        out.push_back(thread.threadId);
-    }
-    return out;
-}
 
 class DailyBriefTest : public testing::WorkMemoryFixture {
   protected:
@@ -43,7 +35,7 @@ TEST_F(DailyBriefTest, PriorityQueueKeepsOneThreadPerTitleKey) {
     insert(ThreadRow{.id = "c", .title = "budget - final", .priority = 70});
     insert(ThreadRow{.id = "d", .title = "Hiring", .priority = 60});
     const DailyBrief two = brief();
-    EXPECT_EQ(thread_ids(two.priorityQueue), (std::vector<std::string>{"a", "d"}));
+    EXPECT_EQ(ids(two.priorityQueue), (std::vector<std::string>{"a", "d"}));
     EXPECT_EQ(two.stats.unfinishedHighStakes, 2u);
     EXPECT_EQ(two.stats.antiFatigueLabel, "Light Load");
     EXPECT_EQ(two.stats.antiFatigueRatio, 0.28);

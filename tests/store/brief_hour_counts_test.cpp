@@ -6,7 +6,7 @@
 
 #include "store/brief/brief_parts.h"
 #include "store/brief_time_zone.h"
-#include "store/history_fixture.h"
+#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {

@@ -5,29 +5,16 @@
 #include <thread>
 
 #include "platform/fake/fake_environment.h"
+#include "store/sql_helpers.h"
 #include "support/temp_dir.h"
 
 namespace torlu::store {
 namespace {
 
+using testing::execute_directly;
+using testing::query_int;
+using testing::query_text;
 using testing::TempDir;
-
-std::string query_text(Connection& connection, const char* sql) {
-    auto statement = connection.prepare(sql);
-    EXPECT_TRUE(statement) << statement.error();
-    auto row = statement->step();
-    EXPECT_TRUE(row && *row) << sql;
-    auto value = statement->column_text(0);
-    return value ? *value : "<" + value.error() + ">";
-}
-
-std::int64_t query_int(Connection& connection, const char* sql) {
-    auto statement = connection.prepare(sql);
-    EXPECT_TRUE(statement) << statement.error();
-    auto row = statement->step();
-    EXPECT_TRUE(row && *row) << sql;
-    return statement->column_int64(0).value_or(-999);
-}
 
 class DatabaseTest : public ::testing::Test {
   protected:
@@ -130,12 +117,7 @@ TEST_F(DatabaseTest, MigratesThreadsTableWithoutSnoozeColumn) {
     for (const auto& c : cases) {
         TempDir own;
         env.set("ORVANE_TORLU_DB", (own / "torlu.db").string());
-        {
-            sqlite3* raw = nullptr;
-            ASSERT_EQ(sqlite3_open((own / "torlu.db").c_str(), &raw), SQLITE_OK);
-            Connection old(raw);
-            ASSERT_TRUE(old.execute_batch(c.setup)) << c.name;
-        }
+        ASSERT_NO_FATAL_FAILURE(execute_directly(own / "torlu.db", c.setup)) << c.name;
         Database database(env);
         auto connection = database.open();
         ASSERT_TRUE(connection) << c.name;
@@ -181,20 +163,14 @@ TEST_F(DatabaseTest, FailedOpenReportsPathAndSetUpRunsOnALaterOpen) {
 
 TEST_F(DatabaseTest, SetUpThatFailedIsRetriedByTheNextOpen) {
     Database database(env);
-    const auto path = database.database_path();
-    std::filesystem::create_directories(path.parent_path());
-    {
-        // A settings table whose seeding aborts while the flag row exists.
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-        Connection setup(raw);
-        ASSERT_TRUE(setup.execute_batch(
-            "CREATE TABLE block_seed (x INTEGER); INSERT INTO block_seed VALUES (1);"
-            "CREATE TABLE user_settings (id INTEGER PRIMARY KEY, watched_folders_json TEXT, "
-            "device_name TEXT);"
-            "CREATE TRIGGER refuse BEFORE INSERT ON user_settings "
-            "WHEN EXISTS (SELECT 1 FROM block_seed) BEGIN SELECT RAISE(ABORT, 'busy'); END;"));
-    }
+    // A settings table whose seeding aborts while the flag row exists.
+    ASSERT_NO_FATAL_FAILURE(execute_directly(
+        database.database_path(),
+        "CREATE TABLE block_seed (x INTEGER); INSERT INTO block_seed VALUES (1);"
+        "CREATE TABLE user_settings (id INTEGER PRIMARY KEY, watched_folders_json TEXT, "
+        "device_name TEXT);"
+        "CREATE TRIGGER refuse BEFORE INSERT ON user_settings "
+        "WHEN EXISTS (SELECT 1 FROM block_seed) BEGIN SELECT RAISE(ABORT, 'busy'); END;"));
     auto first = database.open();
     ASSERT_TRUE(first);
     EXPECT_EQ(query_int(*first, "SELECT count(*) FROM user_settings"), 0);

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "store/history_fixture.h"
 #include "store/work_memory_commands.h"
+#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {
@@ -11,19 +11,11 @@ using testing::EventRow;
 using testing::ThreadRow;
 
 std::vector<std::string> apps(const std::vector<WindowItem>& items) {
-    std::vector<std::string> out;
-    for (const auto& item : items) {
-        out.push_back(item.app);
-    }
-    return out;
+    return testing::map_field(items, &WindowItem::app);
 }
 
 std::vector<std::string> titles(const std::vector<WindowItem>& items) {
-    std::vector<std::string> out;
-    for (const auto& item : items) {
-        out.push_back(item.title);
-    }
-    return out;
+    return testing::map_field(items, &WindowItem::title);
 }
 
 class ThreadDetailTest : public testing::WorkMemoryFixture {

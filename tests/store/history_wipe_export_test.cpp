@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/file_replace.h"
-#include "store/history_fixture.h"
 #include "store/work_memory_commands.h"
+#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {

@@ -1,7 +1,7 @@
 #include <limits>
 
-#include "store/history_fixture.h"
 #include "store/work_memory_commands.h"
+#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {

@@ -4,16 +4,16 @@
 
 #include "store/threads/buckets.h"
 #include "store/threads/thread_commands.h"
-#include "threads_test_fixture.h"
+#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {
 
-using testing::ThreadSeed;
-using testing::ThreadsFixture;
+using testing::ThreadRow;
+using testing::WorkMemoryFixture;
 using Ids = std::vector<std::string>;
 
-class ThreadBucketsTest : public ThreadsFixture {
+class ThreadBucketsTest : public WorkMemoryFixture {
   protected:
     void set_threshold(const std::string& value) {
         execute("UPDATE user_settings SET brief_threshold = " + value + " WHERE id = 1");
@@ -86,7 +86,7 @@ TEST_F(ThreadBucketsTest, BucketNameIsLowerCasedButNotTrimmed) {
 }
 
 TEST_F(ThreadBucketsTest, SearchLooksAtDisplayFieldsAndLocationsOnly) {
-    insert({.id = "by-title", .priority = 90, .title = "Été Budget"});
+    insert({.id = "by-title", .title = "Été Budget", .priority = 90});
     insert({.id = "by-goal", .priority = 90, .root_goal = "Renew the LEASE"});
     insert({.id = "by-notes", .priority = 90, .drift_notes = "Drifted to Lease talks"});
     insert({.id = "by-summary",
@@ -94,7 +94,7 @@ TEST_F(ThreadBucketsTest, SearchLooksAtDisplayFieldsAndLocationsOnly) {
             .location_uris = R"(["https://www.example.org/a","C:\\docs\\notes.pdf"])"});
     insert({.id = "by-uri", .priority = 90, .location_uris = R"(["https://user@Files.io/x"])"});
     insert({.id = "by-category", .priority = 90, .category = "lease_work"});
-    insert({.id = "lease-id-only", .priority = 90, .title = "Unrelated"});
+    insert({.id = "lease-id-only", .title = "Unrelated", .priority = 90});
 
     EXPECT_EQ(bucket("focus", "  été "), (Ids{"by-title"}));
     EXPECT_EQ(bucket("focus", "LEASE"), (Ids{"by-goal", "by-notes"}));
@@ -112,14 +112,14 @@ TEST_F(ThreadBucketsTest, SearchSeesOnlyTheTop80OfTheBucket) {
     for (int i = 0; i < 85; ++i) {
         insert({.id = "t" + std::to_string(i), .priority = 100.0 - i});
     }
-    insert({.id = "needle", .priority = 1, .title = "needle"});
+    insert({.id = "needle", .title = "needle", .priority = 1});
     EXPECT_EQ(bucket("focus").size(), 80u);
     EXPECT_EQ(bucket("focus", "needle"), Ids{});
 }
 
 TEST_F(ThreadBucketsTest, LeavesOutTheApplicationsOwnWindows) {
-    insert({.id = "own", .priority = 90, .title = "orvanetorlu.COLLECTOR.exe"});
-    insert({.id = "closed-own", .priority = 90, .status = "closed", .title = "ORVANE~1.EXE"});
+    insert({.id = "own", .title = "orvanetorlu.COLLECTOR.exe", .priority = 90});
+    insert({.id = "closed-own", .title = "ORVANE~1.EXE", .priority = 90, .status = "closed"});
     insert({.id = "kept", .priority = 90});
     EXPECT_EQ(bucket("focus"), (Ids{"kept"}));
     EXPECT_EQ(bucket("history"), Ids{});

@@ -5,7 +5,7 @@
 
 #include "platform/fake/fake_clock.h"
 #include "store/threads/open_threads.h"
-#include "threads_test_fixture.h"
+#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {

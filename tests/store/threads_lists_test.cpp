@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "store/threads/open_threads.h"
 #include "store/threads/thread_commands.h"
-#include "threads_test_fixture.h"
+#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {
 
-using testing::ThreadSeed;
-using testing::ThreadsFixture;
+using testing::ThreadRow;
+using testing::WorkMemoryFixture;
 
-class ThreadListsTest : public ThreadsFixture {
+class ThreadListsTest : public WorkMemoryFixture {
   protected:
     // n open threads t00.. with distinct priorities, highest first by index.
     void insert_many(int n, double top_priority) {
@@ -79,17 +78,17 @@ TEST_F(ThreadListsTest, OrdersByPriorityThenRecency) {
 }
 
 TEST_F(ThreadListsTest, LeavesOutTheApplicationsOwnWindows) {
-    insert({.id = "collector", .title = "Log - ORVANETORLU.Collector"});
-    insert({.id = "desktop", .title = "Orvane-Torlu-Desktop"});
-    insert({.id = "short-name", .title = "C:\\PROGRA~1\\Orvane~1.exe"});
-    insert({.id = "kept", .title = "Torlu notes"});
+    insert(ThreadRow{.id = "collector", .title = "Log - ORVANETORLU.Collector"});
+    insert(ThreadRow{.id = "desktop", .title = "Orvane-Torlu-Desktop"});
+    insert(ThreadRow{.id = "short-name", .title = "C:\\PROGRA~1\\Orvane~1.exe"});
+    insert(ThreadRow{.id = "kept", .title = "Torlu notes"});
     EXPECT_EQ(ids(list_work_threads(ctx.context, std::nullopt)),
               (std::vector<std::string>{"kept"}));
 }
 
 TEST_F(ThreadListsTest, BuildsEachThreadWithItsViewFields) {
     insert(
-        {.id = "t", .priority = 70, .title = " Plan ", .location_uris = R"(["https://a.io/x"])"});
+        {.id = "t", .title = " Plan ", .priority = 70, .location_uris = R"(["https://a.io/x"])"});
     const auto threads = list_work_threads(ctx.context, std::nullopt);
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads[0].title, "Plan");
@@ -117,12 +116,8 @@ TEST_F(ThreadListsTest, SkipsUnreadableRowsAndKeepsTheRest) {
 
 TEST_F(ThreadListsTest, SkipsNullColumnsOfALooserCollectorTable) {
     // A collector that created the table without NOT NULL constraints can leave NULLs behind.
-    const auto path = ctx.database.database_path();
-    std::filesystem::create_directories(path.parent_path());
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    Connection loose(raw);
-    ASSERT_TRUE(loose.execute_batch(
+    ASSERT_NO_FATAL_FAILURE(testing::execute_directly(
+        ctx.database.database_path(),
         "CREATE TABLE work_threads (thread_id TEXT PRIMARY KEY, title TEXT, category TEXT, "
         "status TEXT, root_goal TEXT, drift_notes TEXT, effort_score REAL, stakes_score REAL, "
         "priority REAL, location_uris TEXT, updated_at INTEGER, snoozed_until INTEGER);"
@@ -144,7 +139,7 @@ TEST_F(ThreadListsTest, UnopenableDatabaseGivesEmptyLists) {
 }
 
 TEST_F(ThreadListsTest, ReadWorkThreadRowReadsOneRowOrReportsWhy) {
-    insert({.id = "a", .priority = 12, .title = "Alpha"});
+    insert({.id = "a", .title = "Alpha", .priority = 12});
     insert({.id = "b", .priority = 13});
     execute("UPDATE work_threads SET snoozed_until = 1.5 WHERE thread_id = 'b'");
     auto connection = ctx.database.open();

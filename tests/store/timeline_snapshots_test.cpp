@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "store/brief_time_zone.h"
-#include "store/history_fixture.h"
 #include "store/work_memory_commands.h"
+#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {

@@ -1,23 +1,13 @@
 #pragma once
 
-#include <filesystem>
+#include "platform/fake/temp_dir.h"
 
 namespace torlu::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
+// A fresh folder for one test, removed with everything in it.
+class TempDir : public platform::TempDir {
   public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& child) const {
-        return path_ / child;
-    }
-
-  private:
-    std::filesystem::path path_;
+    TempDir() : platform::TempDir("torlu-test") {}
 };
 
 }  // namespace torlu::testing

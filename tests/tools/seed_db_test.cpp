@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,13 @@ class Reader {
         auto rows = texts(sql);
         EXPECT_EQ(rows.size(), 1u) << sql;
         return rows.empty() ? -1 : std::stoll(rows.front());
+    }
+
+    // Every count query counts at least one row.
+    void expect_rows(std::span<const std::string> counts) {
+        for (const auto& sql : counts) {
+            EXPECT_GT(integer(sql), 0) << sql;
+        }
     }
 
     // Every row as its columns joined with '|', for comparisons and scans.
@@ -188,9 +196,7 @@ TEST_F(SeededDatabase, ThreadsFillEveryBucketAndCategory) {
         "SELECT COUNT(*) FROM work_threads WHERE drift_notes <> ''",
         "SELECT COUNT(*) FROM work_threads WHERE root_goal <> ''",
     };
-    for (const auto& sql : counts) {
-        EXPECT_GT(reader.integer(sql), 0) << sql;
-    }
+    reader.expect_rows(counts);
     EXPECT_EQ(reader.integer("SELECT COUNT(*) FROM work_threads WHERE priority < 0 OR priority > "
                              "100 OR updated_at > " +
                              now + " OR updated_at < " + std::to_string(kNow - 30 * kDay)),
@@ -233,9 +239,7 @@ TEST_F(SeededDatabase, IncludesTheApplicationsOwnWindowsAndRedactedSecrets) {
         "SELECT COUNT(*) FROM work_threads WHERE title LIKE '%[REDACTED_SECRET]%'",
         "SELECT COUNT(*) FROM work_threads WHERE location_uris LIKE '%[REDACTED_SECRET]%'",
     };
-    for (const auto& sql : event_counts) {
-        EXPECT_GT(reader.integer(sql), 0) << sql;
-    }
+    reader.expect_rows(event_counts);
 }
 
 TEST_F(SeededDatabase, EventsCoverThirtyDaysAndCrowdTheLastTwo) {

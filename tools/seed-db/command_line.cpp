@@ -29,6 +29,11 @@ std::expected<void, std::string> assign(std::string_view flag, std::string_view 
     return {};
 }
 
+// A line of the usage text that ends in the option's default.
+std::string with_default(std::string_view line, std::uint64_t value) {
+    return std::string(line) + " (default: " + std::to_string(value) + ")\n";
+}
+
 }  // namespace
 
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string_view> args,
@@ -107,19 +112,11 @@ std::string usage_text() {
            "thread edges, clipboard transfers, privacy counters and the collector heartbeat.\n"
            "The same seed and --now give the same database. An existing file is never touched.\n"
            "\n"
-           "  --db PATH        database file to create (default: torlu.db)\n"
-           "  --seed N         random seed (default: " +
-           std::to_string(defaults.seed) +
-           ")\n"
-           "  --events N       captured events (default: " +
-           std::to_string(defaults.events) +
-           ")\n"
-           "  --threads N      work threads (default: " +
-           std::to_string(defaults.threads) +
-           ")\n"
-           "  --edges N        thread edges (default: " +
-           std::to_string(defaults.edges) +
-           ")\n"
+           "  --db PATH        database file to create (default: torlu.db)\n" +
+           with_default("  --seed N         random seed", defaults.seed) +
+           with_default("  --events N       captured events", defaults.events) +
+           with_default("  --threads N      work threads", defaults.threads) +
+           with_default("  --edges N        thread edges", defaults.edges) +
            "  --clipboard N    how many of the events are clipboard transfers\n"
            "                   (default: one in twenty)\n"
            "  --now UNIX       the time the data is recorded up to (default: the current time)\n"

@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import { openBrowser, watchProblems, type BrowserSession, type PageProblems } from './browser';
+import { describe, expect, inject, it } from 'vitest';
+import { freshPagePerTest } from './browser';
 import { calls, installFakeShell, nativeReadAnswers, type Invocation } from './fakeShell';
 
 const baseUrl = inject('baseUrl');
@@ -20,24 +20,8 @@ const READS: Invocation[] = [
 const byCommand = (a: Invocation, b: Invocation) => a.cmd.localeCompare(b.cmd);
 const reads = (list: Invocation[]) => list.filter((c) => !c.cmd.startsWith('plugin:')).sort(byCommand);
 
-let session: BrowserSession;
 let page: Page;
-let problems: PageProblems;
-
-beforeAll(async () => {
-  session = await openBrowser();
-});
-afterAll(async () => {
-  await session?.close();
-});
-beforeEach(async () => {
-  page = await session.context.newPage();
-  problems = await watchProblems(page);
-});
-afterEach(async () => {
-  expect(problems.errors).toEqual([]);
-  await page.close();
-});
+freshPagePerTest((opened) => (page = opened));
 
 async function load(path: string, answers = nativeReadAnswers()): Promise<void> {
   await installFakeShell(page, answers, path.includes('tray') ? 'tray-popover' : path.includes('spotlight') ? 'spotlight' : 'main');

@@ -3,6 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, expect } from 'vitest';
 
 export const RESULTS_DIR = fileURLToPath(new URL('../test-results', import.meta.url));
 
@@ -57,6 +58,37 @@ export async function watchProblems(page: Page): Promise<PageProblems> {
     });
   });
   return problems;
+}
+
+/**
+ * The hooks of a browser test file: one browser for the file and a fresh page for every test,
+ * which fails when its page reported a problem. `onPage` receives each test's page before the
+ * test runs; `afterClose` runs once the test's page is closed.
+ */
+export function freshPagePerTest(
+  onPage: (page: Page) => void,
+  afterClose?: (session: BrowserSession) => Promise<void>,
+): void {
+  let session: BrowserSession;
+  let page: Page;
+  let problems: PageProblems;
+
+  beforeAll(async () => {
+    session = await openBrowser();
+  });
+  afterAll(async () => {
+    await session?.close();
+  });
+  beforeEach(async () => {
+    page = await session.context.newPage();
+    problems = await watchProblems(page);
+    onPage(page);
+  });
+  afterEach(async () => {
+    expect(problems.errors).toEqual([]);
+    await page.close();
+    await afterClose?.(session);
+  });
 }
 
 export async function screenshot(page: Page, name: string, omitBackground = false): Promise<void> {

@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { createDemoCommands } from '../src/client/demo/demoCommands';
 import { createDemoStore } from '../src/client/demo/demoStore';
+import { createBridgeEvents } from '../src/testing/bridgeEvents';
 
 export interface Invocation {
   cmd: string;
@@ -45,44 +46,28 @@ export function nativeReadAnswers(options: { onboarded?: boolean } = {}): Record
  * `answers` (null for any other command) and lets the test fire events.
  */
 export async function installFakeShell(page: Page, answers: Record<string, unknown>, label = 'main'): Promise<void> {
-  await page.addInitScript(
-    ({ answers, label }) => {
-      const callbacks = new Map<number, (value: unknown) => void>();
-      const listeners = new Map<number, { event: string; handler: number }>();
-      let nextId = 1;
-      window.__calls = [];
-      window.__TORLU__ = {
-        label,
-        async invoke(cmd: string, args: Record<string, unknown>) {
-          window.__calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
-          if (cmd === 'plugin:event|listen') {
-            const id = nextId++;
-            listeners.set(id, { event: args.event as string, handler: args.handler as number });
-            return id;
-          }
-          if (cmd === 'plugin:event|unlisten') {
-            listeners.delete(args.eventId as number);
-            return null;
-          }
-          return cmd in answers ? JSON.parse(JSON.stringify(answers[cmd])) : null;
-        },
-        transformCallback(fn: (value: unknown) => void) {
-          const id = nextId++;
-          callbacks.set(id, fn);
-          return id;
-        },
-        unregisterCallback(id: number) {
-          callbacks.delete(id);
-        },
-      };
-      window.__emit = (event, payload) => {
-        for (const [id, listener] of listeners) {
-          if (listener.event === event) callbacks.get(listener.handler)?.({ event, id, payload });
-        }
-      };
-    },
-    { answers, label },
-  );
+  // Both functions run in the page, which has neither this module's imports nor its names.
+  const inPage = (
+    createEvents: typeof createBridgeEvents,
+    { answers, label }: { answers: Record<string, unknown>; label: string },
+  ) => {
+    const events = createEvents();
+    window.__calls = [];
+    window.__TORLU__ = {
+      label,
+      async invoke(cmd: string, args: Record<string, unknown>) {
+        window.__calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
+        if (events.handles(cmd)) return events.answer(cmd, args);
+        return cmd in answers ? JSON.parse(JSON.stringify(answers[cmd])) : null;
+      },
+      transformCallback: events.transformCallback,
+      unregisterCallback: events.unregisterCallback,
+    };
+    window.__emit = events.emit;
+  };
+  await page.addInitScript({
+    content: `(${inPage.toString()})(${createBridgeEvents.toString()}, ${JSON.stringify({ answers, label })});`,
+  });
 }
 
 export const calls = (page: Page): Promise<Invocation[]> => page.evaluate(() => window.__calls);

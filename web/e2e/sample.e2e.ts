@@ -1,34 +1,22 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import { openBrowser, screenshot, watchProblems, type BrowserSession, type PageProblems } from './browser';
+import { describe, expect, inject, it } from 'vitest';
+import { freshPagePerTest, screenshot } from './browser';
 import { listFiles } from './distServer';
 
 const baseUrl = inject('baseUrl');
-let session: BrowserSession;
 let page: Page;
-let problems: PageProblems;
-
-beforeAll(async () => {
-  session = await openBrowser();
-});
-afterAll(async () => {
-  await session?.close();
-});
-beforeEach(async () => {
-  page = await session.context.newPage();
-  problems = await watchProblems(page);
-});
-afterEach(async () => {
-  expect(problems.errors).toEqual([]);
-  await page.close();
+freshPagePerTest(
+  (opened) => (page = opened),
   // Each test starts from a fresh origin storage.
-  const cleaner = await session.context.newPage();
-  await cleaner.goto(`${baseUrl}/favicon.ico`);
-  await cleaner.evaluate(() => localStorage.clear());
-  await cleaner.close();
-});
+  async (session) => {
+    const cleaner = await session.context.newPage();
+    await cleaner.goto(`${baseUrl}/favicon.ico`);
+    await cleaner.evaluate(() => localStorage.clear());
+    await cleaner.close();
+  },
+);
 
 const statusButton = () => page.getByTitle(/click to Pause or enable Private Shield/);
 const tab = (id: string) => page.locator(`nav[aria-label="Primary Navigation"] [data-tab="${id}"]`);

@@ -13,8 +13,8 @@
 
 // The command bodies that live with the work memory, the privacy views and the cloud account.
 // The command table reaches them only through these functions, so each one is wired to its own
-// module in one place (work_memory_bodies.cpp, pending_bodies.cpp). Records travel in their JSON
-// form.
+// module in one place (work_memory_bodies.cpp, privacy_bodies.cpp, pending_bodies.cpp). Records
+// travel in their JSON form.
 namespace torlu::bodies {
 
 template <typename T>

@@ -11,38 +11,6 @@ std::unexpected<std::string> not_built(const char* command) {
 
 }  // namespace
 
-Outcome<OrderedJson> get_collector_health(Context&) {
-    return not_built("get_collector_health");
-}
-
-Outcome<OrderedJson> get_vault_policy(Context&) {
-    return not_built("get_vault_policy");
-}
-
-Outcome<OrderedJson> update_vault_policy(Context&, const OrderedJson&) {
-    return not_built("update_vault_policy");
-}
-
-Outcome<void> update_gate_policy(Context&, const policy::GatePolicy&) {
-    return not_built("update_gate_policy");
-}
-
-Outcome<OrderedJson> get_capture_primitives(Context&) {
-    return not_built("get_capture_primitives");
-}
-
-Outcome<void> toggle_capture_primitive(Context&, const std::string&, bool) {
-    return not_built("toggle_capture_primitive");
-}
-
-Outcome<bool> set_morning_report_pref(Context&, bool) {
-    return not_built("set_morning_report_pref");
-}
-
-Outcome<OrderedJson> get_privacy_stats(Context&) {
-    return not_built("get_privacy_stats");
-}
-
 Outcome<OrderedJson> ask_torlu(Context&, const std::string&) {
     return not_built("ask_torlu");
 }

@@ -21,7 +21,10 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::submit(Task task) {
     std::unique_lock<std::mutex> hold(mutex_);
     queue_.push_back(std::move(task));
-    if (idle_ == 0 && threads_.size() < max_threads_) {
+    // An idle thread that has not woken yet is already spoken for by the work queued before
+    // this one; without the count a second sign-in would wait behind a first one that holds its
+    // thread for a slow network call.
+    if (queue_.size() > idle_ && threads_.size() < max_threads_) {
         threads_.emplace_back([this] { work(); });
     }
     hold.unlock();

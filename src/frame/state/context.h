@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/opener.h"
+#include "platform/process_probe.h"
 
 namespace torlu::store {
 class Database;
@@ -23,6 +24,9 @@ struct Context {
     Shell& shell;
     platform::Opener& opener;
     platform::Clipboard& clipboard;
+    // The look at running processes for the collector's health; null means no probe, which
+    // reads as "no collector runs" (the headless runner and tests).
+    platform::ProcessProbe* process_probe = nullptr;
 };
 
 }  // namespace torlu

@@ -1,5 +1,8 @@
 #include "privacy/policy/policy_file.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "platform/data_dir.h"
 #include "platform/file_replace.h"
 #include "platform/os_error.h"
@@ -38,6 +41,20 @@ std::expected<PolicyFile, std::string> load_policy_for_change(const platform::En
     }
     auto parsed = parse_policy_text(*text);
     return parsed ? *parsed : default_policy(env);
+}
+
+// A rename replaces a file whatever its own permissions say, so a policy the user made
+// read-only would be overwritten anyway; it must refuse the save as a write in place would.
+std::expected<void, std::string> existing_file_is_writable(const fs::path& path) {
+    std::FILE* file = std::fopen(path.string().c_str(), "r+b");
+    if (file == nullptr) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        return std::unexpected(platform::last_os_error_text());
+    }
+    std::fclose(file);
+    return {};
 }
 
 }  // namespace
@@ -82,6 +99,9 @@ std::expected<void, std::string> save_policy(const platform::Environment& env,
     }
     const std::string text = policy_to_text(policy);
     const fs::path path = policy_path(env);
+    if (auto writable = existing_file_is_writable(path); !writable) {
+        return writable;
+    }
     // Replace, so a torn write can never reset the policy; write in place only when the
     // file system refuses the rename.
     if (platform::replace_file_atomically(path, text)) {

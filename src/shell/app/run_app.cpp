@@ -16,6 +16,7 @@
 #include "frame/state/context.h"
 #include "frame/tray/tray_events.h"
 #include "platform/data_dir.h"
+#include "platform/posix/proc_process_probe.h"
 #include "platform/posix/system_clock.h"
 #include "platform/posix/system_environment.h"
 #include "platform/single_instance.h"
@@ -61,6 +62,7 @@ struct Startup {
     platform::SystemEnvironment env;
     platform::SystemClock clock;
     store::Database database{env};
+    platform::ProcProcessProbe process_probe;
     SetupInputs setup;
     std::unique_ptr<AppState> state;
 };
@@ -85,6 +87,7 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     QtClipboard clipboard;
     Context context{startup.env, startup.clock, startup.database, *startup.state,
                     shell,       opener,        clipboard};
+    context.process_probe = &startup.process_probe;
     CommandDispatcher dispatcher(context);
     shell.set_command_handler([&dispatcher](Invocation invocation) {
         return dispatcher.dispatch(std::move(invocation));

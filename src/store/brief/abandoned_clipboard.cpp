@@ -17,23 +17,20 @@ constexpr const char* kClipboardQuery =
 
 // The transfer's apps and length; the copied text is never read.
 std::optional<ClipboardItem> clipboard_item(const Statement& statement) {
-    auto event_id = read_event_text(statement, 0);
-    auto app_name = read_event_text(statement, 1);
-    auto window_title = read_event_text(statement, 2);
-    auto payload_json = read_event_text(statement, 3);
-    auto time_of_day = read_event_text(statement, 4);
-    if (!event_id || !app_name || !window_title || !payload_json || !time_of_day) {
+    auto texts = read_event_texts<5>(statement);
+    if (!texts) {
         return std::nullopt;
     }
-    const EventPayload payload = EventPayload::parse(*payload_json);
+    auto& [event_id, app_name, window_title, payload_json, time_of_day] = *texts;
+    const EventPayload payload = EventPayload::parse(payload_json);
     ClipboardItem item;
-    item.id = std::move(*event_id);
-    item.sourceApp = friendly_app_name(payload.text("source_app").value_or(*app_name));
+    item.id = std::move(event_id);
+    item.sourceApp = friendly_app_name(payload.text("source_app").value_or(app_name));
     item.targetApp = friendly_app_name(payload.text("target_app").value_or("app"));
-    std::string window = sanitize_redaction_markers(*window_title);
+    std::string window = sanitize_redaction_markers(window_title);
     item.preview = payload.char_length_text() + " chars copied in " + item.sourceApp + " — " +
                    (window.empty() ? item.targetApp : window);
-    item.timestamp = std::move(*time_of_day);
+    item.timestamp = std::move(time_of_day);
     return item;
 }
 

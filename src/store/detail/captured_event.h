@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +38,21 @@ class EventPayload {
 
 // A text column as the views need it: TEXT storage holding valid UTF-8.
 DbResult<std::string> read_event_text(const Statement& statement, int index);
+
+// `count` neighbouring text columns from `first` on: the views use a row only when every one of
+// them reads, and report the first that does not.
+template <std::size_t count>
+DbResult<std::array<std::string, count>> read_event_texts(const Statement& statement,
+                                                          int first = 0) {
+    std::array<std::string, count> texts;
+    for (std::size_t offset = 0; offset < count; ++offset) {
+        auto text = read_event_text(statement, first + static_cast<int>(offset));
+        if (!text) {
+            return std::unexpected(text.error());
+        }
+        texts[offset] = std::move(*text);
+    }
+    return texts;
+}
 
 }  // namespace torlu::store

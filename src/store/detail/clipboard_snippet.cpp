@@ -32,12 +32,9 @@ std::vector<ClipboardRow> collect_thread_event_rows(Statement& statement) {
         if (!row || !*row) {
             return rows;
         }
-        auto app_name = read_event_text(statement, 0);
-        auto window_title = read_event_text(statement, 1);
-        auto payload_json = read_event_text(statement, 2);
-        if (app_name && window_title && payload_json) {
-            rows.push_back(
-                {std::move(*app_name), std::move(*window_title), std::move(*payload_json)});
+        if (auto texts = read_event_texts<3>(statement)) {
+            auto& [app_name, window_title, payload_json] = *texts;
+            rows.push_back({std::move(app_name), std::move(window_title), std::move(payload_json)});
         }
     }
 }

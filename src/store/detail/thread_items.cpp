@@ -41,18 +41,15 @@ void ThreadItems::add_event_rows(Statement& statement) {
         if (!row || !*row) {
             return;
         }
-        auto source_hook = read_event_text(statement, 0);
-        auto app_name = read_event_text(statement, 1);
-        auto title = read_event_text(statement, 2);
-        auto entity_token = read_event_text(statement, 3);
-        auto payload_json = read_event_text(statement, 4);
-        if (!source_hook || !app_name || !title || !entity_token || !payload_json) {
+        auto texts = read_event_texts<5>(statement);
+        if (!texts) {
             continue;
         }
-        if (*source_hook == kBrowserSource) {
-            add_browser_event(*title, *payload_json);
+        const auto& [source_hook, app_name, title, entity_token, payload_json] = *texts;
+        if (source_hook == kBrowserSource) {
+            add_browser_event(title, payload_json);
         } else {
-            add_window_event(*source_hook, *app_name, *title, *payload_json);
+            add_window_event(source_hook, app_name, title, payload_json);
         }
     }
 }

@@ -22,17 +22,15 @@ DbResult<ThreadContextRow> read_thread_context_row(Connection& connection,
     if (!*row) {
         return std::unexpected(std::string(kNoRowsText));
     }
-    ThreadContextRow context;
-    std::string* fields[] = {&context.title, &context.root_goal, &context.drift_notes,
-                             &context.location_uris};
-    for (int index = 0; index < 4; ++index) {
-        auto value = read_event_text(*statement, index);
-        if (!value) {
-            return std::unexpected(value.error());
-        }
-        *fields[index] = std::move(*value);
+    auto texts = read_event_texts<4>(*statement);
+    if (!texts) {
+        return std::unexpected(texts.error());
     }
-    return context;
+    auto& [title, root_goal, drift_notes, location_uris] = *texts;
+    return ThreadContextRow{.title = std::move(title),
+                            .root_goal = std::move(root_goal),
+                            .drift_notes = std::move(drift_notes),
+                            .location_uris = std::move(location_uris)};
 }
 
 std::string snapshot_label(const std::optional<std::string>& snapshot_id) {

@@ -19,15 +19,21 @@ std::uint64_t open_each(platform::Opener& opener, const std::vector<std::string>
     return opened;
 }
 
-}  // namespace
-
-std::expected<RestoreResult, std::string> restore_workspace(
-    Context& context, const std::string& thread_id, const std::optional<std::string>& snapshot_id) {
+// The thread's stored texts, read on a connection of their own.
+std::expected<ThreadContextRow, std::string> load_thread_context(Context& context,
+                                                                 const std::string& thread_id) {
     auto connection = context.database.open();
     if (!connection) {
         return std::unexpected(connection.error());
     }
-    auto row = read_thread_context_row(*connection, thread_id);
+    return read_thread_context_row(*connection, thread_id);
+}
+
+}  // namespace
+
+std::expected<RestoreResult, std::string> restore_workspace(
+    Context& context, const std::string& thread_id, const std::optional<std::string>& snapshot_id) {
+    auto row = load_thread_context(context, thread_id);
     if (!row) {
         return std::unexpected(row.error());
     }
@@ -53,11 +59,7 @@ std::expected<std::string, std::string> resume_thread(Context& context,
 
 std::expected<std::string, std::string> copy_thread_context(Context& context,
                                                             const std::string& thread_id) {
-    auto connection = context.database.open();
-    if (!connection) {
-        return std::unexpected(connection.error());
-    }
-    auto row = read_thread_context_row(*connection, thread_id);
+    auto row = load_thread_context(context, thread_id);
     if (!row) {
         return std::unexpected(row.error());
     }

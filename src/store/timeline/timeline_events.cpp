@@ -20,20 +20,17 @@ constexpr const char* kEventQuery =
 
 std::optional<TimelineEvent> read_event(const Statement& statement) {
     auto ts_utc = statement.column_int64(0);
-    auto time_label = read_event_text(statement, 1);
-    auto source_hook = read_event_text(statement, 2);
-    auto app_name = read_event_text(statement, 3);
-    auto window_title = read_event_text(statement, 4);
-    auto payload_json = read_event_text(statement, 5);
-    if (!ts_utc || !time_label || !source_hook || !app_name || !window_title || !payload_json) {
+    auto texts = read_event_texts<5>(statement, 1);
+    if (!ts_utc || !texts) {
         return std::nullopt;
     }
+    auto& [time_label, source_hook, app_name, window_title, payload_json] = *texts;
     return TimelineEvent{*ts_utc,
-                         std::move(*time_label),
-                         std::move(*source_hook),
-                         std::move(*app_name),
-                         std::move(*window_title),
-                         std::move(*payload_json)};
+                         std::move(time_label),
+                         std::move(source_hook),
+                         std::move(app_name),
+                         std::move(window_title),
+                         std::move(payload_json)};
 }
 
 // The query's patterns fold ASCII only; this catches the application's own windows in any case.

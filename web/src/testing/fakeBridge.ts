@@ -1,4 +1,5 @@
 import type { ShellBridge } from '../client/shellBridge';
+import { createBridgeEvents } from './bridgeEvents';
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
@@ -13,44 +14,22 @@ export interface FakeBridge extends ShellBridge {
 
 /** A stand-in for the shell's injected bridge that records every invocation. */
 export function installFakeBridge(answers: Record<string, Answer> = {}): FakeBridge {
-  const callbacks = new Map<number, (value: unknown) => void>();
-  const listeners = new Map<number, { event: string; handler: number }>();
-  let nextId = 1;
+  const events = createBridgeEvents();
   const fake: FakeBridge = {
     label: 'main',
     calls: [],
     answers: new Map(Object.entries(answers)),
     async invoke(cmd, args) {
       fake.calls.push({ cmd, args });
-      if (cmd === 'plugin:event|listen') {
-        const id = nextId++;
-        listeners.set(id, { event: args.event as string, handler: args.handler as number });
-        return id;
-      }
-      if (cmd === 'plugin:event|unlisten') {
-        listeners.delete(args.eventId as number);
-        return null;
-      }
+      if (events.handles(cmd)) return events.answer(cmd, args);
       const answer = fake.answers.get(cmd);
       if (!answer) throw `command ${cmd} not found`;
       return answer(args);
     },
-    transformCallback(fn) {
-      const id = nextId++;
-      callbacks.set(id, fn);
-      return id;
-    },
-    unregisterCallback(id) {
-      callbacks.delete(id);
-    },
-    emit(event, payload) {
-      for (const [id, listener] of listeners) {
-        if (listener.event === event) callbacks.get(listener.handler)?.({ event, id, payload });
-      }
-    },
-    listenerCount(event) {
-      return [...listeners.values()].filter((l) => l.event === event).length;
-    },
+    transformCallback: events.transformCallback,
+    unregisterCallback: events.unregisterCallback,
+    emit: events.emit,
+    listenerCount: events.listenerCount,
     commands() {
       return fake.calls.map((c) => c.cmd);
     },

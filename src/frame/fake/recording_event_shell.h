@@ -6,9 +6,10 @@
 
 #include "frame/state/shell.h"
 
-namespace torlu::testing {
+namespace torlu {
 
-// A shell with no windows or tray that keeps every emitted event, for bodies that only emit.
+// A shell with no windows or tray that keeps every emitted event and exit request, for bodies
+// that only emit; emitting costs what it costs the core and nothing more.
 class RecordingEventShell : public Shell {
   public:
     ShellResult emit(std::string_view event, const Json& payload) override {
@@ -23,4 +24,4 @@ class RecordingEventShell : public Shell {
     std::vector<int> exit_codes;
 };
 
-}  // namespace torlu::testing
+}  // namespace torlu

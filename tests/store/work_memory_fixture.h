@@ -3,16 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "records/work_thread.h"
 #include "store/database.h"
+#include "store/sql_helpers.h"
+#include "support/map_field.h"
 #include "support/test_context.h"
+
+namespace torlu {
+
+inline void PrintTo(const ThreadChip& chip, std::ostream* os) {
+    *os << "{\"" << chip.label << "\", \"" << chip.kind << "\"}";
+}
+
+}  // namespace torlu
 
 // A test context with a fresh database and helpers that write rows the way the collector does,
 // shared by the work-memory command tests.
 namespace torlu::testing {
 
+// One row of `work_threads` with harmless defaults; tests change what they look at.
 struct ThreadRow {
     std::string id = "";
     std::string title = "";  // empty: the id
@@ -87,21 +101,12 @@ class WorkMemoryFixture : public ::testing::Test {
 
     std::int64_t query_int(const std::string& sql) {
         auto connection = ctx.database.open();
-        auto statement = connection->prepare(sql);
-        EXPECT_TRUE(statement) << statement.error();
-        auto row = statement->step();
-        EXPECT_TRUE(row && *row) << sql;
-        return statement->column_int64(0).value_or(-999);
+        return testing::query_int(*connection, sql);
     }
 
     std::string query_text(const std::string& sql) {
         auto connection = ctx.database.open();
-        auto statement = connection->prepare(sql);
-        EXPECT_TRUE(statement) << statement.error();
-        auto row = statement->step();
-        EXPECT_TRUE(row && *row) << sql;
-        auto value = statement->column_text(0);
-        return value ? *value : "<" + value.error() + ">";
+        return testing::query_text(*connection, sql);
     }
 
     // Points the database path at a folder, so that every open fails whatever the user's rights.
@@ -109,6 +114,10 @@ class WorkMemoryFixture : public ::testing::Test {
         const auto blocked = ctx.dir / "blocked.db";
         std::filesystem::create_directories(blocked);
         ctx.env.set("ORVANE_TORLU_DB", blocked.string());
+    }
+
+    static std::vector<std::string> ids(const std::vector<WorkThread>& threads) {
+        return map_field(threads, &WorkThread::threadId);
     }
 
     std::int64_t now() const { return ctx.clock.now_unix(); }

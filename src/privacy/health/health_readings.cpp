@@ -1,0 +1,107 @@
+#include "privacy/health/health_readings.h"
+
+#include <charconv>
+
+namespace torlu::privacy {
+namespace {
+
+constexpr std::string_view kCountEvents = "SELECT COUNT(*) FROM raw_events";
+constexpr std::string_view kHeartbeat =
+    "SELECT value FROM sync_state WHERE key = 'collector_heartbeat_utc' LIMIT 1";
+constexpr std::string_view kPauseAndThreshold =
+    "SELECT capture_paused_until, brief_threshold FROM user_settings WHERE id = 1 LIMIT 1";
+// The collector's and this program's own windows never count as work.
+constexpr std::string_view kOpenBriefCount =
+    "SELECT COUNT(*) FROM work_threads WHERE status = 'open' AND priority >= ?1 AND "
+    "snoozed_until <= ?2\n"
+    "             AND lower(title) NOT LIKE '%orvane%'";
+constexpr std::string_view kWeeklyCount =
+    "SELECT COUNT(*) FROM work_threads WHERE status = 'open' AND ((priority >= 35.0 AND "
+    "priority < ?1) OR snoozed_until > ?2)\n"
+    "             AND lower(title) NOT LIKE '%orvane%'";
+
+// The first row of a statement, or nothing when it fails or yields none.
+bool first_row(store::DbResult<store::Statement>& statement) {
+    if (!statement) {
+        return false;
+    }
+    auto row = statement->step();
+    return row && *row;
+}
+
+std::int64_t count(store::Connection& connection, std::string_view sql) {
+    auto statement = connection.prepare(sql);
+    return first_row(statement) ? statement->column_int64(0).value_or(0) : 0;
+}
+
+std::uint64_t thread_count(store::Connection& connection, std::string_view sql, double threshold,
+                           std::int64_t now) {
+    auto statement = connection.prepare(sql);
+    if (!statement || !statement->bind(1, threshold) || !statement->bind(2, now)) {
+        return 0;
+    }
+    if (!first_row(statement)) {
+        return 0;
+    }
+    const std::int64_t value = statement->column_int64(0).value_or(0);
+    return value < 0 ? 0 : static_cast<std::uint64_t>(value);
+}
+
+std::int64_t heartbeat(store::Connection& connection) {
+    auto statement = connection.prepare(kHeartbeat);
+    if (!first_row(statement)) {
+        return 0;
+    }
+    auto text = statement->column_text(0);
+    return text ? parse_heartbeat(*text) : 0;
+}
+
+// The pause and the threshold come from one row: when it does not read whole, both keep their
+// defaults.
+void pause_and_threshold(store::Connection& connection, HealthReadings& readings) {
+    auto statement = connection.prepare(kPauseAndThreshold);
+    if (!first_row(statement)) {
+        return;
+    }
+    auto paused_until = statement->column_int64(0);
+    auto threshold = statement->column_double(1);
+    if (paused_until && threshold) {
+        readings.paused_until = *paused_until;
+        readings.brief_threshold = *threshold;
+    }
+}
+
+}  // namespace
+
+std::int64_t parse_heartbeat(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        // from_chars would take a second sign after the plus.
+        if (!text.empty() && text.front() == '-') {
+            return 0;
+        }
+    }
+    std::int64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || stop != text.data() + text.size()) {
+        return 0;
+    }
+    return value;
+}
+
+HealthReadings read_health_readings(store::Database& database, std::int64_t now) {
+    HealthReadings readings;
+    auto connection = database.open();
+    if (!connection) {
+        return readings;
+    }
+    readings.events_count = count(*connection, kCountEvents);
+    readings.heartbeat_utc = heartbeat(*connection);
+    pause_and_threshold(*connection, readings);
+    readings.open_brief_count =
+        thread_count(*connection, kOpenBriefCount, readings.brief_threshold, now);
+    readings.weekly_count = thread_count(*connection, kWeeklyCount, readings.brief_threshold, now);
+    return readings;
+}
+
+}  // namespace torlu::privacy

@@ -1,0 +1,85 @@
+#include "privacy/vault/vault_patch.h"
+
+#include "privacy/vault/vault_policy.h"
+#include "records/json_decode.h"
+
+namespace torlu::privacy {
+namespace {
+
+const OrderedJson* member(const OrderedJson& patch, const char* key) {
+    const auto found = patch.find(key);
+    return found == patch.end() ? nullptr : &*found;
+}
+
+// The whole list or nothing: a half-applied list would silently drop the user's rules.
+std::optional<std::vector<policy::ExclusionRule>> decode_exclusions(const OrderedJson& value) {
+    if (!value.is_array()) {
+        return std::nullopt;
+    }
+    std::vector<policy::ExclusionRule> rules;
+    for (const auto& element : value) {
+        auto rule = policy::decode_exclusion_rule(element);
+        if (!rule) {
+            return std::nullopt;
+        }
+        rules.push_back(std::move(*rule));
+    }
+    return rules;
+}
+
+}  // namespace
+
+std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJson& patch) {
+    if (!patch.is_object()) {
+        return std::nullopt;
+    }
+    std::optional<bool> shield;
+    if (const auto* value = member(patch, "privateShield"); value && value->is_boolean()) {
+        shield = value->get<bool>();
+        policy.collector_state = *shield ? "shield" : "live";
+    }
+    // Only a whole number that fits the field; anything else (negative, fractional, too large)
+    // is ignored rather than stored as something the user did not ask for.
+    if (const auto* value = member(patch, "retentionDays")) {
+        if (auto days = json_decode::read_u32(*value)) {
+            policy.retention_days = *days;
+        }
+    }
+    if (const auto* value = member(patch, "cloudSyncEnabled"); value && value->is_boolean()) {
+        policy.cloud_sync_enabled = value->get<bool>();
+    }
+    if (const auto* value = member(patch, "globalHotkey"); value && value->is_string()) {
+        policy.global_hotkey = value->get<std::string>();
+    }
+    if (const auto* value = member(patch, "launchAtLogin"); value && value->is_boolean()) {
+        policy.launch_at_login = value->get<bool>();
+    }
+    if (const auto* value = member(patch, "exclusions")) {
+        if (auto rules = decode_exclusions(*value)) {
+            policy.exclusions = std::move(*rules);
+        }
+    }
+    return shield;
+}
+
+std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
+                                                            const OrderedJson& patch,
+                                                            TrayIconLookup icons) {
+    std::optional<bool> shield;
+    auto saved = policy::change_policy(context.state, context.env, [&](policy::PolicyFile& file) {
+        shield = apply_vault_patch(file, patch);
+    });
+    if (!saved) {
+        return std::unexpected(saved.error());
+    }
+    // The policy lock is released by now; the switch takes it again.
+    if (shield) {
+        if (auto applied = apply_collector_state(context, *shield ? "shield" : "live", icons);
+            !applied) {
+            return std::unexpected(applied.error());
+        }
+    }
+    return get_vault_policy(context);
+}
+
+}  // namespace torlu::privacy

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "frame/state/context.h"
+#include "privacy/collector_state.h"
+#include "privacy/policy/policy_file.h"
+#include "privacy/views/privacy_views.h"
+#include "records/json.h"
+
+namespace torlu::privacy {
+
+// Applies the vault view's patch to a policy, key by key; a value of the wrong type, an unknown
+// key or a patch that is not an object changes nothing, and an exclusion list with one rule
+// that does not decode leaves the exclusions as they were. Returns the Private Shield switch
+// when the patch set it.
+std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJson& patch);
+
+// Body of `update_vault_policy`: saves the patched policy under the policy lock, then, when the
+// patch switched Private Shield, brings the collector state in line everywhere through
+// `apply_collector_state`. Answers the vault view read afterwards.
+std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
+                                                            const OrderedJson& patch,
+                                                            TrayIconLookup icons);
+
+}  // namespace torlu::privacy

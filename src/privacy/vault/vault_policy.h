@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "frame/state/context.h"
+#include "privacy/policy/policy_file.h"
+#include "privacy/views/privacy_views.h"
+
+namespace torlu::privacy {
+
+// What the vault view shows besides the policy itself.
+struct VaultSurroundings {
+    bool sync_secrets_present = false;
+    bool host_manifest_present = false;
+    double sqlite_mb = 0.0;
+};
+
+// The vault view of a policy. Older wordings of an exclusion's policy are shown under their
+// current names; the file keeps what it holds.
+VaultPolicy build_vault_policy(const policy::PolicyFile& policy,
+                               const VaultSurroundings& surroundings);
+
+std::string_view current_exclusion_wording(std::string_view stored);
+
+// Body of `get_vault_policy`: reads the policy without the lock and never fails.
+VaultPolicy get_vault_policy(Context& context);
+
+}  // namespace torlu::privacy

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "commands_fixture.h"
+#include "platform/fake/fake_process_probe.h"
+#include "privacy/policy/policy_file.h"
+
+namespace torlu {
+namespace {
+
+using testing::FrameFixture;
+using Lines = std::vector<std::string>;
+
+OrderedJson answer_of(FrameFixture& fixture, const std::string& name, const char* args) {
+    auto answer = fixture.invoke(name, OrderedJson::parse(args));
+    EXPECT_TRUE(answer && *answer) << name << ": " << (answer && !*answer ? answer->error() : "");
+    return answer && *answer ? **answer : OrderedJson();
+}
+
+TEST(PrivacyCommands, PrivateShieldRelabelsTheTrayWithTheStartUpIcons) {
+    FrameFixture fixture;
+    const OrderedJson vault =
+        answer_of(fixture, "update_vault_policy", R"({"patch":{"privateShield":true}})");
+    EXPECT_EQ(vault["privateShield"], true);
+    EXPECT_EQ(
+        fixture.take_log(),
+        (Lines{R"({"tray":"status","value":"Collector: Private Shield"})",
+               R"({"tray":"icon","value":"shield"})",
+               R"j({"tray":"tooltip","value":"TORLU — Private Shield Active"})j",
+               R"({"event":"torlu://collector-state","payload":"shield"})",
+               R"({"event":"torlu-state-changed","payload":{"pausedUntil":0,"state":"shield"}})"}));
+
+    answer_of(fixture, "update_vault_policy", R"({"patch":{"retentionDays":90}})");
+    EXPECT_TRUE(fixture.take_log().empty());
+    EXPECT_EQ(policy::load_policy(fixture.env).retention_days, 90u);
+}
+
+TEST(PrivacyCommands, PolicySwitchesReachTheFileAndTheirReaders) {
+    FrameFixture fixture;
+    EXPECT_EQ(answer_of(fixture, "set_morning_report_pref", R"({"enabled":false})"), false);
+    EXPECT_EQ(answer_of(fixture, "get_morning_report_pref", "{}"), false);
+
+    EXPECT_EQ(answer_of(fixture, "update_gate_policy", R"({"policies":[false,true,false]})"),
+              nullptr);
+    EXPECT_EQ(policy::load_policy(fixture.env).gate_policies,
+              (policy::GatePolicy{false, true, false}));
+
+    EXPECT_EQ(answer_of(fixture, "toggle_capture_primitive",
+                        R"({"id":"visual_fallback","enabled":true})"),
+              nullptr);
+    EXPECT_EQ(
+        answer_of(fixture, "toggle_capture_primitive", R"({"id":"chrome_mv3","enabled":false})"),
+        nullptr);
+    const OrderedJson primitives = answer_of(fixture, "get_capture_primitives", "{}");
+    ASSERT_EQ(primitives.size(), 7u);
+    EXPECT_EQ(primitives[3]["id"], "chrome_mv3");
+    EXPECT_EQ(primitives[3]["enabled"], false);
+    EXPECT_EQ(primitives[6]["enabled"], false);
+    EXPECT_TRUE(fixture.take_log().empty());
+}
+
+TEST(PrivacyCommands, HealthSeesTheCollectorOnlyThroughTheProbe) {
+    FrameFixture fixture;
+    OrderedJson health = answer_of(fixture, "get_collector_health", "{}");
+    EXPECT_EQ(health.size(), 17u);
+    EXPECT_EQ(health["pid"], 0);
+    EXPECT_EQ(health["machineName"], "TEST-PC");
+
+    platform::FakeProcessProbe probe;
+    probe.add("OrvaneTorlu.Collector.exe",
+              {.working_set_mib = 42.0, .pid = 31337, .cpu_time_100ns = 5});
+    fixture.context.process_probe = &probe;
+    health = answer_of(fixture, "get_collector_health", "{}");
+    EXPECT_EQ(health["pid"], 31337);
+    EXPECT_EQ(to_compact_text(health["ramMb"]), "42.0");
+    EXPECT_EQ(health["isActive"], true);
+}
+
+TEST(PrivacyCommands, PrivacyStatsAnswerEightReasons) {
+    FrameFixture fixture;
+    const OrderedJson stats = answer_of(fixture, "get_privacy_stats", "{}");
+    EXPECT_EQ(stats["totalBlocked"], 0);
+    EXPECT_EQ(stats["reasons"].size(), 8u);
+    EXPECT_EQ(to_compact_text(stats["blockedApps"]), "[]");
+}
+
+}  // namespace
+}  // namespace torlu

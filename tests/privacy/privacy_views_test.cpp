@@ -1,0 +1,159 @@
+#include "privacy/views/privacy_views.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "privacy/views/assistant_views.h"
+
+namespace torlu {
+namespace {
+
+TEST(CollectorHealthRecord, WritesEveryKeyInOrderAlsoWithoutACollector) {
+    CollectorHealth health{
+        .state = "paused",
+        .cpuPct = 0.011,
+        .ramMb = 34.4,
+        .sqliteMb = 4.0,
+        .eventsCount = 12,
+        .machineName = "TEST-PC",
+        .version = "2.1.3",
+        .pid = 0,
+        .isActive = false,
+        .isPaused = true,
+        .pausedUntil = -1,
+        .lastHeartbeatUtc = 0,
+        .dbPath = "/data/torlu.db",
+        .dbSizeKb = 4096,
+        .openBriefCount = 1,
+        .weeklyCount = 2,
+        .totalEvents = 12,
+    };
+    std::string out = "<";
+    serialize_collector_health(health, out);
+    EXPECT_EQ(out,
+              "<{\"state\":\"paused\",\"cpuPct\":0.011,\"ramMb\":34.4,\"sqliteMb\":4.0,"
+              "\"eventsCount\":12,\"machineName\":\"TEST-PC\",\"version\":\"2.1.3\",\"pid\":0,"
+              "\"isActive\":false,\"isPaused\":true,\"pausedUntil\":-1,\"lastHeartbeatUtc\":0,"
+              "\"dbPath\":\"/data/torlu.db\",\"dbSizeKb\":4096,\"openBriefCount\":1,"
+              "\"weeklyCount\":2,\"totalEvents\":12}");
+}
+
+TEST(CollectorHealthRecord, NonFiniteFiguresAreWrittenAsNull) {
+    CollectorHealth health;
+    health.cpuPct = std::numeric_limits<double>::quiet_NaN();
+    health.ramMb = std::numeric_limits<double>::infinity();
+    health.sqliteMb = -std::numeric_limits<double>::infinity();
+    const OrderedJson json = collector_health_to_json(health);
+    EXPECT_TRUE(json["cpuPct"].is_null());
+    EXPECT_TRUE(json["ramMb"].is_null());
+    EXPECT_TRUE(json["sqliteMb"].is_null());
+    EXPECT_EQ(json.size(), 17u);
+}
+
+TEST(VaultPolicyRecord, WritesTheExclusionsInTheirCommandForm) {
+    VaultPolicy vault{
+        .privateShield = true,
+        .retentionDays = 4294967295u,
+        .cloudSyncEnabled = false,
+        .connectedMcpCount = 2,
+        .sqliteMb = 0.25,
+        .dpapiBound = true,
+        .redactionChecks = {"Passwords & Credentials"},
+        .exclusions = {{"pw-mgrs", "Password \"Managers\"", "Auto-Hidden", false}},
+        .globalHotkey = "",
+        .launchAtLogin = true,
+        .chromeMv3Paired = false,
+    };
+    std::string out;
+    serialize_vault_policy(vault, out);
+    EXPECT_EQ(out,
+              "{\"privateShield\":true,\"retentionDays\":4294967295,\"cloudSyncEnabled\":false,"
+              "\"connectedMcpCount\":2,\"sqliteMb\":0.25,\"dpapiBound\":true,"
+              "\"redactionChecks\":[\"Passwords & Credentials\"],\"exclusions\":[{\"id\":"
+              "\"pw-mgrs\",\"label\":\"Password \\\"Managers\\\"\",\"policy\":\"Auto-Hidden\","
+              "\"removable\":false}],\"globalHotkey\":\"\",\"launchAtLogin\":true,"
+              "\"chromeMv3Paired\":false}");
+}
+
+TEST(PrivacyStatsRecord, EmptyListsAreWrittenAsEmptyArrays) {
+    PrivacyStats stats{
+        .totalBlocked = -3,
+        .reasons = {{"password_field", "Password Fields", -3, 1700000000}},
+        .blockedApps = {},
+        .blockedDomains = {"bank.example", "bank.example"},
+    };
+    std::string out;
+    serialize_privacy_stats(stats, out);
+    EXPECT_EQ(out,
+              "{\"totalBlocked\":-3,\"reasons\":[{\"reason\":\"password_field\",\"label\":"
+              "\"Password Fields\",\"droppedCount\":-3,\"lastEventUtc\":1700000000}],"
+              "\"blockedApps\":[],\"blockedDomains\":[\"bank.example\",\"bank.example\"]}");
+}
+
+TEST(CapturePrimitiveRecord, TheListIsAnArrayInTheGivenOrder) {
+    std::string out;
+    serialize_capture_primitives({{"b", "B", "sub", true, false}, {"a", "A", "", false, true}},
+                                 out);
+    EXPECT_EQ(out,
+              "[{\"id\":\"b\",\"title\":\"B\",\"subtitle\":\"sub\",\"enabled\":true,"
+              "\"recommendedOff\":false},{\"id\":\"a\",\"title\":\"A\",\"subtitle\":\"\","
+              "\"enabled\":false,\"recommendedOff\":true}]");
+    out.clear();
+    serialize_capture_primitives({}, out);
+    EXPECT_EQ(out, "[]");
+}
+
+TEST(McpStatusRecord, PoliciesAreOneObjectAndAMissingMessageIsNull) {
+    McpStatus status{
+        .daemonPid = 4321,
+        .clients = {{"claude", "Claude Desktop", true, 2, "Local", {"search", "resume"}}},
+        .policies = {.requireApprovalExternal = false,
+                     .shareActiveThreadOnly = true,
+                     .autoRedactSecrets = true},
+        .lastHandoffMessage = std::nullopt,
+    };
+    std::string out;
+    serialize_mcp_status(status, out);
+    EXPECT_EQ(out,
+              "{\"daemonPid\":4321,\"clients\":[{\"id\":\"claude\",\"name\":\"Claude Desktop\","
+              "\"connected\":true,\"toolCount\":2,\"description\":\"Local\",\"tools\":"
+              "[\"search\",\"resume\"]}],\"policies\":{\"requireApprovalExternal\":false,"
+              "\"shareActiveThreadOnly\":true,\"autoRedactSecrets\":true},"
+              "\"lastHandoffMessage\":null}");
+}
+
+TEST(AskAnswerRecord, AbsentOptionalTextsAreNullAndEmptyTextsStayTexts) {
+    AskAnswer without_match{
+        .headline = "H",
+        .body = "B",
+        .goalReminder = "",
+        .matchedThreadId = std::nullopt,
+        .matchedThreadTitle = std::nullopt,
+        .directLinks = {},
+        .hasExactMatch = false,
+        .source = "local",
+        .aiBackend = std::nullopt,
+    };
+    std::string out;
+    serialize_ask_answer(without_match, out);
+    EXPECT_EQ(out,
+              "{\"headline\":\"H\",\"body\":\"B\",\"goalReminder\":\"\",\"matchedThreadId\":null,"
+              "\"matchedThreadTitle\":null,\"directLinks\":[],\"hasExactMatch\":false,"
+              "\"source\":\"local\",\"aiBackend\":null}");
+
+    AskAnswer with_match = without_match;
+    with_match.matchedThreadId = "";
+    with_match.matchedThreadTitle = "Budget";
+    with_match.directLinks = {{"Sheet", "C:\\b.xlsx", "file"}};
+    with_match.aiBackend = "cloud";
+    const OrderedJson json = ask_answer_to_json(with_match);
+    EXPECT_EQ(json["matchedThreadId"], "");
+    EXPECT_EQ(json["matchedThreadTitle"], "Budget");
+    EXPECT_EQ(to_compact_text(json["directLinks"]),
+              R"([{"label":"Sheet","uri":"C:\\b.xlsx","kind":"file"}])");
+    EXPECT_EQ(json["aiBackend"], "cloud");
+}
+
+}  // namespace
+}  // namespace torlu
