@@ -21,9 +21,9 @@ class RecordingMenuItem final : public MenuItemHandle {
 class RecordingTrayBuilder final : public TrayBuilder {
   public:
     std::expected<std::shared_ptr<MenuItemHandle>, std::string> build_tray(
-        const TraySpec& spec) override {
-        built.push_back(TrayBuilt{std::string(spec.id), std::string(spec.tooltip),
-                                  spec.icon_png.data(), spec.items});
+        const TraySpec& tray_spec) override {
+        built.push_back(TrayBuilt{std::string(tray_spec.id), std::string(tray_spec.tooltip),
+                                  tray_spec.icon_png.data(), tray_spec.items});
         if (fail_with) {
             return std::unexpected(*fail_with);
         }

@@ -34,7 +34,7 @@ class TrayBuilder {
   public:
     virtual ~TrayBuilder() = default;
     virtual std::expected<std::shared_ptr<MenuItemHandle>, std::string> build_tray(
-        const TraySpec& spec) = 0;
+        const TraySpec& tray_spec) = 0;
 };
 
 // Starts the background deep-link task over an argument list, tagged by where the list came

@@ -55,9 +55,9 @@ DesktopShell::~DesktopShell() {
 void DesktopShell::create_windows() {
     const QIcon icon = application_icon();
     const bool transparency = transparency_available();
-    for (const WindowSpec& spec : context_.windows) {
+    for (const WindowSpec& window_spec : context_.windows) {
         windows_.push_back(std::make_unique<WebWindow>(
-            spec, *profile_, icon, transparency,
+            window_spec, *profile_, icon, transparency,
             [this](PageCall call, WebWindow& caller) { route(std::move(call), caller); }));
     }
     for (const auto& window : windows_) {
@@ -118,12 +118,12 @@ void DesktopShell::exit(int code) {
 }
 
 std::expected<std::shared_ptr<MenuItemHandle>, std::string> DesktopShell::build_tray(
-    const TraySpec& spec) {
-    auto image = decode_png(spec.icon_png);
+    const TraySpec& tray_spec) {
+    auto image = decode_png(tray_spec.icon_png);
     if (!image) {
         return std::unexpected(std::string("the tray icon is not a readable PNG image"));
     }
-    tray_ = std::make_unique<SystemTray>(spec, *image, tray_callbacks_);
+    tray_ = std::make_unique<SystemTray>(tray_spec, *image, tray_callbacks_);
     return tray_->status_item();
 }
 

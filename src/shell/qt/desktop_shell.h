@@ -47,7 +47,7 @@ class DesktopShell final : public QObject, public Shell, public TrayBuilder {
 
     // TrayBuilder
     std::expected<std::shared_ptr<MenuItemHandle>, std::string> build_tray(
-        const TraySpec& spec) override;
+        const TraySpec& tray_spec) override;
 
   private:
     void route(PageCall call, WebWindow& window);

@@ -83,9 +83,9 @@ QString menu_text(std::string_view text) {
     return to_qstring(text).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-SystemTray::SystemTray(const TraySpec& spec, const QImage& icon, TrayCallbacks callbacks)
-    : id_(spec.id), menu_(std::make_unique<QMenu>()) {
-    for (const TrayMenuItem& item : spec.items) {
+SystemTray::SystemTray(const TraySpec& tray_spec, const QImage& icon, TrayCallbacks callbacks)
+    : id_(tray_spec.id), menu_(std::make_unique<QMenu>()) {
+    for (const TrayMenuItem& item : tray_spec.items) {
         QAction* action = menu_->addAction(menu_text(item.text));
         action->setEnabled(item.enabled);
         connect(action, &QAction::triggered, this,
@@ -95,7 +95,7 @@ SystemTray::SystemTray(const TraySpec& spec, const QImage& icon, TrayCallbacks c
         }
     }
     icon_ = new QSystemTrayIcon(QIcon(QPixmap::fromImage(icon)), this);
-    icon_->setToolTip(to_qstring(spec.tooltip));
+    icon_->setToolTip(to_qstring(tray_spec.tooltip));
     icon_->setContextMenu(menu_.get());
     connect(icon_, &QSystemTrayIcon::activated, this,
             [on_icon = callbacks.on_icon](QSystemTrayIcon::ActivationReason reason) {

@@ -27,7 +27,7 @@ struct TrayCallbacks {
 // every other activation goes to the icon callback.
 class SystemTray final : public QObject, public TrayHandle {
   public:
-    SystemTray(const TraySpec& spec, const QImage& icon, TrayCallbacks callbacks);
+    SystemTray(const TraySpec& tray_spec, const QImage& icon, TrayCallbacks callbacks);
     ~SystemTray() override;
 
     const std::string& id() const { return id_; }

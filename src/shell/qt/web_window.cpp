@@ -25,12 +25,12 @@ namespace {
 // Where the page is transparent but the desktop cannot show through, this colour stands in.
 const QColor kFallbackBackground(2, 5, 11);
 
-Qt::WindowFlags flags_for(const WindowSpec& spec) {
+Qt::WindowFlags flags_for(const WindowSpec& window_spec) {
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-    if (spec.skip_taskbar) {
+    if (window_spec.skip_taskbar) {
         flags = Qt::Tool | Qt::FramelessWindowHint;
     }
-    if (spec.always_on_top) {
+    if (window_spec.always_on_top) {
         flags |= Qt::WindowStaysOnTopHint;
     }
     return flags;
@@ -62,10 +62,11 @@ QPoint logical_from_physical(QPoint physical) {
 
 }  // namespace
 
-WebWindow::WebWindow(const WindowSpec& spec, QWebEngineProfile& profile, const QIcon& icon,
+WebWindow::WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, const QIcon& icon,
                      bool transparency_available, std::function<void(PageCall, WebWindow&)> route)
-    : QWidget(nullptr, flags_for(spec)), spec_(spec) {
-    setWindowTitle(QString::fromUtf8(spec.title.data(), static_cast<qsizetype>(spec.title.size())));
+    : QWidget(nullptr, flags_for(window_spec)), spec_(window_spec) {
+    setWindowTitle(QString::fromUtf8(window_spec.title.data(),
+                                     static_cast<qsizetype>(window_spec.title.size())));
     setWindowIcon(icon);
     setAcceptDrops(false);
 
@@ -79,7 +80,7 @@ WebWindow::WebWindow(const WindowSpec& spec, QWebEngineProfile& profile, const Q
     page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
 
-    const std::string label(spec.label);
+    const std::string label(window_spec.label);
     bridge_ = new PageBridge(
         label, [page = page_] { return is_page_origin(page->url()); },
         [this, route = std::move(route)](PageCall call) { route(std::move(call), *this); }, this);
@@ -89,17 +90,17 @@ WebWindow::WebWindow(const WindowSpec& spec, QWebEngineProfile& profile, const Q
 
     QWebEngineScript script;
     script.setName(QStringLiteral("torlu-bridge"));
-    script.setSourceCode(bridge_script(spec.label));
+    script.setSourceCode(bridge_script(window_spec.label));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     page_->scripts().insert(script);
 
-    if (spec.transparent && transparency_available) {
+    if (window_spec.transparent && transparency_available) {
         setAttribute(Qt::WA_TranslucentBackground);
         page_->setBackgroundColor(Qt::transparent);
     } else {
-        const auto& rgba = spec.background;
+        const auto& rgba = window_spec.background;
         const QColor background =
             rgba ? QColor(rgba->red, rgba->green, rgba->blue, rgba->alpha) : kFallbackBackground;
         page_->setBackgroundColor(background);
@@ -110,13 +111,13 @@ WebWindow::WebWindow(const WindowSpec& spec, QWebEngineProfile& profile, const Q
     }
     view_->setPage(page_);
 
-    if (spec.resizable) {
-        resize(spec.size.width, spec.size.height);
-        if (spec.min_size) {
-            setMinimumSize(spec.min_size->width, spec.min_size->height);
+    if (window_spec.resizable) {
+        resize(window_spec.size.width, window_spec.size.height);
+        if (window_spec.min_size) {
+            setMinimumSize(window_spec.min_size->width, window_spec.min_size->height);
         }
     } else {
-        setFixedSize(spec.size.width, spec.size.height);
+        setFixedSize(window_spec.size.width, window_spec.size.height);
     }
 }
 

@@ -21,7 +21,7 @@ class PageBridge;
 // One frameless application window holding one web view, built from its window record.
 class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
   public:
-    WebWindow(const WindowSpec& spec, QWebEngineProfile& profile, const QIcon& icon,
+    WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, const QIcon& icon,
               bool transparency_available, std::function<void(PageCall, WebWindow&)> route);
     ~WebWindow() override;
 
