@@ -53,7 +53,7 @@ describe('inside the desktop shell', () => {
     }
     expect(all).toHaveLength(14);
     // The native record is shown as it came: no sample stands in for it.
-    expect(await page.locator('[data-view="focus-canvas"]').textContent()).toContain('3 open threads on NATIVE-PC');
+    expect(await page.locator('[data-view="focus-canvas"]').textContent()).toContain('Watching everything on NATIVE-PC');
   });
 
   it('re-reads everything and shows the toast when the native state changes', async () => {
@@ -101,9 +101,9 @@ describe('inside the desktop shell', () => {
 
   it('shows an empty native history as empty', async () => {
     await load('/?surface=main', { ...nativeReadAnswers(), list_work_threads: [], list_timeline_snapshots: [] });
-    await expect.poll(() => page.locator('[data-view="focus-canvas"]').textContent()).toContain('0 open threads');
+    await expect.poll(() => page.locator('[data-view="focus-canvas"]').textContent()).toContain('TORLU is watching quietly');
     await page.getByRole('button', { name: 'Rewind Today' }).click();
-    expect(await page.locator('[data-view="session-timeline"]').textContent()).toContain('0 snapshots');
+    expect(await page.locator('[data-view="session-timeline"]').textContent()).toContain('No session history recorded yet today.');
   });
 
   it('stores onboarding as completed when the tour finishes', async () => {

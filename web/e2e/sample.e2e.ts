@@ -76,7 +76,7 @@ describe('main window on sample data', () => {
     expect(await page.evaluate(() => document.fonts.check('12px "Plus Jakarta Sans"'))).toBe(true);
 
     await tab('focus').click();
-    await expect.poll(() => view('focus-canvas').textContent()).toContain('3 open threads on DEMO-WORKSTATION');
+    await expect.poll(() => view('focus-canvas').textContent()).toContain('Watching everything on DEMO-WORKSTATION');
     await screenshot(page, 'main-focus');
 
     await page.reload();
