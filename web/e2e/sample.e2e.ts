@@ -189,12 +189,12 @@ describe('tray and spotlight surfaces on sample data', () => {
   it('shows only the tray card on a transparent page', async () => {
     await page.setViewportSize({ width: 336, height: 392 });
     await page.goto(`${baseUrl}/?surface=tray`);
-    await expect.poll(() => page.getByTestId('tray-state').textContent()).toBe('live');
+    await expect.poll(() => page.getByTestId('tray-state').textContent()).toBe('Watching');
     expect(await page.locator('header').count()).toBe(0);
     expect(await transparent()).toEqual(['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)']);
     expect(await view('tray-card').textContent()).toContain('Q3 pricing proposal for Harbor Lane');
     await page.getByRole('button', { name: 'Shield' }).click();
-    await expect.poll(() => page.getByTestId('tray-state').textContent()).toBe('shield');
+    await expect.poll(() => page.getByTestId('tray-state').textContent()).toBe('Shield');
     await screenshot(page, 'surface-tray', true);
   });
 

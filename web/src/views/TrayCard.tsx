@@ -1,7 +1,8 @@
 import type { CollectorHealth, WorkThread } from '../records/types';
-import { TorluLogo, type LogoMode } from '../components/TorluLogo';
+import { TorluLogo } from '../components/TorluLogo';
 import { act } from './act';
-import { PlaceholderButton } from './ViewPlaceholder';
+import { StateSwitch } from './tray-card/StateSwitch';
+import { trayStateDisplay } from './tray-card/trayState';
 
 export interface TrayCardProps {
   health: CollectorHealth;
@@ -12,24 +13,70 @@ export interface TrayCardProps {
   onOpenSettings(): void;
 }
 
-const logoMode = (state: string): LogoMode => (state === 'shield' || state === 'paused' ? state : 'live');
+const LINK_CLASS = 'bg-transparent border-0 p-0 cursor-pointer text-[11.5px] text-[#94A3B8] hover:text-[#F8FAFC]';
+
+function LinkSeparator() {
+  return (
+    <span aria-hidden="true" className="text-[#1E293B]">
+      ·
+    </span>
+  );
+}
 
 export function TrayCard({ health, activeThread, onChangeState, onOpenFocusCanvas, onViewTimeline, onOpenSettings }: TrayCardProps) {
+  const display = trayStateDisplay(health.state);
+  const paused = health.state === 'paused';
+  const changeState = (state: string) => act(onChangeState(state));
+
   return (
-    <section data-view="tray-card" aria-label="TORLU tray" className="torlu-card-glass p-[16px] flex flex-col gap-[10px] text-[13px]">
-      <TorluLogo mode={logoMode(health.state)} size={20} />
-      <p className="text-[#94A3B8]">
-        Collector: <span data-testid="tray-state" className="text-[#F8FAFC]">{health.state}</span>
-      </p>
-      <p className="text-[#F8FAFC]">{activeThread ? activeThread.title : 'No open work yet'}</p>
-      <div className="flex gap-[6px]">
-        <PlaceholderButton label="Live" onClick={() => act(onChangeState('live'))} />
-        <PlaceholderButton label="Pause" onClick={() => act(onChangeState('paused'))} />
-        <PlaceholderButton label="Shield" onClick={() => act(onChangeState('shield'))} />
+    <section
+      data-view="tray-card"
+      aria-label="TORLU tray"
+      className="w-[320px] rounded-[10px] bg-[#0B111E] border border-[#1E293B] p-[16px] flex flex-col gap-[14px] text-[#F8FAFC]"
+    >
+      <div className="flex items-center justify-between">
+        <TorluLogo mode={display.logoMode} size={20} />
+        <div className="flex items-center gap-[6px]">
+          <span aria-hidden="true" className="w-[6px] h-[6px] rounded-full" style={{ backgroundColor: display.dotColour }} />
+          <span data-testid="tray-state" className="font-mono-telemetry text-[10.5px] text-[#94A3B8]">
+            {display.word}
+          </span>
+        </div>
       </div>
-      <PlaceholderButton label="Open Focus Canvas" onClick={onOpenFocusCanvas} />
-      <PlaceholderButton label="Rewind Today" onClick={onViewTimeline} />
-      <PlaceholderButton label="Settings" onClick={onOpenSettings} />
+
+      <StateSwitch state={health.state} onChoose={changeState} />
+
+      <div className="rounded-[8px] bg-[#162033] border border-[#1E293B] p-[12px] flex flex-col gap-[4px] min-w-0">
+        <span className="font-mono-telemetry text-[10px] uppercase text-[#64748B]">Where You Left Off</span>
+        <p data-testid="tray-thread-title" className="m-0 text-[13px] font-semibold leading-[18px] min-h-[18px] truncate">
+          {activeThread ? activeThread.title : 'Ready to track your day'}
+        </p>
+        <p className="m-0 text-[11.5px] text-[#94A3B8] line-clamp-2">
+          {activeThread ? activeThread.summary : 'Automatically remembering your open tabs, files, and apps.'}
+        </p>
+      </div>
+
+      <div className="flex items-center justify-between px-[2px]">
+        <button type="button" className={LINK_CLASS} onClick={onViewTimeline}>
+          Rewind Today
+        </button>
+        <LinkSeparator />
+        <button type="button" className={LINK_CLASS} onClick={() => changeState(paused ? 'live' : 'paused')}>
+          {paused ? 'Resume' : 'Pause'}
+        </button>
+        <LinkSeparator />
+        <button type="button" className={LINK_CLASS} onClick={onOpenSettings}>
+          Vault
+        </button>
+      </div>
+
+      <button
+        type="button"
+        onClick={onOpenFocusCanvas}
+        className="w-full py-[9px] rounded-[8px] border-0 cursor-pointer bg-[#FF6A00] hover:bg-[#E65F00] text-[#FFFFFF] text-[12.5px] font-semibold"
+      >
+        Open TORLU →
+      </button>
     </section>
   );
 }
