@@ -1,3 +1,4 @@
+import { Settings } from 'lucide-react';
 import type {
   CapturePrimitive,
   CollectorHealth,
@@ -5,7 +6,9 @@ import type {
   UserSettings,
   VaultPolicy,
 } from '../records/types';
-import { PlaceholderButton, ViewPlaceholder } from './ViewPlaceholder';
+import { CaptureSourcesCard } from './privacy-vault/CaptureSourcesCard';
+import { CloudPairingCard } from './privacy-vault/CloudPairingCard';
+import { ShieldCard } from './privacy-vault/ShieldCard';
 
 export interface PrivacyVaultViewProps {
   health: CollectorHealth;
@@ -23,12 +26,56 @@ export interface PrivacyVaultViewProps {
   onOpenSettings(): void;
 }
 
-export function PrivacyVaultView({ privacyStats, primitives, onOpenSettings }: PrivacyVaultViewProps) {
+export function PrivacyVaultView(props: PrivacyVaultViewProps) {
+  // The health event arrives before the policy is re-read, so either source turns the shield on.
+  const shieldOn = props.health.state === 'shield' || props.vaultPolicy?.privateShield === true;
+
   return (
-    <ViewPlaceholder view="privacy-vault" title="Privacy & Safety Vault">
-      <p>{privacyStats ? `${privacyStats.totalBlocked} items protected automatically` : 'Statistics not read yet'}</p>
-      <p>{primitives.filter((p) => p.enabled).length} capture sources on</p>
-      <PlaceholderButton label="Open Settings →" onClick={onOpenSettings} />
-    </ViewPlaceholder>
+    <section
+      data-view="privacy-vault"
+      aria-label="Privacy & Safety Vault"
+      className="mx-auto flex w-full max-w-[1040px] flex-col gap-[20px] px-[24px] py-[24px]"
+    >
+      <header className="mx-auto max-w-[580px] text-center">
+        <h1 className="text-[24px] font-bold text-[#F8FAFC]">Privacy &amp; Safety Vault</h1>
+        <p className="mt-[6px] text-[13px] text-[#94A3B8]">
+          Passwords, private windows, and banking sites are automatically skipped before anything is saved.
+        </p>
+      </header>
+      <div className="grid grid-cols-1 items-start gap-[20px] lg:grid-cols-2">
+        <ShieldCard
+          health={props.health}
+          shieldOn={shieldOn}
+          settings={props.settings}
+          privacyStats={props.privacyStats}
+          onChangeCollectorState={props.onChangeCollectorState}
+          onPauseMinutes={props.onPauseMinutes}
+          onSaveSettings={props.onSaveSettings}
+        />
+        <div className="flex flex-col gap-[20px]">
+          <CloudPairingCard
+            settings={props.settings}
+            onStartLogin={props.onStartLogin}
+            onCompletePairing={props.onCompletePairing}
+            onLogout={props.onLogout}
+          />
+          <CaptureSourcesCard primitives={props.primitives} onTogglePrimitive={props.onTogglePrimitive} />
+          <button
+            type="button"
+            onClick={props.onOpenSettings}
+            className="torlu-card flex w-full items-center gap-[12px] p-[16px] text-left cursor-pointer hover:border-[#334155]"
+          >
+            <span className="flex h-[32px] w-[32px] shrink-0 items-center justify-center rounded-[8px] bg-[#162033]">
+              <Settings size={16} color="#94A3B8" aria-hidden="true" />
+            </span>
+            <span className="min-w-0 flex-1">
+              <span className="block text-[13px] font-semibold text-[#F8FAFC]">Cloud Sync, Watched Folders &amp; Backups</span>
+              <span className="block text-[11.5px] text-[#94A3B8]">Manage Google/GitHub sync, Morning Report &amp; About</span>
+            </span>
+            <span className="text-[12px] font-semibold text-[#FF6A00]">Open Settings →</span>
+          </button>
+        </div>
+      </div>
+    </section>
   );
 }
