@@ -122,9 +122,9 @@ describe('inside the desktop shell', () => {
   it('leads from the tray card and the spotlight window into the main window by route', async () => {
     await load('/?surface=tray');
     let mark = (await calls(page)).length;
-    await page.getByRole('button', { name: 'Open Focus Canvas' }).click();
+    await page.getByRole('button', { name: 'Open TORLU →' }).click();
     await page.getByRole('button', { name: 'Rewind Today' }).click();
-    await page.getByRole('button', { name: 'Settings' }).click();
+    await page.getByRole('button', { name: 'Vault' }).click();
     expect(await callsAfter(mark, 3)).toEqual([
       { cmd: 'open_main_window', args: { route: 'focus' } },
       { cmd: 'open_main_window', args: { route: 'timeline' } },

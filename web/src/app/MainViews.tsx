@@ -79,9 +79,9 @@ export function MainViews({ state, frame }: MainViewsProps) {
               onInspectThread={h.inspectThread}
               onSnoozeThread={h.snoozeThread}
               onMarkDone={h.markDone}
-              onStartMorningSession={() => {
+              onStartMorningSession={async () => {
                 const first = state.brief?.priorityQueue[0];
-                if (first) void h.restoreWorkspace(first.threadId);
+                if (first) await h.restoreWorkspace(first.threadId);
               }}
             />
           )}

@@ -1,6 +1,10 @@
 import type { CollectorHealth, UserSettings, VaultPatch, VaultPolicy } from '../records/types';
-import { act } from './act';
-import { PlaceholderButton, ViewPlaceholder } from './ViewPlaceholder';
+import { AboutCard } from './settings/AboutCard';
+import { BriefingFilterCard } from './settings/BriefingFilterCard';
+import { CloudAccountCard } from './settings/CloudAccountCard';
+import { HistoryBackupCard } from './settings/HistoryBackupCard';
+import { MorningReportCard } from './settings/MorningReportCard';
+import { WatchedFoldersCard } from './settings/WatchedFoldersCard';
 
 export interface SettingsViewProps {
   health: CollectorHealth;
@@ -18,13 +22,43 @@ export interface SettingsViewProps {
   onReplayTour(): void;
 }
 
-export function SettingsView({ health, onWipeHistory, onOpenAiAssistants, onReplayTour }: SettingsViewProps) {
+export function SettingsView(props: SettingsViewProps) {
   return (
-    <ViewPlaceholder view="settings" title="Settings">
-      <p>Version {health.version}</p>
-      <PlaceholderButton label="AI Assistant Keys" onClick={onOpenAiAssistants} />
-      <PlaceholderButton label="Replay Quick Tour" onClick={onReplayTour} />
-      <PlaceholderButton label="Wipe Local History" onClick={() => act(onWipeHistory())} />
-    </ViewPlaceholder>
+    <section
+      data-view="settings"
+      aria-label="Settings"
+      className="mx-auto flex w-full max-w-[960px] flex-col gap-[20px] px-[24px] py-[24px]"
+    >
+      <header className="mx-auto max-w-[540px] text-center">
+        <h1 className="text-[24px] font-bold text-[#F8FAFC]">Settings</h1>
+        <p className="mt-[6px] text-[13px] text-[#94A3B8]">
+          Everything works automatically out of the box. Tweak only what you need.
+        </p>
+      </header>
+      <div className="grid grid-cols-1 items-start gap-[20px] lg:grid-cols-2">
+        <div className="flex flex-col gap-[20px]">
+          <MorningReportCard enabled={props.morningReportEnabled} onToggleMorningReport={props.onToggleMorningReport} />
+          <CloudAccountCard
+            settings={props.settings}
+            onSaveSettings={props.onSaveSettings}
+            onStartLogin={props.onStartLogin}
+            onLogout={props.onLogout}
+            onOpenAiAssistants={props.onOpenAiAssistants}
+          />
+          <HistoryBackupCard
+            health={props.health}
+            vaultPolicy={props.vaultPolicy}
+            onUpdateVaultPolicy={props.onUpdateVaultPolicy}
+            onExportLedger={props.onExportLedger}
+            onWipeHistory={props.onWipeHistory}
+          />
+        </div>
+        <div className="flex flex-col gap-[20px]">
+          <WatchedFoldersCard settings={props.settings} onSaveSettings={props.onSaveSettings} />
+          <BriefingFilterCard settings={props.settings} onSaveSettings={props.onSaveSettings} />
+          <AboutCard collectorState={props.health.state} onReplayTour={props.onReplayTour} />
+        </div>
+      </div>
+    </section>
   );
 }
