@@ -90,7 +90,7 @@ describe('main window on sample data', () => {
     await expect.poll(() => view('focus-canvas').count()).toBe(1);
     await tab('briefing').click();
     await page.getByRole('button', { name: 'AI Assistants' }).click();
-    await expect.poll(() => view('ai-assistants').textContent()).toContain('3 assistant integrations');
+    await expect.poll(() => view('ai-assistants').locator('[data-client]').count()).toBe(3);
     await screenshot(page, 'main-briefing-agents');
 
     await page.getByTitle('TORLU', { exact: true }).click();
