@@ -42,11 +42,14 @@ describe('spotlight recall on sample data', () => {
     await expect.poll(() => dialog().count()).toBe(0);
     await expect.poll(() => page.locator('[data-view="workspace-detail"]').textContent()).toContain('Checkout service timeout fix');
 
+    // The search takes focus a moment after the dialog opens; typing earlier would be lost.
     await page.keyboard.press('Control+k');
+    await expect.poll(() => dialog().count()).toBe(1);
+    await expect.poll(() => page.evaluate(() => document.activeElement?.tagName)).toBe('INPUT');
     await page.keyboard.type('privacy');
     await page.keyboard.press('Enter');
     await expect.poll(() => page.getByTestId('status-label').textContent()).toBe('Shield');
     await page.keyboard.press('Control+k');
-    expect(await dialog().getByText('Disable Private Shield').count()).toBe(1);
+    await expect.poll(() => dialog().getByText('Disable Private Shield').count()).toBe(1);
   });
 });
