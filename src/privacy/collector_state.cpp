@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "records/json.h"
 #include "records/text.h"
 #include "store/database.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 
 namespace torlu::privacy {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "store/json_list_column.h"
 
 namespace torlu::store {

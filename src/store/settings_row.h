@@ -3,7 +3,7 @@
 #include <expected>
 #include <string>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 #include "records/user_settings.h"
 #include "store/database.h"
 #include "store/sqlite.h"

@@ -5,7 +5,7 @@
 
 #include "commands_fixture.h"
 #include "frame/commands/command_table.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "support/default_vault_view.h"
 
 namespace torlu {

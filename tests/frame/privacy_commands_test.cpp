@@ -2,7 +2,7 @@
 
 #include "commands_fixture.h"
 #include "platform/fake/fake_process_probe.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 
 namespace torlu {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "commands_fixture.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "support/collector_change_log.h"
 
 namespace torlu {

@@ -8,7 +8,7 @@
 
 #include "platform/fake/fake_environment.h"
 #include "platform/file_replace.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "records/json.h"
 #include "store/database.h"
 #include "support/collector_change_log.h"

@@ -11,7 +11,7 @@
 #include "privacy/health/cpu_sampler.h"
 #include "privacy/health/database_size.h"
 #include "privacy/health/health_readings.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "support/test_context.h"
 
 namespace torlu::privacy {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <limits>
 
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "support/test_context.h"
 
 namespace torlu::privacy {

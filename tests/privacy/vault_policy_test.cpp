@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/data_dir.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "privacy/vault/capture_primitives.h"
 #include "privacy/vault/policy_switches.h"
 #include "privacy/vault/vault_patch.h"

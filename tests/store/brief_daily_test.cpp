@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "store/brief/brief_parts.h"
 #include "store/brief_time_zone.h"
 #include "store/work_memory_commands.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "support/test_context.h"
 
 namespace torlu::store {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "records/json.h"
 #include "records/user_settings.h"
 

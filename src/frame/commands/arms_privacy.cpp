@@ -3,7 +3,7 @@
 #include "frame/commands/command_bodies.h"
 #include "frame/startup/tray_icons.h"
 #include "privacy/collector_state.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 
 namespace torlu::commands::arms {
 

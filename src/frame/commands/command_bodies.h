@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/state/context.h"
-#include "privacy/policy/policy_file.h"
+#include "context/context.h"
+#include "policy/policy_file.h"
 #include "records/json.h"
 #include "records/user_settings.h"
 

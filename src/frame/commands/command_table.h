@@ -5,7 +5,7 @@
 
 #include "frame/commands/arguments.h"
 #include "frame/commands/invocation.h"
-#include "frame/state/context.h"
+#include "context/context.h"
 
 namespace torlu::commands {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "frame/commands/invocation.h"
-#include "frame/state/context.h"
+#include "context/context.h"
 
 namespace torlu {
 

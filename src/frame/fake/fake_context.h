@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "frame/fake/recording_event_shell.h"
-#include "frame/state/app_state.h"
-#include "frame/state/context.h"
+#include "context/app_state.h"
+#include "context/context.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/recording_clipboard.h"

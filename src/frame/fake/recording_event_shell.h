@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/state/shell.h"
+#include "context/shell.h"
 
 namespace torlu {
 

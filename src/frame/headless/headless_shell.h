@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frame/headless/operation_log.h"
-#include "frame/state/shell.h"
+#include "context/shell.h"
 
 namespace torlu::headless {
 

@@ -12,7 +12,7 @@
 #include "frame/tray/tray_events.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/posix/system_clock.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "store/database.h"
 
 namespace torlu::headless {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "frame/startup/setup_app.h"
-#include "frame/state/shell.h"
+#include "context/shell.h"
 
 namespace torlu {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frame/startup/tray_menu.h"
-#include "frame/state/app_state.h"
-#include "frame/state/shell.h"
+#include "context/app_state.h"
+#include "context/shell.h"
 
 namespace torlu {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 
 namespace torlu {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 
 namespace torlu {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 
 namespace torlu {
 

@@ -7,7 +7,7 @@
 #include "privacy/health/cpu_sampler.h"
 #include "privacy/health/database_size.h"
 #include "privacy/health/health_readings.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "store/database.h"
 
 namespace torlu::privacy {

@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 #include "privacy/views/privacy_views.h"
 
 namespace torlu::privacy {

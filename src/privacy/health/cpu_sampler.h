@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "frame/state/app_state.h"
+#include "context/app_state.h"
 #include "privacy/health/collector_probe.h"
 
 namespace torlu::privacy {

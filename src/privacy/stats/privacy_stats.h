@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 #include "privacy/views/privacy_views.h"
 #include "store/sqlite.h"
 

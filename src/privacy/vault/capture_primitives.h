@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "frame/state/context.h"
-#include "privacy/policy/policy_file.h"
+#include "context/context.h"
+#include "policy/policy_file.h"
 #include "privacy/views/privacy_views.h"
 
 namespace torlu::privacy {

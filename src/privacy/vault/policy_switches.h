@@ -3,8 +3,8 @@
 #include <expected>
 #include <string>
 
-#include "frame/state/context.h"
-#include "privacy/policy/policy_file.h"
+#include "context/context.h"
+#include "policy/policy_file.h"
 
 // The single-field changes of the collector policy that the Vault and Settings views make. Each
 // is one locked load, change and save of the file.

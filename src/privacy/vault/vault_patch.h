@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 #include "privacy/collector_state.h"
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "privacy/views/privacy_views.h"
 #include "records/json.h"
 

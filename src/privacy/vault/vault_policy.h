@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "frame/state/context.h"
-#include "privacy/policy/policy_file.h"
+#include "context/context.h"
+#include "policy/policy_file.h"
 #include "privacy/views/privacy_views.h"
 
 namespace torlu::privacy {

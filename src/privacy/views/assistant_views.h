@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "records/json.h"
 
 // View records of the assistant integration and of the answers to free-text questions. They sit

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "records/json.h"
 
 // View records of the collector, the privacy vault and the capture sources. Each is written

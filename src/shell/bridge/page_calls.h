@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "frame/commands/invocation.h"
-#include "frame/state/shell.h"
+#include "context/shell.h"
 #include "shell/bridge/event_listeners.h"
 #include "shell/config/permissions.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/startup/setup_app.h"
-#include "frame/state/shell.h"
+#include "context/shell.h"
 #include "shell/bridge/page_calls.h"
 #include "shell/config/shell_context.h"
 #include "shell/qt/tray.h"

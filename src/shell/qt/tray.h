@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frame/startup/setup_app.h"
-#include "frame/state/shell.h"
+#include "context/shell.h"
 #include "frame/tray/tray_events.h"
 
 class QMenu;

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "frame/state/shell.h"
+#include "context/shell.h"
 #include "shell/bridge/page_calls.h"
 #include "shell/config/window_specs.h"
 

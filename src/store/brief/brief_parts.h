@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 #include "records/work_memory_views.h"
 #include "store/database.h"
 

@@ -1,4 +1,4 @@
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "store/brief/brief_parts.h"
 #include "store/work_memory_commands.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 #include "store/threads/collect_rows.h"
 
 namespace torlu::store {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/state/context.h"
+#include "context/context.h"
 #include "records/work_thread.h"
 
 // Bodies of the thread list commands; the command table decodes the arguments and answers the

@@ -16,7 +16,7 @@
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
-#include "frame/state/context.h"
+#include "context/context.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/recording_clipboard.h"

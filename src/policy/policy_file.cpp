@@ -1,4 +1,4 @@
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Reading and writing the policy records in their JSON forms.
 #include <array>
 
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 #include "records/strict_json.h"
 
 namespace torlu::policy {

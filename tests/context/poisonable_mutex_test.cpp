@@ -1,4 +1,4 @@
-#include "frame/state/poisonable_mutex.h"
+#include "context/poisonable_mutex.h"
 
 #include <gtest/gtest.h>
 

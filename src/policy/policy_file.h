@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/state/app_state.h"
+#include "context/app_state.h"
 #include "platform/environment.h"
 #include "records/json.h"
 #include "records/json_decode.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <variant>
 
-#include "frame/state/poisonable_mutex.h"
-#include "frame/state/shell.h"
+#include "context/poisonable_mutex.h"
+#include "context/shell.h"
 
 namespace torlu {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/state/app_state.h"
-#include "frame/state/shell.h"
+#include "context/app_state.h"
+#include "context/shell.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/environment.h"

@@ -1,4 +1,4 @@
-#include "privacy/policy/policy_file.h"
+#include "policy/policy_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
