@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace torlu {
 
@@ -9,10 +10,17 @@ namespace torlu {
 using OrderedJson = nlohmann::ordered_json;
 using Json = nlohmann::json;
 
-// Compact text with whole floats written with a fraction ("65.0") and NaN or infinities as null.
+// nlohmann writes exponents with a sign and two digits ("1e-07", "1e+20"); the shortest text that
+// reads back the same number is "1e-7" and "1e20". Rewrites every exponent of a number in `text`
+// (JSON text as nlohmann writes it) in that form; strings are left alone.
+std::string shortest_number_exponents(std::string text);
+
+// Compact text with whole floats written with a fraction ("65.0"), exponents in their shortest
+// form and NaN or infinities as null.
 template <typename J>
 std::string to_compact_text(const J& value) {
-    return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+    return shortest_number_exponents(
+        value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
 }
 
 }  // namespace torlu

@@ -1,19 +1,68 @@
 #include "records/strict_json.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace torlu {
 namespace {
 
-class KeepingSaxBuilder {
+enum class RepeatedKeys { KeepEach, LastWins };
+
+// The ordinals, among the numbers of `text`, of those written "-0". nlohmann reads that as the
+// integer 0 and drops the sign, so the builder needs to know them. Only meaningful for valid
+// JSON; any other text fails the parse anyway.
+std::vector<std::size_t> negative_zero_numbers(std::string_view text) {
+    std::vector<std::size_t> found;
+    if (text.find("-0") == std::string_view::npos) {
+        return found;
+    }
+    std::size_t ordinal = 0;
+    bool in_string = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (in_string) {
+            at += c == '\\' ? 2 : 1;
+            in_string = c != '"';
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            ++at;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        while (at < text.size() &&
+               std::string_view("+-.0123456789eE").find(text[at]) != std::string_view::npos) {
+            ++at;
+        }
+        if (text.substr(start, at - start) == "-0") {
+            found.push_back(ordinal);
+        }
+        ++ordinal;
+    }
+    return found;
+}
+
+class DomSaxBuilder {
   public:
-    explicit KeepingSaxBuilder(std::size_t max_depth) : max_depth_(max_depth) {}
+    DomSaxBuilder(std::size_t max_depth, RepeatedKeys repeats, std::string_view text)
+        : max_depth_(max_depth), repeats_(repeats), negative_zeros_(negative_zero_numbers(text)) {}
 
     bool null() { return add(OrderedJson(nullptr)); }
     bool boolean(bool value) { return add(OrderedJson(value)); }
-    bool number_integer(OrderedJson::number_integer_t value) { return add(OrderedJson(value)); }
-    bool number_unsigned(OrderedJson::number_unsigned_t value) { return add(OrderedJson(value)); }
+    bool number_integer(OrderedJson::number_integer_t value) {
+        return add(next_is_negative_zero() ? OrderedJson(-0.0) : OrderedJson(value));
+    }
+    bool number_unsigned(OrderedJson::number_unsigned_t value) {
+        next_is_negative_zero();
+        return add(OrderedJson(value));
+    }
     bool number_float(OrderedJson::number_float_t value, const std::string&) {
+        next_is_negative_zero();
         return add(OrderedJson(value));
     }
     bool string(std::string& value) { return add(OrderedJson(std::move(value))); }
@@ -48,6 +97,11 @@ class KeepingSaxBuilder {
         return false;
     }
 
+    bool next_is_negative_zero() {
+        const std::size_t ordinal = numbers_seen_++;
+        return std::binary_search(negative_zeros_.begin(), negative_zeros_.end(), ordinal);
+    }
+
     bool open(OrderedJson container) {
         if (stack_.size() + 1 >= max_depth_) {
             return fail("recursion limit exceeded");
@@ -78,6 +132,12 @@ class KeepingSaxBuilder {
             last_added_ = &parent->back();
             return true;
         }
+        if (repeats_ == RepeatedKeys::LastWins) {
+            OrderedJson& slot = (*parent)[std::move(pending_keys_.back())];
+            slot = std::move(value);
+            last_added_ = &slot;
+            return true;
+        }
         // Bypass the map's own uniqueness so that repeated keys stay visible.
         auto& entries = parent->get_ref<OrderedJson::object_t&>();
         auto& vector = static_cast<JsonEntries&>(entries);
@@ -87,12 +147,22 @@ class KeepingSaxBuilder {
     }
 
     std::size_t max_depth_;
+    RepeatedKeys repeats_;
+    std::vector<std::size_t> negative_zeros_;
+    std::size_t numbers_seen_ = 0;
     OrderedJson root_;
     OrderedJson* last_added_ = nullptr;
     std::vector<OrderedJson*> stack_;
     std::vector<std::string> pending_keys_;
     std::string error_;
 };
+
+std::expected<OrderedJson, std::string> parse_with(std::string_view text, std::size_t max_depth,
+                                                   RepeatedKeys repeats) {
+    DomSaxBuilder builder(max_depth, repeats, text);
+    OrderedJson::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true);
+    return builder.take();
+}
 
 }  // namespace
 
@@ -102,9 +172,12 @@ std::expected<OrderedJson, std::string> parse_strict_json(std::string_view text,
     if (text.starts_with("\xEF\xBB\xBF")) {
         return std::unexpected("expected value at line 1 column 1");
     }
-    KeepingSaxBuilder builder(max_depth);
-    OrderedJson::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true);
-    return builder.take();
+    return parse_with(text, max_depth, RepeatedKeys::KeepEach);
+}
+
+std::expected<OrderedJson, std::string> parse_call_arguments(std::string_view text,
+                                                             std::size_t max_depth) {
+    return parse_with(text, max_depth, RepeatedKeys::LastWins);
 }
 
 }  // namespace torlu

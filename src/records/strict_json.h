@@ -16,6 +16,15 @@ namespace torlu {
 std::expected<OrderedJson, std::string> parse_strict_json(std::string_view text,
                                                           std::size_t max_depth = 128);
 
+// Parses the arguments of a call the way a page's own JSON reader does (a leading byte-order mark
+// is skipped; a repeated key keeps its first place and its last value), with the strict reader's
+// nesting limit, so no argument text, however deep, can exhaust the stack of a later walk.
+std::expected<OrderedJson, std::string> parse_call_arguments(std::string_view text,
+                                                             std::size_t max_depth = 128);
+
+// Both readers take "-0" as the float -0.0, not as the integer 0: a negative form is never
+// read as a count.
+
 using JsonEntries =
     std::vector<OrderedJson::object_t::value_type, OrderedJson::object_t::allocator_type>;
 

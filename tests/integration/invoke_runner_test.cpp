@@ -144,9 +144,27 @@ TEST_F(InvokeRunner, ArgumentErrorsAndUnknownNamesAreRejections) {
     EXPECT_EQ(unknown.exit_code, 1);
     EXPECT_EQ(unknown.out, "\"command Set_capture_paused not found\"\n");
 
-    RunnerOutput not_json = invoke({"get_settings", "{"});
-    EXPECT_EQ(not_json.exit_code, 2);
-    EXPECT_EQ(not_json.out, "");
+    // Every argument text that cannot be read is a usage error with its reason, never an abort.
+    const std::string deep =
+        "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + ",\"b\":1}";
+    struct Unreadable {
+        std::string args;
+        std::string reason;
+    };
+    const Unreadable unreadable[] = {
+        {"{", "syntax error"},
+        {R"({"minPriority":1e400})", "number overflow"},
+        {deep, "recursion limit exceeded"},
+    };
+    for (const auto& [args, reason] : unreadable) {
+        RunnerOutput refused = invoke({"get_settings", args});
+        EXPECT_EQ(refused.exit_code, 2) << reason;
+        EXPECT_EQ(refused.out, "") << reason;
+        ASSERT_EQ(refused.log.size(), 1u) << reason;
+        EXPECT_TRUE(refused.log[0].starts_with("torlu-invoke: JSON-ARGS cannot be read: "))
+            << refused.log[0];
+        EXPECT_NE(refused.log[0].find(reason), std::string::npos) << refused.log[0];
+    }
 }
 
 TEST_F(InvokeRunner, TrayClickTogglesThePopoverAndWindowsFollowTheCaller) {

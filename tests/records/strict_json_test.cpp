@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "records/json_decode.h"
+
 namespace torlu {
 namespace {
 
@@ -35,6 +39,71 @@ TEST(StrictJson, KeepsIntegerAndFloatApart) {
     EXPECT_TRUE((*parsed)[1].is_number_float());
     EXPECT_TRUE((*parsed)[2].is_number_unsigned());
     EXPECT_EQ((*parsed)[3].get<std::int64_t>(), -1);
+}
+
+// A value `depth` arrays deep followed by another key: the shape that once overflowed the stack.
+std::string deep_arguments(int depth) {
+    return "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + ",\"b\":1}";
+}
+
+TEST(CallArguments, ReadLikeAPageWithTheStrictNestingLimit) {
+    auto repeated = parse_call_arguments("\xEF\xBB\xBF{\"a\": 1, \"b\": 2, \"a\": 3}");
+    ASSERT_TRUE(repeated) << repeated.error();
+    EXPECT_EQ(to_compact_text(*repeated), R"({"a":3,"b":2})");
+
+    EXPECT_TRUE(parse_call_arguments(deep_arguments(126)));
+    for (const int depth : {127, 50000}) {
+        auto deep = parse_call_arguments(deep_arguments(depth));
+        ASSERT_FALSE(deep) << depth;
+        EXPECT_EQ(deep.error(), "recursion limit exceeded");
+    }
+    EXPECT_FALSE(parse_strict_json(deep_arguments(50000)));
+
+    // Every failure is an answer, never an exception.
+    for (const char* text :
+         {"{\"minPriority\":1e400}", "{\"a\":-1e400}", "{", "{} x", "\"\xC3\x28\""}) {
+        auto parsed = parse_call_arguments(text);
+        EXPECT_FALSE(parsed) << text;
+    }
+    EXPECT_NE(parse_call_arguments("{\"minPriority\":1e400}").error().find("number overflow"),
+              std::string::npos);
+}
+
+TEST(StrictJson, NegativeZeroIsAFloatAndNeverACount) {
+    for (auto parse : {&parse_strict_json, &parse_call_arguments}) {
+        auto parsed = parse(R"([-0, 0, -0.0, "-0", -0e1, -1, [-0]])", 128);
+        ASSERT_TRUE(parsed) << parsed.error();
+        const OrderedJson& list = *parsed;
+        EXPECT_TRUE(list[0].is_number_float());
+        EXPECT_TRUE(std::signbit(list[0].get<double>()));
+        EXPECT_TRUE(list[1].is_number_integer());
+        EXPECT_TRUE(list[2].is_number_float());
+        EXPECT_EQ(list[3], "-0");
+        EXPECT_TRUE(list[4].is_number_float());
+        EXPECT_EQ(list[5], -1);
+        EXPECT_TRUE(list[6][0].is_number_float());
+        EXPECT_EQ(json_decode::read_u32(list[0]).error(),
+                  "invalid type: floating point `-0.0`, expected u32");
+        EXPECT_EQ(json_decode::read_i64(list[6][0]).error(),
+                  "invalid type: floating point `-0.0`, expected i64");
+    }
+}
+
+TEST(JsonText, NumbersAreWrittenInTheirShortestForm) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"[1e-7, 1e20, -2.5e-10, 1.5e300, 1e-300]", "[1e-7,1e20,-2.5e-10,1.5e300,1e-300]"},
+        {"[65.0, 0.5, 100, -0.0, 1e15]", "[65.0,0.5,100,-0.0,1e15]"},
+        {R"({"e+1":"1e+20","k\"e-07":[true,false,1e+100]})",
+         R"({"e+1":"1e+20","k\"e-07":[true,false,1e100]})"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(to_compact_text(OrderedJson::parse(c.in)), c.out) << c.in;
+        EXPECT_EQ(OrderedJson::parse(c.out), OrderedJson::parse(c.in)) << c.in;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/fake/fake_clock.h"
 #include "platform/posix/system_clock.h"
 #include "policy/policy_file.h"
+#include "records/strict_json.h"
 #include "store/database.h"
 
 namespace torlu::headless {
@@ -117,13 +118,13 @@ CommandAnswer dispatch_and_wait(Context& context, const InvokeRequest& request, 
     return answered.get();
 }
 
-// The page's script bridge hands over parsed JSON, where a repeated key keeps its last value.
+// Read as the page's script bridge reads them: a repeated key keeps its last value.
 std::expected<OrderedJson, std::string> parse_args(const std::string& text) {
-    try {
-        return OrderedJson::parse(text);
-    } catch (const OrderedJson::parse_error& error) {
-        return std::unexpected("JSON-ARGS is not JSON: " + std::string(error.what()));
+    auto parsed = parse_call_arguments(text);
+    if (!parsed) {
+        return std::unexpected("JSON-ARGS cannot be read: " + parsed.error());
     }
+    return parsed;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "records/strict_json.h"
 #include "shell/qt/ui_thread.h"
 
 namespace torlu::shell {
@@ -39,15 +40,15 @@ void PageBridge::invoke(const QString& command, const QString& args_json, int ca
     };
 
     const QByteArray args_text = args_json.toUtf8();
-    OrderedJson args = OrderedJson::parse(args_text.begin(), args_text.end(), nullptr, false);
-    if (!args.is_object()) {
+    auto args = parse_call_arguments(std::string_view(args_text.constData(), args_text.size()));
+    if (!args || !args->is_object()) {
         respond(std::unexpected("invalid args for command `" + command.toStdString() +
-                                "`: expected a JSON object"));
+                                "`: " + (args ? "expected a JSON object" : args.error())));
         return;
     }
     route_(PageCall{
         .command = command.toStdString(),
-        .args = std::move(args),
+        .args = std::move(*args),
         .window_label = label_,
         .from_local_page = page_is_local_(),
         .respond = std::move(respond),

@@ -12,11 +12,11 @@
 #include <optional>
 #include <thread>
 
+#include "context/context.h"
 #include "frame/commands/dispatch.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
-#include "context/context.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/recording_clipboard.h"
@@ -182,6 +182,16 @@ TEST_F(ShellSmoke, PagesCallTheCommandTableThroughTheBridge) {
     const Settled unknown = invoke("main", "no_such_command", "{}");
     EXPECT_FALSE(unknown.ok);
     EXPECT_EQ(unknown.value.toString(), "command no_such_command not found");
+}
+
+TEST_F(ShellSmoke, ArgumentsNestedTooDeeplyAreRefusedBeforeAnyCommandRuns) {
+    const Settled deep = invoke(
+        "main", "get_settings",
+        "(() => { let v = 0; for (let i = 0; i < 2000; i++) v = [v]; return {a: v, b: 1}; })()");
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(deep.value.toString(),
+              "invalid args for command `get_settings`: recursion limit exceeded");
+    EXPECT_TRUE(invoke("main", "get_settings", "{}").ok);
 }
 
 TEST_F(ShellSmoke, ShellCommandsOutsideThePermissionsAreRefused) {
