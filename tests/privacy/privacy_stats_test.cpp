@@ -47,6 +47,34 @@ TEST(BuildPrivacyAuditRows, AddsToTheRunningTotalWithoutWrapping) {
     EXPECT_EQ(total, std::numeric_limits<std::int64_t>::max());
 }
 
+TEST(BuildPrivacyAuditRows, ATotalPastEitherEndStaysThere) {
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::vector<std::int64_t> counts;
+        std::int64_t total;
+    };
+    const Case cases[] = {
+        {{4, 2, 3, kMax, 1, -1}, kMax},
+        {{-4, kMin, -1, 1, 5}, kMin},
+        {{kMax, -1}, kMax},
+        {{kMax - 1, -1, 1}, kMax - 1},
+        {{-5, 7}, 2},
+    };
+    for (const auto& c : cases) {
+        ReasonCounters counters;
+        std::vector<std::string> codes;
+        for (std::size_t i = 0; i < c.counts.size(); ++i) {
+            codes.push_back("r" + std::to_string(i));
+            counters[codes.back()] = ReasonCounter{c.counts[i], 0};
+        }
+        const std::vector<std::string_view> views(codes.begin(), codes.end());
+        std::int64_t total = 0;
+        build_privacy_audit_rows(views, counters, total);
+        EXPECT_EQ(total, c.total) << ::testing::PrintToString(c.counts);
+    }
+}
+
 class PrivacyStatsTest : public ::testing::Test {
   protected:
     void sql(const std::string& statements) {

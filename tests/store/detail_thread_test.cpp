@@ -192,6 +192,21 @@ TEST_F(ThreadDetailTest, TabsAreDeduplicatedByUrlAcrossEventsAndLocations) {
     EXPECT_EQ(detail.windowLayout[2].yPct, 59.0);
 }
 
+TEST_F(ThreadDetailTest, TabsShowNoTokenOfTheirAddress) {
+    insert(ThreadRow{.id = "t1", .location_uris = R"(["https://host.com?token=x",
+                                          "http://me:secret@www.host.org:81/p",
+                                          "https://a.example#access_token=y",
+                                          "https://b.example/path?q=1"])"});
+    const ThreadDetail detail = detail_of("t1");
+    std::vector<std::string> shown;
+    for (const auto& tab : detail.chromeTabs) {
+        EXPECT_EQ(tab.title, tab.domain);
+        shown.push_back(tab.title);
+    }
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"host.com", "www.host.org:81", "a.example", "b.example"}));
+}
+
 TEST_F(ThreadDetailTest, DirtyFormFlagIsCarriedWhenItIsABool) {
     insert(ThreadRow{.id = "t1"});
     linked("t1", EventRow{.id = "b1",

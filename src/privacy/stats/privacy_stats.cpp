@@ -71,15 +71,20 @@ std::pair<std::string, std::string> blocked_list_texts(store::Connection& connec
     return {std::string(kEmptyList), std::string(kEmptyList)};
 }
 
-// Counters are the collector's to write; a sum past the 64-bit range stays at its end instead of
-// wrapping into a nonsense total.
+// Counters are the collector's to write; a sum past the 64-bit range stays at that end, whichever
+// it is, instead of wrapping into a nonsense total, and later counts do not move it off again
+// (a total that once overflowed has no meaningful remainder to subtract from).
 std::int64_t saturating_add(std::int64_t total, std::int64_t count) {
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    if (total == kMax || total == kMin) {
+        return total;
+    }
     std::int64_t sum = 0;
     if (!__builtin_add_overflow(total, count, &sum)) {
         return sum;
     }
-    return count > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
+    return count > 0 ? kMax : kMin;
 }
 
 }  // namespace

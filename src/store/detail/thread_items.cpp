@@ -15,19 +15,6 @@ bool is_web_address(std::string_view text) {
     return text.starts_with("http://") || text.starts_with("https://");
 }
 
-void remove_leading_repeats(std::string_view& text, std::string_view prefix) {
-    while (text.starts_with(prefix)) {
-        text.remove_prefix(prefix.size());
-    }
-}
-
-// Everything between the scheme and the first "/": "www.", a port or a query stay.
-std::string address_host(std::string_view uri) {
-    remove_leading_repeats(uri, "https://");
-    remove_leading_repeats(uri, "http://");
-    return std::string(uri.substr(0, uri.find('/')));
-}
-
 std::string last_path_piece(std::string_view path) {
     const std::size_t separator = path.find_last_of("\\/");
     return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
@@ -97,7 +84,7 @@ void ThreadItems::add_location_address(const std::string& uri) {
     if (!seen_urls_.insert(uri).second) {
         return;
     }
-    std::string host = address_host(uri);
+    std::string host(address_host_and_port(uri));
     tabs_.push_back(ChromeTab{.title = host, .domain = host, .url = uri, .dirtyForm = false});
 }
 

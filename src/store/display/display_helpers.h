@@ -25,6 +25,10 @@ std::string friendly_app_name(std::string_view name);
 // true when a title or application name belongs to this application itself.
 bool is_self_text(std::string_view text);
 
+// The host and port of a web address, "www." kept: never its user name, password, path, query
+// or fragment, where tokens often travel. No view shows more of an address than this.
+std::string_view address_host_and_port(std::string_view uri);
+
 // A web address shows its host (with port, never a user name, password, path or query);
 // a path shows its file name.
 LocationLabel location_label(std::string_view uri);

@@ -13,21 +13,8 @@ std::string_view strip_repeated_prefix(std::string_view text, std::string_view p
     return text;
 }
 
-// Host and port only: chips, summaries and the export must never show the user name, password,
-// path, query or fragment of an address, where tokens often travel.
-std::string_view host_and_port(std::string_view rest) {
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        authority.remove_prefix(at + 1);
-    }
-    return strip_repeated_prefix(authority, "www.");
-}
-
 LocationLabel web_label(std::string_view uri) {
-    std::string_view rest = strip_repeated_prefix(uri, "https://");
-    rest = strip_repeated_prefix(rest, "http://");
-    rest = strip_repeated_prefix(rest, "www.");
-    std::string host(host_and_port(rest));
+    std::string host(strip_repeated_prefix(address_host_and_port(uri), "www."));
     if (host.find(kMarker) != std::string::npos) {
         host = detail::replace_all(host, ".[REDACTED_SECRET]", ".com");
         host = detail::replace_all(host, kMarker, "");
@@ -46,6 +33,16 @@ LocationLabel file_label(std::string_view uri) {
 }
 
 }  // namespace
+
+std::string_view address_host_and_port(std::string_view uri) {
+    std::string_view rest = strip_repeated_prefix(uri, "https://");
+    rest = strip_repeated_prefix(rest, "http://");
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    return authority;
+}
 
 LocationLabel location_label(std::string_view uri) {
     if (uri.starts_with("http://") || uri.starts_with("https://")) {
