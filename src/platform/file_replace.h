@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -7,19 +8,47 @@
 
 namespace torlu::platform {
 
+// Why a replace failed: the OS error text, and whether the new content was already written whole
+// to the temporary file when the rename over the target was refused (a file bind-mounted on its
+// own, a folder that takes no new names...). Only then could a write in place still succeed.
+struct ReplaceFailure {
+    std::string text;
+    bool only_rename_refused = false;
+};
+
 // Writes `bytes` to a new temporary file beside `target` (".tmp" plus six random letters and
 // digits), flushes it to disk and renames it over `target`, so readers see the old content or the
-// new one, never half of it. `owner_only` creates the file readable by its owner alone.
+// new one, never half of it. A symbolic link at `target` stays: the file it leads to is replaced.
+// An existing file keeps its mode; a new one is readable by all, or by its owner alone with
+// `owner_only` (which also narrows an existing file to its owner).
+std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& target,
+                                                 std::string_view bytes, bool owner_only = false);
+
+// `replace_file` for callers that only need the error text.
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
                                                          std::string_view bytes,
                                                          bool owner_only = false);
 
-// Creates or empties `target` and writes `bytes` into it, for when a replace is refused.
+// Writes `bytes` into the existing file `target` in place, for when a replace is refused: the old
+// bytes are overwritten first and the file is cut to the new length after, so it never stands
+// empty. Creates `target` when it is missing.
 std::expected<void, std::string> write_file_in_place(const std::filesystem::path& target,
                                                      std::string_view bytes);
 
 // Reads a whole file; the error is the OS error text.
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path);
+
+enum class ReadFailure { Missing, NotRegular, TooLarge, Failed };
+
+struct FileReadError {
+    ReadFailure kind;
+    std::string text;
+};
+
+// Reads a whole regular file of at most `max_bytes`. Whatever else stands at the path (a FIFO, a
+// device, a folder) is refused at once without waiting for a writer, and so is a larger file.
+std::expected<std::string, FileReadError> read_regular_file(const std::filesystem::path& path,
+                                                            std::size_t max_bytes);
 
 // Six random ASCII letters and digits, for temporary file names.
 std::string random_file_suffix();

@@ -1,9 +1,12 @@
 #include "policy/policy_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/data_dir.h"
+#include "platform/file_lock.h"
 #include "platform/file_replace.h"
 #include "platform/os_error.h"
 #include "records/text.h"
@@ -23,18 +26,30 @@ bool cloud_sync_configured(const platform::Environment& env) {
     return !error && fs::exists(marker);
 }
 
+// Larger than any policy a person makes; reading more would only cost memory and time.
+constexpr std::size_t kMaxPolicyBytes = 1 << 20;
+
+std::expected<std::string, platform::FileReadError> read_policy_text(
+    const platform::Environment& env) {
+    return platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
+}
+
 // Loading for a writer: a missing or invalid file gives the defaults (the change then writes
 // them out), but a file that exists and cannot be read is an error, so the user's policy is not
-// replaced by the defaults because of a passing I/O failure.
+// replaced by the defaults because of a passing I/O failure. Nor is a file too large to read, or
+// anything that is not a regular file.
 std::expected<PolicyFile, std::string> load_policy_for_change(const platform::Environment& env) {
-    auto text = platform::read_file(policy_path(env));
+    auto text = read_policy_text(env);
     if (!text) {
-        std::error_code error;
-        const bool missing = !fs::exists(policy_path(env), error) && !error;
-        if (missing) {
-            return default_policy(env);
+        switch (text.error().kind) {
+            case platform::ReadFailure::Missing:
+                return default_policy(env);
+            case platform::ReadFailure::TooLarge:
+                return std::unexpected("the policy file " + policy_path(env).string() +
+                                       " is larger than 1 MiB; it is left as it is");
+            default:
+                return std::unexpected(text.error().text);
         }
-        return std::unexpected(text.error());
     }
     if (!text::is_valid_utf8(*text)) {
         return default_policy(env);
@@ -45,15 +60,25 @@ std::expected<PolicyFile, std::string> load_policy_for_change(const platform::En
 
 // A rename replaces a file whatever its own permissions say, so a policy the user made
 // read-only would be overwritten anyway; it must refuse the save as a write in place would.
+// Non-blocking, so a FIFO at the path cannot hold the save.
 std::expected<void, std::string> existing_file_is_writable(const fs::path& path) {
-    std::FILE* file = std::fopen(path.string().c_str(), "r+b");
-    if (file == nullptr) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         if (errno == ENOENT) {
             return {};
         }
         return std::unexpected(platform::last_os_error_text());
     }
-    std::fclose(file);
+    ::close(fd);
+    return {};
+}
+
+std::expected<void, std::string> create_data_folder(const platform::Environment& env) {
+    std::error_code error;
+    fs::create_directories(platform::app_data_dir(env), error);
+    if (error) {
+        return std::unexpected(platform::os_error_text(error));
+    }
     return {};
 }
 
@@ -61,6 +86,10 @@ std::expected<void, std::string> existing_file_is_writable(const fs::path& path)
 
 fs::path policy_path(const platform::Environment& env) {
     return platform::app_data_dir(env) / "collector-policy.json";
+}
+
+fs::path policy_lock_path(const platform::Environment& env) {
+    return platform::app_data_dir(env) / "collector-policy.json.lock";
 }
 
 PolicyFile default_policy(const platform::Environment& env) {
@@ -81,7 +110,7 @@ PolicyFile default_policy(const platform::Environment& env) {
 }
 
 PolicyFile load_policy(const platform::Environment& env) {
-    auto text = platform::read_file(policy_path(env));
+    auto text = read_policy_text(env);
     if (!text || !text::is_valid_utf8(*text)) {
         return default_policy(env);
     }
@@ -91,21 +120,23 @@ PolicyFile load_policy(const platform::Environment& env) {
 
 std::expected<void, std::string> save_policy(const platform::Environment& env,
                                              const PolicyFile& policy) {
-    const fs::path folder = platform::app_data_dir(env);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        return std::unexpected(platform::os_error_text(error));
+    if (auto created = create_data_folder(env); !created) {
+        return created;
     }
     const std::string text = policy_to_text(policy);
     const fs::path path = policy_path(env);
     if (auto writable = existing_file_is_writable(path); !writable) {
         return writable;
     }
-    // Replace, so a torn write can never reset the policy; write in place only when the
-    // file system refuses the rename.
-    if (platform::replace_file_atomically(path, text)) {
+    // Replace, so a torn write can never reset the policy. Only where the file system refuses
+    // the rename itself does the text go in place; any other failure (a full disk above all)
+    // leaves the old file as it was.
+    auto replaced = platform::replace_file(path, text);
+    if (replaced) {
         return {};
+    }
+    if (!replaced.error().only_rename_refused) {
+        return std::unexpected(std::move(replaced.error().text));
     }
     return platform::write_file_in_place(path, text);
 }
@@ -116,6 +147,15 @@ std::expected<PolicyFile, std::string> change_policy(
     auto lock = state.policy_lock.lock();
     if (!lock) {
         return std::unexpected(lock.error());
+    }
+    if (auto created = create_data_folder(env); !created) {
+        return std::unexpected(created.error());
+    }
+    // Other processes (the runner, a second program) change the file too: the change from
+    // reading to writing is theirs or ours, never both.
+    auto file_lock = platform::FileLock::acquire(policy_lock_path(env));
+    if (!file_lock) {
+        return std::unexpected(file_lock.error());
     }
     auto policy = load_policy_for_change(env);
     if (!policy) {

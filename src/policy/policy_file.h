@@ -47,20 +47,26 @@ struct PolicyFile {
 };
 
 std::filesystem::path policy_path(const platform::Environment& env);
+// The sibling file whose lock every process holds while it changes the policy.
+std::filesystem::path policy_lock_path(const platform::Environment& env);
 
 // The default policy; `cloud_sync_enabled` is worked out from ORVANE_CLOUD_SYNC_URL and the
 // `sync-secrets.json` marker at each call.
 PolicyFile default_policy(const platform::Environment& env);
 
-// Never fails: a missing, unreadable or invalid file gives the default policy. Writes nothing.
+// Never fails: a missing, unreadable or invalid file gives the default policy, and so does a file
+// over 1 MiB or anything but a regular file at the path. Writes nothing, and never waits.
 PolicyFile load_policy(const platform::Environment& env);
 
-// Rewrites the file whole (creating the data folder), replacing it atomically.
+// Rewrites the file whole (creating the data folder), replacing it atomically; a symbolic link at
+// the path keeps leading to the file, which keeps its mode. On failure the old file stays whole.
 std::expected<void, std::string> save_policy(const platform::Environment& env,
                                              const PolicyFile& policy);
 
-// The one procedure for every change of the file: take `policy_lock`, load, let `change` edit
-// the fields the operation owns, save, release. Returns the saved policy.
+// The one procedure for every change of the file: take `policy_lock` and the lock file's lock
+// (shared with other processes), load, let `change` edit the fields the operation owns, save,
+// release. A file that cannot be read (over 1 MiB, not a regular file) is refused, not replaced.
+// Returns the saved policy.
 std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,
     const std::function<void(PolicyFile&)>& change);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,9 +40,12 @@ TEST(XdgOpener, HandsTheTargetOverAsOneArgumentWithoutAShell) {
     ASSERT_TRUE(opener.open("https://example.com/?a=1&b=2"));
     EXPECT_EQ(recorded(dir), "1\nhttps://example.com/?a=1&b=2\n");
 
-    // A path that looks like an option stays a path.
-    ASSERT_TRUE(opener.open("--version"));
-    EXPECT_EQ(recorded(dir), "1\n./--version\n");
+    // Relative paths that look like an option or an address of another scheme stay paths.
+    const std::string here = std::filesystem::current_path().string();
+    for (const std::string relative : {"--version", "smb://host/share", "javascript:alert(1)"}) {
+        ASSERT_TRUE(opener.open(relative));
+        EXPECT_EQ(recorded(dir), "1\n" + here + "/" + relative + "\n");
+    }
 }
 
 TEST(XdgOpener, ReportsFailures) {

@@ -68,53 +68,108 @@ std::string random_file_suffix() {
     return suffix;
 }
 
-std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
-                                                         std::string_view bytes, bool owner_only) {
-    const std::filesystem::path folder = target.parent_path();
-    const mode_t mode = owner_only ? 0600 : 0644;
+namespace {
+
+// The file a replace must change: a symbolic link is followed to the file it leads to, so the
+// link stays a link and its target gets the new content.
+std::filesystem::path resolved_target(const std::filesystem::path& target) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(target, error)) {
+        return target;
+    }
+    auto resolved = std::filesystem::canonical(target, error);
+    return error ? target : resolved;
+}
+
+// A folder that takes no new names refuses the temporary file before anything is written.
+bool refuses_new_names(int code) {
+    return code == EACCES || code == EPERM;
+}
+
+}  // namespace
+
+std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& target,
+                                                 std::string_view bytes, bool owner_only) {
+    const std::filesystem::path real_target = resolved_target(target);
+    const std::filesystem::path folder = real_target.parent_path();
+    struct stat existing {};
+    const bool exists = ::stat(real_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const mode_t mode = owner_only ? 0600 : exists ? existing.st_mode & 07777 : 0644;
     std::filesystem::path temporary;
     int raw_fd = -1;
     for (int attempt = 0; attempt < 16 && raw_fd < 0; ++attempt) {
         temporary = folder / (".tmp" + random_file_suffix());
-        raw_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        raw_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
         if (raw_fd < 0 && errno != EEXIST) {
-            return std::unexpected(last_os_error_text());
+            const int code = errno;
+            return std::unexpected(ReplaceFailure{os_error_text(code), refuses_new_names(code)});
         }
     }
     if (raw_fd < 0) {
-        return std::unexpected(last_os_error_text());
+        return std::unexpected(ReplaceFailure{last_os_error_text()});
     }
     FileDescriptor fd(raw_fd);
-    auto cleanup_on_error = [&](std::string error) -> std::expected<void, std::string> {
+    auto cleanup_on_error = [&](std::string error,
+                                bool only_rename_refused) -> std::expected<void, ReplaceFailure> {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return std::unexpected(std::move(error));
+        return std::unexpected(ReplaceFailure{std::move(error), only_rename_refused});
     };
+    if (exists) {
+        // The creation mode passed the umask; the old file's mode and owner are what it keeps.
+        // An owner we may not give (another user's file, without privileges) stays ours.
+        (void)::fchown(fd.get(), existing.st_uid, existing.st_gid);
+        if (::fchmod(fd.get(), mode) != 0) {
+            return cleanup_on_error(last_os_error_text(), false);
+        }
+    }
     if (auto written = write_all(fd.get(), bytes); !written) {
-        return cleanup_on_error(written.error());
+        return cleanup_on_error(written.error(), false);
     }
     if (::fsync(fd.get()) != 0) {
-        return cleanup_on_error(last_os_error_text());
+        return cleanup_on_error(last_os_error_text(), false);
     }
     if (::close(fd.release()) != 0) {
-        return cleanup_on_error(last_os_error_text());
+        return cleanup_on_error(last_os_error_text(), false);
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        return cleanup_on_error(last_os_error_text());
+    if (::rename(temporary.c_str(), real_target.c_str()) != 0) {
+        return cleanup_on_error(last_os_error_text(), true);
     }
     sync_folder(folder);
     return {};
 }
 
+std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
+                                                         std::string_view bytes, bool owner_only) {
+    auto replaced = replace_file(target, bytes, owner_only);
+    if (!replaced) {
+        return std::unexpected(std::move(replaced.error().text));
+    }
+    return {};
+}
+
 std::expected<void, std::string> write_file_in_place(const std::filesystem::path& target,
                                                      std::string_view bytes) {
-    const int raw_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int raw_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     if (raw_fd < 0) {
         return std::unexpected(last_os_error_text());
     }
     FileDescriptor fd(raw_fd);
+    // Reserve the room first: a full disk then refuses the write before an old byte changes.
+    if (!bytes.empty()) {
+        const int reserved = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(bytes.size()));
+        if (reserved == ENOSPC || reserved == EDQUOT || reserved == EFBIG) {
+            return std::unexpected(os_error_text(reserved));
+        }
+    }
     if (auto written = write_all(fd.get(), bytes); !written) {
         return written;
+    }
+    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
+        return std::unexpected(last_os_error_text());
+    }
+    if (::fsync(fd.get()) != 0) {
+        return std::unexpected(last_os_error_text());
     }
     if (::close(fd.release()) != 0) {
         return std::unexpected(last_os_error_text());
@@ -144,6 +199,51 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
         content.append(buffer, static_cast<std::size_t>(got));
     }
     return content;
+}
+
+std::expected<std::string, FileReadError> read_regular_file(const std::filesystem::path& path,
+                                                            std::size_t max_bytes) {
+    // Non-blocking, so a FIFO without a writer does not hold the open; nothing is read from one.
+    const int raw_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (raw_fd < 0) {
+        const ReadFailure kind = errno == ENOENT ? ReadFailure::Missing : ReadFailure::Failed;
+        return std::unexpected(FileReadError{kind, last_os_error_text()});
+    }
+    FileDescriptor fd(raw_fd);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        return std::unexpected(FileReadError{ReadFailure::Failed, last_os_error_text()});
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::unexpected(
+            FileReadError{ReadFailure::NotRegular, path.string() + " is not a regular file"});
+    }
+    const auto too_large = [&] {
+        return std::unexpected(FileReadError{
+            ReadFailure::TooLarge,
+            path.string() + " is larger than " + std::to_string(max_bytes) + " bytes"});
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+        return too_large();
+    }
+    // The file may grow while it is read: stop one chunk past the cap to notice.
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    while (content.size() <= max_bytes) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::unexpected(FileReadError{ReadFailure::Failed, last_os_error_text()});
+        }
+        if (got == 0) {
+            return content;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    return too_large();
 }
 
 }  // namespace torlu::platform

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/os_error.h"
 
@@ -12,12 +13,19 @@ extern char** environ;
 namespace torlu::platform {
 namespace {
 
-// A relative path that starts with "-" would be read as an option; "./" keeps it a path.
+// Only these two prefixes are web addresses; any other text is a local path, even one that looks
+// like an address of another scheme ("smb://", "javascript:") or an option ("-x"). Made absolute,
+// the opener can read it as nothing but a path.
 std::string as_argument(std::string_view target) {
-    if (target.starts_with('-')) {
+    if (target.starts_with("http://") || target.starts_with("https://")) {
+        return std::string(target);
+    }
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(std::filesystem::path(target), error);
+    if (error) {
         return "./" + std::string(target);
     }
-    return std::string(target);
+    return absolute.string();
 }
 
 std::expected<int, std::string> wait_for(pid_t pid) {

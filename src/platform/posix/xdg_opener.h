@@ -7,7 +7,8 @@
 namespace torlu::platform {
 
 // Hands a file, folder or web address to the desktop's default application through `xdg-open`.
-// The target travels as one argument of its own: no shell ever sees it.
+// The target travels as one argument of its own: no shell ever sees it. Only http:// and https://
+// addresses go as addresses; any other target goes as an absolute path.
 class XdgOpener final : public Opener {
   public:
     // `program` is looked up on PATH unless it holds a "/".
