@@ -69,7 +69,8 @@ TEST_F(RestoreTest, RecoveryTextMarksEmptyFieldsAndKeepsStoredTexts) {
 }
 
 TEST_F(RestoreTest, FailedOpensAndClipboardAreCountedNotReported) {
-    insert(ThreadRow{.id = "t1", .location_uris = R"(["C:\\a.txt", "https://x.example/"])"});
+    insert(ThreadRow{.id = "t1",
+                     .location_uris = json_list({existing_file("a.txt"), "https://x.example/"})});
     ctx.opener.fail_with = "no handler";
     ctx.clipboard.fail_with = "clipboard busy";
     auto result = restore_workspace(ctx.context, "t1", std::nullopt);
@@ -77,6 +78,25 @@ TEST_F(RestoreTest, FailedOpensAndClipboardAreCountedNotReported) {
     EXPECT_EQ(ctx.opener.opened.size(), 2u);
     EXPECT_EQ(result->restoredCount, 0u);
     EXPECT_FALSE(result->clipboardCopied);
+}
+
+TEST_F(RestoreTest, WorkspaceCountsOnlyLocationsThatExistAndOpened) {
+    const std::vector<std::string> locations = {
+        "C:\\Users\\me\\plan.docx",
+        existing_file("plan.md"),
+        "D:\\work\\",
+        "C:\\x.txt",
+        "https://x.example/",
+        missing_file("old.md"),
+        "\\\\server\\share\\a.xlsx",
+    };
+    insert(ThreadRow{.id = "t1", .location_uris = json_list(locations)});
+    auto result = restore_workspace(ctx.context, "t1", std::nullopt);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(ctx.opener.opened, (std::vector<std::string>{locations[1], locations[4]}));
+    EXPECT_EQ(result->restoredCount, 2u);
+    // The text still names every location, so none is lost to the user.
+    EXPECT_NE(result->summary.find(locations[0]), std::string::npos);
 }
 
 TEST_F(RestoreTest, UnknownThreadOpensNothingAndFails) {

@@ -7,18 +7,19 @@
 #include <memory>
 #include <optional>
 
+#include "context/context.h"
 #include "frame/commands/dispatch.h"
 #include "frame/startup/first_database_open.h"
 #include "frame/startup/launch_args.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
-#include "context/context.h"
 #include "frame/tray/tray_events.h"
 #include "platform/data_dir.h"
 #include "platform/posix/proc_process_probe.h"
 #include "platform/posix/system_clock.h"
 #include "platform/posix/system_environment.h"
+#include "platform/posix/xdg_opener.h"
 #include "platform/single_instance.h"
 #include "platform/url_scheme.h"
 #include "policy/policy_file.h"
@@ -83,7 +84,8 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     QApplication::setQuitOnLastWindowClosed(false);
 
     DesktopShell shell(shell_context, platform::app_data_dir(startup.env) / "webview");
-    QtOpener opener;
+    // Waits for the opener program's exit status, so a target it refuses never counts as opened.
+    platform::XdgOpener opener;
     QtClipboard clipboard;
     Context context{startup.env, startup.clock, startup.database, *startup.state,
                     shell,       opener,        clipboard};

@@ -1,9 +1,7 @@
 #include "shell/qt/qt_services.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QUrl>
 
 #include "shell/qt/ui_thread.h"
 
@@ -20,27 +18,6 @@ QString to_qstring(std::string_view text) {
 }
 
 }  // namespace
-
-std::expected<void, std::string> QtOpener::open(std::string_view target) {
-    const QString text = to_qstring(target);
-    // Only these two prefixes are web addresses; any other text is a path, even one that looks
-    // like an address of another scheme.
-    const bool web =
-        text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));
-    const QUrl url = web ? QUrl(text, QUrl::StrictMode) : QUrl::fromLocalFile(text);
-    const auto opened = run_on_ui_thread<bool>(
-        [url]() -> std::expected<bool, std::string> {
-            return url.isValid() && QDesktopServices::openUrl(url);
-        },
-        kPatience);
-    if (!opened) {
-        return std::unexpected(opened.error());
-    }
-    if (!*opened) {
-        return std::unexpected("cannot open " + std::string(target));
-    }
-    return {};
-}
 
 std::expected<void, std::string> QtClipboard::write_text(std::string_view text) {
     const auto written = run_on_ui_thread<bool>(

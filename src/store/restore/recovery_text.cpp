@@ -1,8 +1,21 @@
 #include "store/restore/recovery_text.h"
 
+#include <filesystem>
+
 #include "store/detail/captured_event.h"
 
 namespace torlu::store {
+
+bool is_reachable_location(std::string_view location) {
+    if (location.starts_with("http://") || location.starts_with("https://")) {
+        return true;
+    }
+    if (location.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(location), error) && !error;
+}
 
 DbResult<ThreadContextRow> read_thread_context_row(Connection& connection,
                                                    const std::string& thread_id) {

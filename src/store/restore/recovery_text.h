@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/sqlite.h"
@@ -30,6 +31,12 @@ std::string snapshot_label(const std::optional<std::string>& snapshot_id);
 std::string recovery_text(const std::string& title, const std::string& root_goal,
                           const std::string& drift_notes, const std::vector<std::string>& locations,
                           const std::string& label);
+
+// Web addresses are handed over untested; a path must name an existing file or folder, and a
+// path whose attributes cannot be read counts as missing. A NUL byte would cut the path short
+// at the system call and test another file than the one handed over. Only what passes goes to
+// the opener, so only what could open can count as reopened.
+bool is_reachable_location(std::string_view location);
 
 // Joins texts with ", ".
 std::string join_locations(const std::vector<std::string>& locations);

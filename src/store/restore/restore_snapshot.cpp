@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <string_view>
 
 #include "records/text.h"
@@ -9,24 +8,6 @@ namespace torlu::store {
 namespace {
 
 constexpr std::size_t kMaxSnapshotEntries = 8;
-
-bool is_web_address(std::string_view text) {
-    return text.starts_with("http://") || text.starts_with("https://");
-}
-
-// Web addresses are handed over untested; a path must name an existing file or folder, and a
-// path whose attributes cannot be read counts as missing. A NUL byte would cut the path short
-// at the system call and test another file than the one handed over.
-bool is_reachable(std::string_view location) {
-    if (is_web_address(location)) {
-        return true;
-    }
-    if (location.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(location), error) && !error;
-}
 
 std::string snapshot_summary(const std::optional<std::string>& snapshot_id,
                              const std::vector<std::string>& opened) {
@@ -44,7 +25,7 @@ std::expected<RestoreResult, std::string> restore_snapshot(
     // Blank entries take their place among the first eight all the same.
     for (std::size_t index = 0; index < uris.size() && index < kMaxSnapshotEntries; ++index) {
         const std::string_view location = text::trim(uris[index]);
-        if (location.empty() || !is_reachable(location)) {
+        if (location.empty() || !is_reachable_location(location)) {
             continue;
         }
         if (context.opener.open(location)) {
@@ -70,7 +51,7 @@ std::expected<void, std::string> open_single_uri(Context& context, const std::st
     if (location.empty()) {
         return std::unexpected("Empty URI");
     }
-    if (!is_reachable(location)) {
+    if (!is_reachable_location(location)) {
         return std::unexpected("Path or URL unavailable: " + std::string(location));
     }
     return context.opener.open(location);

@@ -12,7 +12,7 @@ std::uint64_t open_each(platform::Opener& opener, const std::vector<std::string>
                         std::size_t limit) {
     std::uint64_t opened = 0;
     for (std::size_t index = 0; index < locations.size() && index < limit; ++index) {
-        if (opener.open(locations[index])) {
+        if (is_reachable_location(locations[index]) && opener.open(locations[index])) {
             ++opened;
         }
     }
