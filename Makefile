@@ -36,6 +36,7 @@ test-web:
 
 bench: build
 	$(BUILD_DIR)/bench/torlu-bench
+	node --experimental-websocket bench/desktop/desktop_bench.mjs --build $(BUILD_DIR)
 
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
