@@ -217,8 +217,9 @@ async function firstCardEpochMs(cdp, deadline) {
   while (Date.now() < deadline) {
     const seen = await cdp.evaluate(`(() => {
       const mark = performance.getEntriesByName('${FIRST_CARD_MARK}')[0];
-      if (mark) return { at: performance.timeOrigin + mark.startTime, by: 'mark' };
-      if (document.querySelector('[data-testid="hero-card"]')) return { at: Date.now(), by: 'look' };
+      const origin = performance.timeOrigin;
+      if (mark) return { at: origin + mark.startTime, by: 'mark', origin };
+      if (document.querySelector('[data-testid="hero-card"]')) return { at: Date.now(), by: 'look', origin };
       return null;
     })()`);
     if (seen !== null && (seen.by === 'mark' || !(await pageHasMarks(cdp)))) return seen;
@@ -341,11 +342,16 @@ async function oneRun(build, seeded, index, quick) {
     const firstCard = await firstCardEpochMs(cdp, started + 60_000);
     result.firstCardMs = firstCard.at - started;
     result.firstCardBy = firstCard.by;
+    // Where the time went: the process until the main page began loading, the page after.
+    result.pageStartMs = Math.round(firstCard.origin - started);
 
     if (!quick) await idleReadings(torlu.pid, started, result);
 
     const control = await tourControl(cdp);
     if (!control) throw new Error('no Quick Tour control to click');
+    // The same click with nothing locked: what the measurement itself takes on this machine.
+    result.freeClickMs = await clickToRepaintMs(cdp, control);
+    const lockedControl = await tourControl(cdp);
     const lock = await holdWriteLock(database, LOCK_HOLD_MS);
     // A page command that writes (a snooze of a thread that does not exist) now waits on the lock.
     // Not awaited: the reply may come only once the command is done.
@@ -354,7 +360,7 @@ async function oneRun(build, seeded, index, quick) {
         { threadId: 'desktop-bench-none', hours: 1 }).then(() => 'answered', (e) => String(e))
         .then((text) => ({ text, ms: Math.round(performance.now() - window.__benchWriteSent) })), true)`);
     await sleep(CLICK_AFTER_LOCK_MS);
-    result.lockedClickMs = await clickToRepaintMs(cdp, control);
+    result.lockedClickMs = await clickToRepaintMs(cdp, lockedControl);
     await writeSent;
     result.blockedAnswer = await cdp.evaluate('window.__benchWrite');
     await lock.released;
@@ -389,6 +395,7 @@ async function main() {
   console.log(`| PSS of torlu and its web-engine processes at 30 s | ${figure('pssMb', 0)} MB |`);
   console.log(`| CPU while idle, 10 s to 70 s | ${figure('idleCpuPct', 2)} % of a core |`);
   console.log(`| click to repaint while the database is locked | ${figure('lockedClickMs', 0)} ms |`);
+  console.log(`| the same click with nothing locked | ${figure('freeClickMs', 0)} ms |`);
   console.log(`load average at the end: ${loadAverage()}`);
   if (results.some((r) => r.error)) process.exitCode = 1;
 }
