@@ -111,12 +111,22 @@ export function forOtherEngine(text: string): boolean {
   return /(^|[^\w-])-(moz|ms|o)-/.test(text);
 }
 
+/**
+ * A prefixed declaration next to its standard form in the same rule is another engine's fallback
+ * (Safari's `-webkit-text-decoration` beside `text-decoration`): only the standard form must hold.
+ */
+function isPrefixedFallback(property: string, siblings: CssNode[]): boolean {
+  const standard = property.replace(/^-(webkit|moz|ms|o)-/, '');
+  return standard !== property && siblings.some((node) => node.type === 'declaration' && node.property === standard);
+}
+
 /** Everything in `nodes` the engine must accept, in stylesheet order. */
 export function listChecks(nodes: CssNode[], supports: string[] = [], where = '', inRule = false): CssCheck[] {
   const checks: CssCheck[] = [];
   for (const node of nodes) {
     if (node.type === 'declaration') {
       if (node.property.startsWith('--') || forOtherEngine(`${node.property}:${node.value}`)) continue;
+      if (isPrefixedFallback(node.property, nodes)) continue;
       checks.push({ kind: 'declaration', property: node.property, value: node.value, important: node.important, supports, where });
     } else if (node.type === 'rule') {
       if (forOtherEngine(node.selector)) continue;
