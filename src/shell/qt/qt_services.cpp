@@ -8,11 +8,6 @@
 namespace torlu::shell {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Long enough for a busy UI thread, short enough that a worker is not stuck at shutdown.
-constexpr auto kPatience = 5000ms;
-
 QString to_qstring(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -29,7 +24,7 @@ std::expected<void, std::string> QtClipboard::write_text(std::string_view text) 
             clipboard->setText(value);
             return true;
         },
-        kPatience);
+        kUiThreadPatience);
     if (!written) {
         return std::unexpected(written.error());
     }
