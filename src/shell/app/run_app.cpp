@@ -7,13 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "context/context.h"
 #include "frame/commands/dispatch.h"
 #include "frame/startup/first_database_open.h"
 #include "frame/startup/launch_args.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
-#include "context/context.h"
 #include "frame/tray/tray_events.h"
 #include "platform/data_dir.h"
 #include "platform/posix/proc_process_probe.h"
@@ -22,6 +22,7 @@
 #include "platform/single_instance.h"
 #include "platform/url_scheme.h"
 #include "policy/policy_file.h"
+#include "shell/app/quit_on_signals.h"
 #include "shell/app/shell_context_thread.h"
 #include "shell/config/app_identity.h"
 #include "shell/qt/desktop_shell.h"
@@ -98,6 +99,8 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
         .on_menu = [&context](std::string_view item) { tray_menu_handler(context, item); },
     });
     shell.create_windows();
+    // A stop from the system quits the way the tray's "Quit TORLU" does.
+    QuitOnSignals quit_on_signals([&context] { tray_menu_handler(context, "tray_quit"); });
 
     if (primary) {
         // The handover thread stops (below) before the shell goes, so the shell outlives every
@@ -124,7 +127,10 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
 
 int run_app(int argc, char** argv) {
     Startup startup;
-    open_database_once(startup.database);
+    if (auto opened = open_database_once(startup.database); !opened) {
+        startup.setup.database_error = opened.error();
+        print_error("TORLU: the database cannot be opened: " + opened.error());
+    }
     if (auto executable = platform::current_executable_path()) {
         platform::register_url_scheme(startup.env, *executable);
     }
