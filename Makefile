@@ -42,6 +42,7 @@ test-engine:
 
 bench: build
 	$(BUILD_DIR)/bench/torlu-bench
+	node --experimental-websocket bench/desktop/desktop_bench.mjs --build $(BUILD_DIR)
 
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
