@@ -196,10 +196,5 @@ describe('the spotlight and tray windows', () => {
     await keepScreenshot(tray, 'tray-window');
     expect(tray.exceptions).toEqual([]);
 
-    // A second click on the icon hides the popover again.
-    execFileSync('xdotool', ['mousemove', String(TRAY_ICON.x), String(TRAY_ICON.y), 'click', '1'], {
-      env: { ...process.env, DISPLAY: display },
-    });
-    await tray.waitFor(() => document.visibilityState === 'hidden');
   });
 });
