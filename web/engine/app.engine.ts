@@ -195,6 +195,5 @@ describe('the spotlight and tray windows', () => {
     expect(layout).toEqual({ window: [336, 392, POPOVER_CORNER.x, POPOVER_CORNER.y], fits: true });
     await keepScreenshot(tray, 'tray-window');
     expect(tray.exceptions).toEqual([]);
-
   });
 });
