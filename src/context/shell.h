@@ -53,6 +53,8 @@ class EventSink {
 };
 
 // What the core asks of the desktop shell. Absent windows and trays are normal answers (null).
+// Commands on worker threads call it too: a shell whose windows belong to one thread does their
+// steps there, and delivers events and answers in the order they were made.
 class Shell : public EventSink {
   public:
     virtual ShellWindow* window(std::string_view label) = 0;

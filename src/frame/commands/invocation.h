@@ -11,9 +11,9 @@ namespace torlu {
 // A command's answer: its JSON result, or the error text the page receives as the rejection.
 using CommandAnswer = std::expected<OrderedJson, std::string>;
 
-// One page command as the shell hands it over. `respond` must be called exactly once; the three
-// sign-in commands call it later from a worker thread, so a shell that answers on its UI thread
-// must marshal the call there.
+// One page command as the shell hands it over. `respond` is called exactly once; every command
+// but the window commands calls it later from a worker thread, so a shell that answers on its UI
+// thread must marshal the call there (behind the events the command raised).
 struct Invocation {
     std::string name;
     OrderedJson args = OrderedJson::object();  // camelCase argument object

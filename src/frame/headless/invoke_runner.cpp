@@ -102,6 +102,8 @@ std::optional<CommandAnswer> drive_tray(Context& context, const InvokeRequest& r
     return std::nullopt;
 }
 
+// Most commands run on a worker; the runner waits for the answer, so every effect of the command
+// is logged, in the order the command made it, before the answer is printed.
 CommandAnswer dispatch_and_wait(Context& context, const InvokeRequest& request, OrderedJson args) {
     auto answer = std::make_shared<std::promise<CommandAnswer>>();
     std::future<CommandAnswer> answered = answer->get_future();
