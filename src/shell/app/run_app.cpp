@@ -7,17 +7,19 @@
 #include <memory>
 #include <optional>
 
+#include "context/context.h"
 #include "frame/commands/dispatch.h"
 #include "frame/startup/first_database_open.h"
 #include "frame/startup/launch_args.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
-#include "context/context.h"
 #include "frame/tray/tray_events.h"
 #include "platform/data_dir.h"
+#include "platform/http_client.h"
 #include "platform/posix/proc_process_probe.h"
 #include "platform/posix/system_clock.h"
+#include "platform/posix/system_cloud_platform.h"
 #include "platform/posix/system_environment.h"
 #include "platform/single_instance.h"
 #include "platform/url_scheme.h"
@@ -63,6 +65,7 @@ struct Startup {
     platform::SystemClock clock;
     store::Database database{env};
     platform::ProcProcessProbe process_probe;
+    platform::SystemCloudPlatform cloud{env};
     SetupInputs setup;
     std::unique_ptr<AppState> state;
 };
@@ -88,6 +91,7 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     Context context{startup.env, startup.clock, startup.database, *startup.state,
                     shell,       opener,        clipboard};
     context.process_probe = &startup.process_probe;
+    context.cloud = &startup.cloud.get();
     CommandDispatcher dispatcher(context);
     shell.set_command_handler([&dispatcher](Invocation invocation) {
         return dispatcher.dispatch(std::move(invocation));
@@ -123,6 +127,7 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
 }  // namespace
 
 int run_app(int argc, char** argv) {
+    platform::init_http_globally();
     Startup startup;
     open_database_once(startup.database);
     if (auto executable = platform::current_executable_path()) {
