@@ -33,9 +33,9 @@ struct FakeContextSetup {
 // A complete Context over fakes: a fresh data folder (LOCALAPPDATA) in a temporary folder, the
 // database file ORVANE_TORLU_DB names, a pinned clock, and a shell, opener and clipboard that
 // only record. Cloud calls go out for real, to a closed port on loopback unless a test names its
-// own service in ORVANE_CLOUD_SYNC_URL, and seal
-// under a key kept in a keyring in memory, so no test touches the user's keyring or home. Each one
-// has its own Database, so its schema set-up runs like a fresh process's.
+// own service in ORVANE_CLOUD_SYNC_URL, and seal under a key kept in a keyring in memory, so no
+// test touches the user's keyring or home. Each one has its own Database, so its schema set-up
+// runs like a fresh process's.
 struct FakeContext {
     explicit FakeContext(const FakeContextSetup& setup);
     FakeContext(const FakeContext&) = delete;
