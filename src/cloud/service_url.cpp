@@ -2,6 +2,7 @@
 
 namespace torlu::cloud {
 
+// Set by the build (CMake's TORLU_DEFAULT_CLOUD_URL).
 #ifndef TORLU_DEFAULT_CLOUD_URL
 #define TORLU_DEFAULT_CLOUD_URL "https://cloud.orvane-torlu.com"
 #endif

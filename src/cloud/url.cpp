@@ -118,6 +118,9 @@ class Parser {
     bool special() const { return is_special_scheme(url_.scheme); }
 
     bool step();
+    // "?" starts the query and "#" the fragment; answers whether `ch` was one of them.
+    bool begin_query_or_fragment(char ch, bool eof);
+    void take_base_authority();
 
     std::string input_;
     const Url* base_;
@@ -142,6 +145,27 @@ std::optional<Url> Parser::run() {
         }
     }
     return url_;
+}
+
+bool Parser::begin_query_or_fragment(char ch, bool eof) {
+    if (eof || (ch != '?' && ch != '#')) {
+        return false;
+    }
+    if (ch == '?') {
+        url_.query = std::string();
+        state_ = State::Query;
+    } else {
+        url_.fragment = std::string();
+        state_ = State::Fragment;
+    }
+    return true;
+}
+
+void Parser::take_base_authority() {
+    url_.username = base_->username;
+    url_.password = base_->password;
+    url_.host = base_->host;
+    url_.port = base_->port;
 }
 
 bool Parser::step() {
@@ -231,19 +255,10 @@ bool Parser::step() {
             } else if (special() && ch == '\\') {
                 state_ = State::RelativeSlash;
             } else {
-                url_.username = base_->username;
-                url_.password = base_->password;
-                url_.host = base_->host;
-                url_.port = base_->port;
+                take_base_authority();
                 url_.path = base_->path;
                 url_.query = base_->query;
-                if (ch == '?') {
-                    url_.query = std::string();
-                    state_ = State::Query;
-                } else if (ch == '#') {
-                    url_.fragment = std::string();
-                    state_ = State::Fragment;
-                } else if (!eof) {
+                if (!begin_query_or_fragment(ch, eof) && !eof) {
                     url_.query.reset();
                     shorten_path(url_);
                     state_ = State::Path;
@@ -258,10 +273,7 @@ bool Parser::step() {
             } else if (ch == '/') {
                 state_ = State::Authority;
             } else {
-                url_.username = base_->username;
-                url_.password = base_->password;
-                url_.host = base_->host;
-                url_.port = base_->port;
+                take_base_authority();
                 state_ = State::Path;
                 --pointer_;
             }
@@ -382,13 +394,7 @@ bool Parser::step() {
                 url_.host = base_->host;
                 url_.path = base_->path;
                 url_.query = base_->query;
-                if (ch == '?') {
-                    url_.query = std::string();
-                    state_ = State::Query;
-                } else if (ch == '#') {
-                    url_.fragment = std::string();
-                    state_ = State::Fragment;
-                } else if (!eof) {
+                if (!begin_query_or_fragment(ch, eof) && !eof) {
                     url_.query.reset();
                     if (!starts_with_windows_drive_letter(
                             std::string_view(input_).substr(pointer_))) {
@@ -450,13 +456,7 @@ bool Parser::step() {
                 if (ch != '/' && ch != '\\') {
                     --pointer_;
                 }
-            } else if (!eof && ch == '?') {
-                url_.query = std::string();
-                state_ = State::Query;
-            } else if (!eof && ch == '#') {
-                url_.fragment = std::string();
-                state_ = State::Fragment;
-            } else if (!eof) {
+            } else if (!begin_query_or_fragment(ch, eof) && !eof) {
                 state_ = State::Path;
                 if (ch != '/') {
                     --pointer_;
@@ -482,26 +482,14 @@ bool Parser::step() {
                     url_.path.push_back(buffer_);
                 }
                 buffer_.clear();
-                if (!eof && ch == '?') {
-                    url_.query = std::string();
-                    state_ = State::Query;
-                } else if (!eof && ch == '#') {
-                    url_.fragment = std::string();
-                    state_ = State::Fragment;
-                }
+                begin_query_or_fragment(ch, eof);
             } else {
                 append_percent_encoded(buffer_, ch, PercentEncodeSet::Path);
             }
             return true;
 
         case State::OpaquePath:
-            if (!eof && ch == '?') {
-                url_.query = std::string();
-                state_ = State::Query;
-            } else if (!eof && ch == '#') {
-                url_.fragment = std::string();
-                state_ = State::Fragment;
-            } else if (!eof) {
+            if (!begin_query_or_fragment(ch, eof) && !eof) {
                 append_percent_encoded(url_.path[0], ch, PercentEncodeSet::C0Control);
             }
             return true;

@@ -29,56 +29,55 @@ std::string assign(Result<T> decoded, T& field) {
     return {};
 }
 
-#define TORLU_TEXT_FIELD(Record, member, required)                             \
-    Field<Record> {                                                            \
-#member, required, [](const OrderedJson& v, Record& r) {                     \
-            return assign(json_decode::read_string(v), r.member);                    \
-        },                                                                           \
-            [](const Record& r) { return OrderedJson(r.member); } \
-    }
-#define TORLU_INTEGER_FIELD(Record, member, required)                          \
-    Field<Record> {                                                            \
-#member, required, [](const OrderedJson& v, Record& r) {                     \
-            return assign(json_decode::read_i64(v), r.member);                       \
-        },                                                                           \
-            [](const Record& r) { return OrderedJson(r.member); } \
+OrderedJson json_of(const std::string& text) {
+    return OrderedJson(text);
+}
+
+OrderedJson json_of(std::int64_t number) {
+    return OrderedJson(number);
+}
+
+// An absent text is written as null, so that its key is always there.
+OrderedJson json_of(const std::optional<std::string>& text) {
+    return text ? OrderedJson(*text) : OrderedJson();
+}
+
+// One table entry: the member's name is its key, `reader` the json_decode reader of its type.
+#define TORLU_FIELD(Record, member, required, reader)                                 \
+    Field<Record> {                                                                   \
+#member, required,                                                                  \
+            [](const OrderedJson& v, Record& r) { return assign(json_decode::reader(v), r.member); }, \
+            [](const Record& r) { return json_of(r.member); } \
     }
 
 const std::array<Field<Session>, 12> kSessionFields = {{
-    TORLU_TEXT_FIELD(Session, token, true),
-    TORLU_TEXT_FIELD(Session, tenant_id, true),
-    TORLU_TEXT_FIELD(Session, email, false),
-    TORLU_TEXT_FIELD(Session, refresh_token, false),
-    TORLU_INTEGER_FIELD(Session, expires_in, false),
-    TORLU_INTEGER_FIELD(Session, expires_at, false),
-    TORLU_TEXT_FIELD(Session, hkdf_salt, false),
-    Field<Session>{"tenant_sync_key", false,
-                   [](const OrderedJson& v, Session& r) {
-                       return assign(json_decode::read_optional_string(v), r.tenant_sync_key);
-                   },
-                   [](const Session& r) {
-                       return r.tenant_sync_key ? OrderedJson(*r.tenant_sync_key) : OrderedJson();
-                   }},
-    TORLU_TEXT_FIELD(Session, opaque_key, false),
-    TORLU_TEXT_FIELD(Session, device_id, false),
-    TORLU_TEXT_FIELD(Session, cloud_url, false),
-    TORLU_INTEGER_FIELD(Session, sealed_at, false),
+    TORLU_FIELD(Session, token, true, read_string),
+    TORLU_FIELD(Session, tenant_id, true, read_string),
+    TORLU_FIELD(Session, email, false, read_string),
+    TORLU_FIELD(Session, refresh_token, false, read_string),
+    TORLU_FIELD(Session, expires_in, false, read_i64),
+    TORLU_FIELD(Session, expires_at, false, read_i64),
+    TORLU_FIELD(Session, hkdf_salt, false, read_string),
+    TORLU_FIELD(Session, tenant_sync_key, false, read_optional_string),
+    TORLU_FIELD(Session, opaque_key, false, read_string),
+    TORLU_FIELD(Session, device_id, false, read_string),
+    TORLU_FIELD(Session, cloud_url, false, read_string),
+    TORLU_FIELD(Session, sealed_at, false, read_i64),
 }};
 
 const std::array<Field<PendingLogin>, 3> kPendingLoginFields = {{
-    TORLU_TEXT_FIELD(PendingLogin, state, true),
-    TORLU_TEXT_FIELD(PendingLogin, verifier, true),
-    TORLU_INTEGER_FIELD(PendingLogin, expires_at, true),
+    TORLU_FIELD(PendingLogin, state, true, read_string),
+    TORLU_FIELD(PendingLogin, verifier, true, read_string),
+    TORLU_FIELD(PendingLogin, expires_at, true, read_i64),
 }};
 
 const std::array<Field<RefreshedSession>, 3> kRefreshedSessionFields = {{
-    TORLU_TEXT_FIELD(RefreshedSession, token, true),
-    TORLU_TEXT_FIELD(RefreshedSession, refresh_token, true),
-    TORLU_INTEGER_FIELD(RefreshedSession, expires_in, true),
+    TORLU_FIELD(RefreshedSession, token, true, read_string),
+    TORLU_FIELD(RefreshedSession, refresh_token, true, read_string),
+    TORLU_FIELD(RefreshedSession, expires_in, true, read_i64),
 }};
 
-#undef TORLU_TEXT_FIELD
-#undef TORLU_INTEGER_FIELD
+#undef TORLU_FIELD
 
 template <typename Record, std::size_t N>
 Result<Record> read_object(const OrderedJson& object, const std::array<Field<Record>, N>& fields) {
