@@ -142,3 +142,21 @@ TEST_F(CloudApiTest, ACallWithoutABodySendsNone) {
 
 }  // namespace
 }  // namespace torlu::cloud
+
+namespace torlu::cloud {
+namespace {
+
+TEST(CloudApiInTests, ContextsOfTheTestsReachLoopbackOnly) {
+    testing::TestContext t;  // no ORVANE_CLOUD_SYNC_URL: the built-in https address
+    std::filesystem::create_directories(t.database.database_folder());
+    Session session;
+    session.token = "t";
+    session.tenant_id = "x";
+    ASSERT_TRUE(
+        write_sealed_file(t.context, session_file_path(t.context), serialize_session(session)));
+    EXPECT_EQ(cloud_api_request(t.context, "POST", "/v1/ask", std::nullopt).error(),
+              "Could not contact TORLU. Check your connection and try again.");
+}
+
+}  // namespace
+}  // namespace torlu::cloud

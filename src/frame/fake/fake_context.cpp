@@ -9,8 +9,6 @@ FakeContext::FakeContext(const FakeContextSetup& setup)
     env.set("LOCALAPPDATA", (dir / "appdata").string());
     env.set("ORVANE_TORLU_DB", database_file.string());
     env.set("COMPUTERNAME", setup.computer_name);
-    // Nothing listens on the discard port: a cloud call no test set up fails at once, on loopback.
-    env.set("ORVANE_CLOUD_SYNC_URL", "http://127.0.0.1:9");
 }
 
 }  // namespace torlu

@@ -10,6 +10,7 @@
 #include "frame/fake/recording_event_shell.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_environment.h"
+#include "platform/fake/loopback_only_http_client.h"
 #include "platform/fake/memory_keyring.h"
 #include "platform/fake/recording_clipboard.h"
 #include "platform/fake/recording_opener.h"
@@ -32,10 +33,10 @@ struct FakeContextSetup {
 
 // A complete Context over fakes: a fresh data folder (LOCALAPPDATA) in a temporary folder, the
 // database file ORVANE_TORLU_DB names, a pinned clock, and a shell, opener and clipboard that
-// only record. Cloud calls go out for real, to a closed port on loopback unless a test names its
-// own service in ORVANE_CLOUD_SYNC_URL, and seal under a key kept in a keyring in memory, so no
-// test touches the user's keyring or home. Each one has its own Database, so its schema set-up
-// runs like a fresh process's.
+// only record. Cloud calls go out for real but to loopback addresses only (a test names its fake
+// service in ORVANE_CLOUD_SYNC_URL), and seal under a key kept in a keyring in memory, so no test
+// touches the network, the user's keyring or home. Each one has its own Database, so its schema
+// set-up runs like a fresh process's.
 struct FakeContext {
     explicit FakeContext(const FakeContextSetup& setup);
     FakeContext(const FakeContext&) = delete;
@@ -49,7 +50,8 @@ struct FakeContext {
     RecordingEventShell shell;
     platform::RecordingOpener opener;
     platform::RecordingClipboard clipboard;
-    platform::CurlHttpClientFactory http;
+    platform::CurlHttpClientFactory curl;
+    platform::LoopbackOnlyHttpClientFactory http{curl};
     platform::GetrandomSource random;
     platform::MemoryKeyring keyring;
     platform::KeyringSealer sealer{keyring, std::nullopt, random};
