@@ -2,27 +2,34 @@
 
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace torlu::platform {
 
-// An exclusive advisory lock on a lock file, shared by every process that takes it on the same
-// path (created when missing, never removed, never inherited by child programs). Released when
-// the object goes.
+// An exclusive lock on a file, shared by every thread and process that locks the same file and
+// held until the handle is dropped. It belongs to the open file, not to the process, so a second
+// attempt from the same process is refused like one from another process. Child processes never
+// inherit it.
 class FileLock {
   public:
-    // Waits until no other holder is left.
-    static std::expected<FileLock, std::string> acquire(const std::filesystem::path& lock_path);
-
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&&) = delete;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    ~FileLock();
-
-  private:
-    explicit FileLock(int fd) : fd_(fd) {}
-    int fd_;
+    virtual ~FileLock() = default;
 };
+
+enum class LockFailure { Busy, Failed };
+
+struct LockError {
+    LockFailure failure;
+    std::string text;  // the OS error
+};
+
+// One attempt, without waiting: `Busy` when another holder has the lock, `Failed` for anything
+// else (a folder in the file's place, no access). The file is created empty (owner-only) when
+// missing and its content is never touched.
+std::expected<std::unique_ptr<FileLock>, LockError> try_lock_file(
+    const std::filesystem::path& path);
+
+// Waits until no other holder is left; the error is the OS text.
+std::expected<std::unique_ptr<FileLock>, std::string> lock_file(const std::filesystem::path& path);
 
 }  // namespace torlu::platform
