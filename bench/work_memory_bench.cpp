@@ -296,6 +296,8 @@ constexpr const char* kEarlierSchema =
     "DROP TABLE IF EXISTS event_quarter_counts;"
     "DROP TABLE IF EXISTS event_quarter_recount;"
     "DROP INDEX IF EXISTS idx_work_threads_priority;"
+    "DROP INDEX IF EXISTS idx_work_threads_open_counts;"
+    "DROP INDEX IF EXISTS idx_work_threads_updated;"
     "DROP INDEX IF EXISTS idx_thread_edges_thread_events;"
     "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
     "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread ON thread_edges(thread_id);"

@@ -13,12 +13,12 @@ namespace {
 // No statement in a trigger relies on a conflict clause of its own: the clause of the statement
 // that fires the trigger (the collector's INSERT OR REPLACE, an INSERT OR IGNORE) overrides it.
 
-// The quarter a time is counted under (see event_counts.h).
+// The quarter a time is counted under (see event_counts.h). Text and blobs sort after every
+// number, so the range alone leaves them out.
 std::string quarter_of(std::string_view value) {
     const std::string v(value);
-    return "(CASE WHEN typeof(" + v + ") IN ('integer', 'real') AND " + v + " >= 0 AND " + v +
-           " < " + std::to_string(kEndOfDates) + " THEN CAST(" + v + " / " +
-           std::to_string(kQuarterSeconds) + " AS INTEGER) ELSE " +
+    return "(CASE WHEN " + v + " >= 0 AND " + v + " < " + std::to_string(kEndOfDates) +
+           " THEN CAST(" + v + " / " + std::to_string(kQuarterSeconds) + " AS INTEGER) ELSE " +
            std::to_string(kOutOfRangeQuarter) + " END)";
 }
 

@@ -12,9 +12,10 @@ constexpr std::string_view kHeartbeat =
     "SELECT value FROM sync_state WHERE key = 'collector_heartbeat_utc' LIMIT 1";
 constexpr std::string_view kPauseAndThreshold =
     "SELECT capture_paused_until, brief_threshold FROM user_settings WHERE id = 1 LIMIT 1";
-// The collector's and this program's own windows never count as work. The unary plus keeps
-// the planner on the priority index (few threads reach the threshold) rather than the snooze
-// index, whose range here holds nearly every thread.
+// The collector's and this program's own windows never count as work. Both counts are answered
+// from the index of open threads by priority (idx_work_threads_open_counts), which holds exactly
+// the threads these conditions allow; the unary plus keeps the planner off the snooze index,
+// whose range here holds nearly every thread.
 constexpr std::string_view kOpenBriefCount =
     "SELECT COUNT(*) FROM work_threads WHERE status = 'open' AND priority >= ?1 AND "
     "+snoozed_until <= ?2\n"
