@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps configure build test-native test-web bench format clean
+.PHONY: run test deps configure build test-native test-web test-engine bench format clean
 
 run: build
 	@if [[ -z "$$DISPLAY" && -z "$$WAYLAND_DISPLAY" ]]; then \
@@ -15,7 +15,7 @@ run: build
 	@# The web engine's sandbox refuses to run as root; a root session gets it switched off.
 	@if [[ $$(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; $(BUILD_DIR)/torlu
 
-test: build test-native test-web
+test: build test-native test-web test-engine
 
 deps:
 	@bash scripts/install-deps
@@ -34,8 +34,15 @@ test-web:
 		cd web && npm test && npm run test:e2e; \
 	fi
 
+# The web interface inside the real application (Qt's web engine), under an X server of its own.
+test-engine:
+	@if [[ -f web/package.json ]]; then \
+		cd web && TORLU_BUILD_DIR="$(abspath $(BUILD_DIR))" npm run test:engine; \
+	fi
+
 bench: build
 	$(BUILD_DIR)/bench/torlu-bench
+	node --experimental-websocket bench/desktop/desktop_bench.mjs --build $(BUILD_DIR)
 
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -3,6 +3,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/commands/dispatch.h"
@@ -36,6 +37,7 @@ struct FrameFixture {
             lines.push_back(to_compact_text(entry));
         }
         log.clear();
+        entry_threads.clear();
         return lines;
     }
 
@@ -67,7 +69,10 @@ struct FrameFixture {
     platform::FakeClock clock{1'700'000'000};
     store::Database database{env};
     AppState state{clock.now_monotonic()};
-    headless::OperationLog log;
+    // The thread of every entry of `log`, in the same order.
+    std::vector<std::thread::id> entry_threads;
+    headless::OperationLog log{
+        [this](const OrderedJson&) { entry_threads.push_back(std::this_thread::get_id()); }};
     headless::HeadlessShell shell{log, &headless::name_tray_icon};
     platform::RecordingOpener opener;
     platform::RecordingClipboard clipboard;

@@ -1,5 +1,9 @@
 #include "frame/commands/dispatch.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "frame/commands/command_table.h"
 #include "frame/commands/guarded_answer.h"
 #include "frame/commands/worker_pool.h"
@@ -7,9 +11,22 @@
 namespace torlu {
 namespace {
 
+// A page's refresh sends ten reads at once, and a write may sit out the database's busy timeout
+// while another process holds it locked; enough threads that neither holds up the other.
+constexpr std::size_t kCommandThreads = 6;
 // Sign-ins run concurrently with each other; a handful of threads covers a user clicking more
 // than once while the browser is still open.
 constexpr std::size_t kSignInThreads = 4;
+
+// The commands that only move windows and tell the pages about it: Qt's windows belong to the UI
+// thread, and these touch nothing that can make it wait.
+constexpr std::array<std::string_view, 5> kUiThreadCommands = {
+    "open_main_window", "open_spotlight_window", "window_close", "window_minimize",
+    "window_toggle_maximize"};
+
+bool runs_on_ui_thread(const commands::CommandEntry& entry) {
+    return std::ranges::find(kUiThreadCommands, entry.name) != kUiThreadCommands.end();
+}
 
 CommandAnswer run_arm(const commands::CommandEntry& entry, Context& context,
                       const Invocation& invocation) {
@@ -17,10 +34,19 @@ CommandAnswer run_arm(const commands::CommandEntry& entry, Context& context,
     return entry.arm(commands::Call{context, args, invocation.window_label});
 }
 
+// What the page hears when the work ends without a result (it threw, or never started).
+std::string failure_text(const commands::CommandEntry& entry, const Invocation& invocation) {
+    if (!entry.interrupted_text.empty()) {
+        return std::string(entry.interrupted_text);
+    }
+    return "TORLU could not finish " + invocation.name;
+}
+
 }  // namespace
 
 struct CommandDispatcher::Workers {
-    commands::WorkerPool pool{kSignInThreads};
+    commands::WorkerPool sign_ins{kSignInThreads};
+    commands::WorkerPool commands{kCommandThreads};
 };
 
 CommandDispatcher::CommandDispatcher(Context& context)
@@ -33,27 +59,41 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
     if (entry == nullptr) {
         return false;
     }
-    if (!entry->runs_in_background()) {
-        const std::string failure = "TORLU could not finish " + invocation.name;
-        invocation.respond(
-            commands::answer_or(failure, [&] { return run_arm(*entry, context_, invocation); }));
+    if (runs_on_ui_thread(*entry)) {
+        invocation.respond(commands::answer_or(failure_text(*entry, invocation), [&] {
+            return run_arm(*entry, context_, invocation);
+        }));
         return true;
     }
     auto shared = std::make_shared<Invocation>(std::move(invocation));
     Context& context = context_;
-    workers_->pool.submit(commands::WorkerPool::Task{
+    commands::WorkerPool& pool =
+        entry->runs_in_background() ? workers_->sign_ins : workers_->commands;
+    pool.submit(commands::WorkerPool::Task{
         .run =
             [entry, shared, &context] {
-                // Work that ends without a result (it threw) answers the interruption text.
-                shared->respond(commands::answer_or(
-                    entry->interrupted_text, [&] { return run_arm(*entry, context, *shared); }));
+                shared->respond(commands::answer_or(failure_text(*entry, *shared), [&] {
+                    return run_arm(*entry, context, *shared);
+                }));
             },
-        .abandon =
-            [entry, shared] {
-                shared->respond(std::unexpected(std::string(entry->interrupted_text)));
-            },
+        .abandon = [entry,
+                    shared] { shared->respond(std::unexpected(failure_text(*entry, *shared))); },
     });
     return true;
+}
+
+void CommandDispatcher::run_on_worker(std::function<void()> work) {
+    workers_->commands.submit(commands::WorkerPool::Task{
+        .run =
+            [work = std::move(work)] {
+                try {
+                    work();
+                } catch (...) {
+                    // Work with no caller to answer has nowhere to report a failure.
+                }
+            },
+        .abandon = [] {},
+    });
 }
 
 }  // namespace torlu

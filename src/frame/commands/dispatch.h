@@ -1,17 +1,27 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
-#include "frame/commands/invocation.h"
 #include "context/context.h"
+#include "frame/commands/invocation.h"
 
 namespace torlu {
 
-// The one handler of page commands that are not the shell's own. Synchronous commands run and
-// answer within `dispatch`; the sign-in commands answer later from a worker pool it owns.
+// The one handler of page commands that are not the shell's own. The window commands run and
+// answer within `dispatch`, on the calling thread (the UI thread). Every other command reads or
+// writes the database or the policy file, starts the opener or reaches the network: it runs on
+// a worker and answers from there, so the UI thread keeps routing calls and painting while it
+// waits (on a database another process holds locked, say). Sign-ins, which wait on the browser
+// and the network for long, have workers of their own.
+//
+// A command's effects reach the shell in the order it makes them, and its answer after all of
+// them; commands on different workers run side by side.
 class CommandDispatcher {
   public:
     explicit CommandDispatcher(Context& context);
+    // Lets running commands finish and answers those not yet started with their interruption
+    // text.
     ~CommandDispatcher();
     CommandDispatcher(const CommandDispatcher&) = delete;
     CommandDispatcher& operator=(const CommandDispatcher&) = delete;
@@ -19,6 +29,10 @@ class CommandDispatcher {
     // true when the name is a command (the invocation is then answered exactly once); false for
     // any other name, which is left unanswered for the shell's own not-found answer.
     bool dispatch(Invocation invocation);
+
+    // Runs `work` on a command worker: what the tray menu does besides moving windows may write
+    // the policy file and the database. Dropped when the dispatcher goes before it started.
+    void run_on_worker(std::function<void()> work);
 
   private:
     struct Workers;

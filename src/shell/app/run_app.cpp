@@ -7,13 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "context/context.h"
 #include "frame/commands/dispatch.h"
 #include "frame/startup/first_database_open.h"
 #include "frame/startup/launch_args.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
-#include "context/context.h"
 #include "frame/tray/tray_events.h"
 #include "platform/data_dir.h"
 #include "platform/posix/proc_process_probe.h"
@@ -22,6 +22,7 @@
 #include "platform/single_instance.h"
 #include "platform/url_scheme.h"
 #include "policy/policy_file.h"
+#include "shell/app/engine_switches.h"
 #include "shell/app/shell_context_thread.h"
 #include "shell/config/app_identity.h"
 #include "shell/qt/desktop_shell.h"
@@ -72,6 +73,7 @@ struct Startup {
 int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell_context,
               std::unique_ptr<platform::PrimaryInstance> primary) {
     register_page_scheme();
+    add_engine_switches();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setApplicationName(QString::fromUtf8(kProductName.data()));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(kVersion.data()));
@@ -95,7 +97,12 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     shell.set_tray_callbacks({
         .on_icon =
             [&context](const TrayIconEvent& event) { tray_icon_click_handler(context, event); },
-        .on_menu = [&context](std::string_view item) { tray_menu_handler(context, item); },
+        // The menu's pause writes the policy file and the database; none of it waits here.
+        .on_menu =
+            [&context, &dispatcher](std::string_view item) {
+                dispatcher.run_on_worker(
+                    [&context, item = std::string(item)] { tray_menu_handler(context, item); });
+            },
     });
     shell.create_windows();
 

@@ -47,6 +47,7 @@ DesktopShell::DesktopShell(const ShellContext& context, const std::filesystem::p
 
 DesktopShell::~DesktopShell() {
     // Pages must be gone before their profile.
+    tray_seen_ = nullptr;
     tray_.reset();
     windows_.clear();
     delete profile_;
@@ -103,7 +104,8 @@ ShellWindow* DesktopShell::window(std::string_view label) {
 }
 
 TrayHandle* DesktopShell::tray(std::string_view id) {
-    return tray_ != nullptr && tray_->id() == id ? tray_.get() : nullptr;
+    SystemTray* tray = tray_seen_.load();
+    return tray != nullptr && tray->id() == id ? tray : nullptr;
 }
 
 void DesktopShell::exit(int code) {
@@ -123,7 +125,9 @@ std::expected<std::shared_ptr<MenuItemHandle>, std::string> DesktopShell::build_
     if (!image) {
         return std::unexpected(std::string("the tray icon is not a readable PNG image"));
     }
+    tray_seen_ = nullptr;
     tray_ = std::make_unique<SystemTray>(tray_spec, *image, tray_callbacks_);
+    tray_seen_ = tray_.get();
     return tray_->status_item();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "frame/startup/setup_app.h"
 #include "context/shell.h"
+#include "frame/startup/setup_app.h"
 #include "shell/bridge/page_calls.h"
 #include "shell/config/shell_context.h"
 #include "shell/qt/tray.h"
@@ -41,6 +42,8 @@ class DesktopShell final : public QObject, public Shell, public TrayBuilder {
     // Shell. `emit` may be called from any thread: events are queued to the UI thread and reach
     // the pages in emission order, behind whatever was queued before them.
     ShellResult emit(std::string_view event, const Json& payload) override;
+    // `window` and `tray` may be called from any thread; what they give does its work on the UI
+    // thread.
     ShellWindow* window(std::string_view label) override;
     TrayHandle* tray(std::string_view id) override;
     void exit(int code) override;
@@ -58,6 +61,8 @@ class DesktopShell final : public QObject, public Shell, public TrayBuilder {
     PageSchemeHandler* scheme_handler_;
     std::vector<std::unique_ptr<WebWindow>> windows_;
     std::unique_ptr<SystemTray> tray_;
+    // `tray_` as commands on workers read it; set on the UI thread once the tray is built.
+    std::atomic<SystemTray*> tray_seen_{nullptr};
     CommandHandler commands_;
     TrayCallbacks tray_callbacks_;
 };

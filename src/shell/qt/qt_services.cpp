@@ -10,11 +10,6 @@
 namespace torlu::shell {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Long enough for a busy UI thread, short enough that a worker is not stuck at shutdown.
-constexpr auto kPatience = 5000ms;
-
 QString to_qstring(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -32,7 +27,7 @@ std::expected<void, std::string> QtOpener::open(std::string_view target) {
         [url]() -> std::expected<bool, std::string> {
             return url.isValid() && QDesktopServices::openUrl(url);
         },
-        kPatience);
+        kUiThreadPatience);
     if (!opened) {
         return std::unexpected(opened.error());
     }
@@ -52,7 +47,7 @@ std::expected<void, std::string> QtClipboard::write_text(std::string_view text) 
             clipboard->setText(value);
             return true;
         },
-        kPatience);
+        kUiThreadPatience);
     if (!written) {
         return std::unexpected(written.error());
     }

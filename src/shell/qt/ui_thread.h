@@ -13,6 +13,10 @@
 
 namespace torlu::shell {
 
+// How long a worker waits for the UI thread to do a step of its work: long enough for a busy UI
+// thread, short enough that a worker is not stuck at shutdown.
+inline constexpr std::chrono::milliseconds kUiThreadPatience{5000};
+
 inline bool on_ui_thread() {
     return QCoreApplication::instance() != nullptr &&
            QThread::currentThread() == QCoreApplication::instance()->thread();

@@ -1,6 +1,7 @@
 #include "shell/qt/web_window.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -34,10 +35,6 @@ Qt::WindowFlags flags_for(const WindowSpec& window_spec) {
         flags |= Qt::WindowStaysOnTopHint;
     }
     return flags;
-}
-
-std::unexpected<std::string> off_ui_thread() {
-    return std::unexpected(std::string("window operations run on the UI thread only"));
 }
 
 int clamp_to_int(std::int64_t value) {
@@ -145,43 +142,54 @@ std::string WebWindow::label() const {
     return std::string(spec_.label);
 }
 
-std::expected<bool, std::string> WebWindow::is_visible() const {
-    if (!on_ui_thread()) {
-        return off_ui_thread();
+// The widget belongs to the UI thread: a command on a worker has its window steps done there and
+// waits for their outcome.
+template <typename T>
+std::expected<T, std::string> WebWindow::on_ui_thread_do(
+    std::function<std::expected<T, std::string>()> step) const {
+    if (on_ui_thread()) {
+        return step();
     }
-    return isVisible();
+    QPointer<WebWindow> self(const_cast<WebWindow*>(this));
+    return run_on_ui_thread<T>(
+        [self, step = std::move(step)]() -> std::expected<T, std::string> {
+            if (self.isNull()) {
+                return std::unexpected(std::string("the window is gone"));
+            }
+            return step();
+        },
+        kUiThreadPatience);
+}
+
+std::expected<bool, std::string> WebWindow::is_visible() const {
+    return on_ui_thread_do<bool>([this] { return std::expected<bool, std::string>(isVisible()); });
 }
 
 std::expected<bool, std::string> WebWindow::is_maximized() const {
-    if (!on_ui_thread()) {
-        return off_ui_thread();
-    }
-    return isMaximized();
+    return on_ui_thread_do<bool>(
+        [this] { return std::expected<bool, std::string>(isMaximized()); });
 }
 
 ShellResult WebWindow::show() {
-    if (!on_ui_thread()) {
-        return off_ui_thread();
-    }
-    QWidget::show();
-    return {};
+    return on_ui_thread_do<void>([this] {
+        QWidget::show();
+        return ShellResult();
+    });
 }
 
 ShellResult WebWindow::hide() {
-    if (!on_ui_thread()) {
-        return off_ui_thread();
-    }
-    QWidget::hide();
-    return {};
+    return on_ui_thread_do<void>([this] {
+        QWidget::hide();
+        return ShellResult();
+    });
 }
 
 ShellResult WebWindow::change_state(Qt::WindowStates add, Qt::WindowStates remove) {
-    if (!on_ui_thread()) {
-        return off_ui_thread();
-    }
-    // A hidden window keeps the state for when it is shown; it is not shown by this.
-    setWindowState((windowState() & ~remove) | add);
-    return {};
+    return on_ui_thread_do<void>([this, add, remove] {
+        // A hidden window keeps the state for when it is shown; it is not shown by this.
+        setWindowState((windowState() & ~remove) | add);
+        return ShellResult();
+    });
 }
 
 ShellResult WebWindow::minimize() {
@@ -201,34 +209,31 @@ ShellResult WebWindow::unmaximize() {
 }
 
 ShellResult WebWindow::center() {
-    if (!on_ui_thread()) {
-        return off_ui_thread();
-    }
-    const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    if (target == nullptr) {
-        return std::unexpected(std::string("no screen to centre the window on"));
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(target->availableGeometry().center());
-    move(frame.topLeft());
-    return {};
+    return on_ui_thread_do<void>([this]() -> ShellResult {
+        const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+        if (target == nullptr) {
+            return std::unexpected(std::string("no screen to centre the window on"));
+        }
+        QRect frame = frameGeometry();
+        frame.moveCenter(target->availableGeometry().center());
+        move(frame.topLeft());
+        return {};
+    });
 }
 
 ShellResult WebWindow::set_focus() {
-    if (!on_ui_thread()) {
-        return off_ui_thread();
-    }
-    raise();
-    activateWindow();
-    return {};
+    return on_ui_thread_do<void>([this] {
+        raise();
+        activateWindow();
+        return ShellResult();
+    });
 }
 
 ShellResult WebWindow::set_position(std::int64_t x, std::int64_t y) {
-    if (!on_ui_thread()) {
-        return off_ui_thread();
-    }
-    move(logical_from_physical(QPoint(clamp_to_int(x), clamp_to_int(y))));
-    return {};
+    return on_ui_thread_do<void>([this, x, y] {
+        move(logical_from_physical(QPoint(clamp_to_int(x), clamp_to_int(y))));
+        return ShellResult();
+    });
 }
 
 EventListeners& WebWindow::listeners() {

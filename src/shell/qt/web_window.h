@@ -30,7 +30,8 @@ class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
     // Loads the window's page and shows it when the record says so.
     void start();
 
-    // ShellWindow; every operation answers an error off the UI thread.
+    // ShellWindow. From another thread an operation runs on the UI thread while the caller
+    // waits.
     std::string label() const override;
     std::expected<bool, std::string> is_visible() const override;
     std::expected<bool, std::string> is_maximized() const override;
@@ -52,6 +53,9 @@ class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
 
   private:
     ShellResult change_state(Qt::WindowStates add, Qt::WindowStates remove);
+    template <typename T>
+    std::expected<T, std::string> on_ui_thread_do(
+        std::function<std::expected<T, std::string>()> step) const;
 
     WindowSpec spec_;
     QWebEngineView* view_;

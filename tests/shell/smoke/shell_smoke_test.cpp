@@ -7,16 +7,18 @@
 #include <QWebEnginePage>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "context/context.h"
 #include "frame/commands/dispatch.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
-#include "context/context.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/recording_clipboard.h"
@@ -51,6 +53,10 @@ struct RunningShell {
         env.set("LOCALAPPDATA", (dir / "appdata").string());
         env.set("XDG_RUNTIME_DIR", (dir / "run").string());
         shell.set_command_handler([this](Invocation invocation) {
+            {
+                std::lock_guard hold(calls_mutex);
+                ++calls[invocation.window_label + " " + invocation.name];
+            }
             if (invocation.name == "smoke_emit_then_answer") {
                 emit_then_answer(std::move(invocation));
                 return true;
@@ -74,6 +80,15 @@ struct RunningShell {
     }
 
     QWebEnginePage& page(const char* label) { return *shell.page(label); }
+
+    // How often the page of window `label` called `command`.
+    int calls_of(const std::string& label, const std::string& command) {
+        std::lock_guard hold(calls_mutex);
+        return calls[label + " " + command];
+    }
+
+    std::mutex calls_mutex;
+    std::map<std::string, int> calls;
 
     torlu::testing::TempDir dir;
     platform::FakeEnvironment env;
@@ -409,6 +424,67 @@ TEST_F(ShellSmoke, SetUpBuildsTheTrayAndKeepsItsStatusItem) {
     // Menus read "&" as a mnemonic marker; item texts keep theirs.
     QAction action(menu_text("Privacy & Vault"));
     EXPECT_EQ(action.iconText(), "Privacy & Vault");
+}
+
+// What a command on a worker does to a window is done on the UI thread, which it waits for.
+TEST_F(ShellSmoke, AWorkerMovesWindowsThroughTheUiThread) {
+    ShellWindow& popover = *running().shell.window("tray-popover");
+    const auto on_worker = [](auto step) {
+        auto done = std::async(std::launch::async, step);
+        EXPECT_TRUE(spin_until(
+            [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return done.get();
+    };
+    EXPECT_TRUE(on_worker([&] { return popover.show(); }));
+    EXPECT_EQ(on_worker([&] { return popover.is_visible(); }), true);
+    EXPECT_TRUE(on_worker([&] { return popover.hide(); }));
+    EXPECT_EQ(popover.is_visible(), false);
+}
+
+// A hidden window's page knows it is hidden and leaves its reads until it is shown, then reads
+// at once.
+TEST_F(ShellSmoke, AHiddenPageReadsOnlyOnceShown) {
+    QWebEnginePage& page = running().page("spotlight");
+    ShellWindow& spotlight = *running().shell.window("spotlight");
+    ASSERT_EQ(spotlight.is_visible(), false);
+    EXPECT_EQ(evaluate(page, "document.visibilityState").toString(), "hidden");
+    EXPECT_EQ(running().calls_of("spotlight", "get_collector_health"), 0);
+    EXPECT_GT(running().calls_of("main", "get_collector_health"), 0);
+
+    ASSERT_TRUE(spotlight.show());
+    EXPECT_TRUE(spin_until(
+        [&] { return evaluate(page, "document.visibilityState").toString() == "visible"; }));
+    EXPECT_TRUE(
+        spin_until([&] { return running().calls_of("spotlight", "get_collector_health") >= 1; }));
+    ASSERT_TRUE(spotlight.hide());
+    EXPECT_TRUE(spin_until(
+        [&] { return evaluate(page, "document.visibilityState").toString() == "hidden"; }));
+}
+
+// Another process holds the database's write lock: a page's write waits on a worker while the
+// page's other calls are answered and the UI thread goes on.
+TEST_F(ShellSmoke, APageIsAnsweredWhileItsWriteWaitsOnALockedDatabase) {
+    QWebEnginePage& page = running().page("main");
+    auto collector = running().database.open();
+    ASSERT_TRUE(collector) << collector.error();
+    ASSERT_TRUE(collector->execute_batch("BEGIN IMMEDIATE"));
+    evaluate(page, R"js(
+        (window.__snooze = 'waiting',
+         window.__TORLU__.invoke('snooze_thread', { threadId: 'smoke-thread', hours: 1 })
+           .then(() => { window.__snooze = 'answered'; }, (e) => { window.__snooze = String(e); }),
+         true)
+    )js");
+    const Settled policy = invoke("main", "get_vault_policy", "{}");
+    EXPECT_TRUE(policy.ok) << policy.value.toString().toStdString();
+    const Settled listened =
+        invoke("main", "plugin:event|listen", "{event: 'smoke-locked', handler: 1}");
+    EXPECT_TRUE(listened.ok);
+    EXPECT_EQ(evaluate(page, "window.__snooze").toString(), "waiting");
+
+    ASSERT_TRUE(collector->execute_batch("COMMIT"));
+    EXPECT_TRUE(
+        spin_until([&] { return evaluate(page, "window.__snooze").toString() != "waiting"; }));
+    EXPECT_EQ(evaluate(page, "window.__snooze").toString(), "answered");
 }
 
 // Environment for a launch of the real executable: every user folder inside `root`.

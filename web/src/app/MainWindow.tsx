@@ -19,30 +19,33 @@ export function MainWindow({ state, frame }: MainWindowProps) {
 
   return (
     <div className="flex flex-col w-screen h-screen overflow-hidden bg-[#02050B] text-[#F8FAFC]">
-      <TitleBar
-        activeTab={state.activeTab}
-        onSelectTab={onSelectTab}
-        briefCount={state.brief?.priorityQueue.length ?? 0}
-        collectorState={state.health.state}
-        isPaused={state.health.isPaused || state.health.state === 'paused'}
-        showQuickTourPill={state.tourRuns < 2}
-        onPauseMinutes={h.pauseMinutes}
-        onChangeState={h.changeCollectorState}
-        onOpenTour={() => setState({ tourOpen: true })}
-      />
-      <main className="flex-1 min-h-0 overflow-y-auto bg-[#02050B]">
-        <MainViews state={state} frame={frame} />
-      </main>
-      <SpotlightRecall
-        open={state.spotlightOpen}
-        threads={state.threads}
-        collectorState={state.health.state}
-        onClose={() => setState({ spotlightOpen: false })}
-        onSelectThread={(threadId) => act(h.inspectThread(threadId))}
-        onOpenTimeline={() => setState({ activeTab: 'focus', focusView: 'timeline' })}
-        onOpenBrief={() => setState({ activeTab: 'briefing', briefingView: 'report' })}
-        onToggleShield={() => act(h.changeCollectorState(shieldOn ? 'live' : 'shield'))}
-      />
+      {/* Behind the open Quick Tour nothing can be focused, clicked or read out. */}
+      <div data-testid="tour-background" inert={state.tourOpen} className="flex min-h-0 flex-1 flex-col">
+        <TitleBar
+          activeTab={state.activeTab}
+          onSelectTab={onSelectTab}
+          briefCount={state.brief?.priorityQueue.length ?? 0}
+          collectorState={state.health.state}
+          isPaused={state.health.isPaused || state.health.state === 'paused'}
+          showQuickTourPill={state.tourRuns < 2}
+          onPauseMinutes={h.pauseMinutes}
+          onChangeState={h.changeCollectorState}
+          onOpenTour={() => setState({ tourOpen: true })}
+        />
+        <main className="flex-1 min-h-0 overflow-y-auto bg-[#02050B]">
+          <MainViews state={state} frame={frame} />
+        </main>
+        <SpotlightRecall
+          open={state.spotlightOpen}
+          threads={state.threads}
+          collectorState={state.health.state}
+          onClose={() => setState({ spotlightOpen: false })}
+          onSelectThread={(threadId) => act(h.inspectThread(threadId))}
+          onOpenTimeline={() => setState({ activeTab: 'focus', focusView: 'timeline' })}
+          onOpenBrief={() => setState({ activeTab: 'briefing', briefingView: 'report' })}
+          onToggleShield={() => act(h.changeCollectorState(shieldOn ? 'live' : 'shield'))}
+        />
+      </div>
       <QuickTour open={state.tourOpen} onComplete={h.completeTour} onDismiss={() => act(h.completeTour())} />
       <Toast toast={state.toast} onUndo={(threadId) => act(h.undo(threadId))} />
     </div>

@@ -7,6 +7,7 @@ import type { DemoStore } from '../client/demo/demoStore';
 import { DEFAULT_HEALTH } from './defaultHealth';
 import { createFrameController, REFRESH_INTERVAL_MS, TOAST_DURATION_MS, type FrameController } from './frameController';
 import { MORNING_BRIEF_DATE_KEY, type PageStorage } from './pageStorage';
+import { documentVisibility, type PageVisibility } from './pageVisibility';
 
 const TODAY = '2027-01-15';
 
@@ -14,12 +15,15 @@ let bridge: FakeBridge;
 let store: DemoStore;
 let client: ReturnType<typeof nativeFromSamples>['client'];
 
-function frameFor(options: { surface?: string | null; storage?: PageStorage } = {}): FrameController {
+function frameFor(
+  options: { surface?: string | null; storage?: PageStorage; visibility?: PageVisibility } = {},
+): FrameController {
   return createFrameController({
     client,
     subscriptions: { onStateChanged, onCollectorState, onNavigate },
     storage: options.storage ?? memoryStorage(),
     surface: options.surface === undefined ? null : options.surface,
+    visibility: options.visibility,
   });
 }
 
@@ -82,6 +86,81 @@ describe('start', () => {
     await settle(10);
     expect(bridge.listenerCount('torlu-state-changed')).toBe(0);
     expect(bridge.listenerCount('navigate-view')).toBe(0);
+  });
+});
+
+describe('a hidden page', () => {
+  // A window the test hides and shows, as the shell does.
+  function switchableWindow() {
+    let hidden = true;
+    const shownListeners = new Set<() => void>();
+    const visibility: PageVisibility = {
+      isHidden: () => hidden,
+      onShown(fn) {
+        shownListeners.add(fn);
+        return () => shownListeners.delete(fn);
+      },
+    };
+    const show = () => {
+      hidden = false;
+      shownListeners.forEach((fn) => fn());
+    };
+    const hide = () => {
+      hidden = true;
+    };
+    return { visibility, show, hide, listening: () => shownListeners.size };
+  }
+
+  it('reads nothing, not even on a state change, until shown; then at once and every 15 s', async () => {
+    const page = switchableWindow();
+    const frame = frameFor({ visibility: page.visibility });
+    const stop = frame.start(TODAY);
+    await settle();
+    const reads = () => bridge.commands().filter((c) => c === 'get_collector_health').length;
+    await vi.advanceTimersByTimeAsync(3 * REFRESH_INTERVAL_MS);
+    bridge.emit('torlu-state-changed', { updatedAt: 1 });
+    await settle();
+    expect(reads()).toBe(0);
+
+    page.show();
+    await settle();
+    expect(reads()).toBe(1);
+    expect(frame.getState().threads).toHaveLength(3);
+    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
+    expect(reads()).toBe(2);
+
+    page.hide();
+    await vi.advanceTimersByTimeAsync(2 * REFRESH_INTERVAL_MS);
+    expect(reads()).toBe(2);
+    page.show();
+    await settle();
+    expect(reads()).toBe(3);
+
+    stop();
+    expect(page.listening()).toBe(0);
+  });
+
+  it("follows the document's own visibility", () => {
+    let state: DocumentVisibilityState = 'hidden';
+    const owned = Object.getOwnPropertyDescriptor(document, 'visibilityState');
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
+    try {
+      const shown = vi.fn();
+      const stop = documentVisibility.onShown(shown);
+      expect(documentVisibility.isHidden()).toBe(true);
+      document.dispatchEvent(new Event('visibilitychange'));
+      expect(shown).not.toHaveBeenCalled();
+      state = 'visible';
+      document.dispatchEvent(new Event('visibilitychange'));
+      expect(documentVisibility.isHidden()).toBe(false);
+      expect(shown).toHaveBeenCalledTimes(1);
+      stop();
+      document.dispatchEvent(new Event('visibilitychange'));
+      expect(shown).toHaveBeenCalledTimes(1);
+    } finally {
+      if (owned) Object.defineProperty(document, 'visibilityState', owned);
+      else delete (document as { visibilityState?: unknown }).visibilityState;
+    }
   });
 });
 

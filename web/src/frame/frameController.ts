@@ -5,6 +5,7 @@ import { firstLoadChanges } from './firstLoad';
 import { createFrameHandlers } from './frameHandlers';
 import { initialFrameState, type FrameState } from './frameState';
 import { readTourRuns, type PageStorage } from './pageStorage';
+import { documentVisibility, type PageVisibility } from './pageVisibility';
 import { readAll } from './refreshReads';
 import { routeChanges } from './routes';
 import { isPlainMainPage } from './surface';
@@ -24,6 +25,7 @@ export interface FrameDeps {
   subscriptions: FrameSubscriptions;
   storage: PageStorage;
   surface: string | null;
+  visibility?: PageVisibility;
 }
 
 /**
@@ -31,7 +33,13 @@ export interface FrameDeps {
  * refresh passes, the native events, the routes, the toast and the handlers
  * the views act through. React renders it through `subscribe`/`getState`.
  */
-export function createFrameController({ client, subscriptions, storage, surface }: FrameDeps) {
+export function createFrameController({
+  client,
+  subscriptions,
+  storage,
+  surface,
+  visibility = documentVisibility,
+}: FrameDeps) {
   let state = initialFrameState(readTourRuns(storage));
   let firstLoadDone = false;
   let today = '';
@@ -123,14 +131,18 @@ export function createFrameController({ client, subscriptions, storage, surface 
     /**
      * Reads now and every 15 s, and follows the native events, for the given
      * UTC date. The returned function stops all of it; the page starts again
-     * when the date changes.
+     * when the date changes. A hidden page reads nothing until it is shown,
+     * and reads at once then.
      */
     start(date: string): () => void {
       today = date;
-      void refreshAll();
-      const timer = setInterval(() => void refreshAll(), REFRESH_INTERVAL_MS);
+      const refreshIfShown = () => {
+        if (!visibility.isHidden()) void refreshAll();
+      };
+      refreshIfShown();
+      const timer = setInterval(refreshIfShown, REFRESH_INTERVAL_MS);
       let stopped = false;
-      const stops: Unlisten[] = [];
+      const stops: Unlisten[] = [visibility.onShown(() => void refreshAll())];
       const keep = (subscription: Promise<Unlisten>) =>
         subscription.then(
           (stop) => (stopped ? stop() : stops.push(stop)),
@@ -141,7 +153,7 @@ export function createFrameController({ client, subscriptions, storage, surface 
       keep(subscriptions.onCollectorState(applyCollectorState));
       keep(
         subscriptions.onStateChanged(() => {
-          void refreshAll();
+          refreshIfShown();
           showToast(STATE_CHANGED_TOAST);
         }),
       );

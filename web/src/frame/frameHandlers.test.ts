@@ -56,13 +56,31 @@ describe('collector handlers', () => {
     await frame.handlers.pauseMinutes(minutes);
     expect(frame.getState().toast?.msg).toBe(toast);
   });
+});
 
-  it('passes a native failure on without toast or refresh', async () => {
-    bridge.answers.set('set_collector_state', failing('Invalid collector state: off'));
+describe('failed commands', () => {
+  // Every handler that reports success in a toast: its command fails with a native error text.
+  it.each([
+    ['set_collector_state', (f: FrameController) => f.handlers.changeCollectorState('off')],
+    ['set_capture_paused', (f: FrameController) => f.handlers.pauseMinutes(60)],
+    ['snooze_thread', (f: FrameController) => f.handlers.snoozeThread('t-1', 16)],
+    ['mark_thread_closed', (f: FrameController) => f.handlers.markDone('t-1')],
+    ['reopen_thread', (f: FrameController) => f.handlers.undo('t-1')],
+    ['set_morning_report_pref', (f: FrameController) => f.handlers.toggleMorningReport(false)],
+    ['send_brief_to_orvane', (f: FrameController) => f.handlers.sendBriefToOrvane()],
+    ['update_gate_policy', (f: FrameController) => f.handlers.updateGatePolicy(store.gatePolicies)],
+    ['save_settings', (f: FrameController) => f.handlers.saveSettings(f.getState().settings!)],
+    ['update_vault_policy', (f: FrameController) => f.handlers.updateVaultPolicy({ retentionDays: 14 })],
+    ['start_browser_login', (f: FrameController) => f.handlers.startLogin('github')],
+    ['logout_account', (f: FrameController) => f.handlers.logout()],
+    ['export_encrypted_ledger', (f: FrameController) => f.handlers.exportLedger()],
+    ['wipe_local_history', (f: FrameController) => f.handlers.wipeHistory()],
+  ])('%s: the toast shows the error text instead of success, nothing is re-read', async (command, run) => {
+    bridge.answers.set(command, failing(`${command} failed: database is locked`));
     const mark = bridge.calls.length;
-    await expect(frame.handlers.changeCollectorState('off')).rejects.toBe('Invalid collector state: off');
+    await expect(run(frame)).rejects.toBe(`${command} failed: database is locked`);
     expect(readsSince(mark)).toBe(0);
-    expect(frame.getState().toast).toBeNull();
+    expect(frame.getState().toast).toEqual({ msg: `${command} failed: database is locked` });
   });
 });
 

@@ -1,3 +1,4 @@
+import { commandErrorText } from '../client/commandError';
 import type { CommandClient } from '../client/commandClient';
 import type { GatePolicy, UserSettings, VaultPatch } from '../records/types';
 import type { FrameState } from './frameState';
@@ -15,23 +16,33 @@ export interface HandlerContext {
 }
 
 /**
- * The actions the views run through the frame. Unless a handler reports its
- * own failure toast, a failing command stops the handler and its promise
- * rejects with the native error text for the calling view to show.
+ * The actions the views run through the frame. A handler that reports success
+ * in a toast does so only once its command succeeded; when the command fails,
+ * the same toast shows the command's error text instead, and the handler's
+ * promise rejects with it so the calling view can keep its form as it was.
  */
 export function createFrameHandlers(ctx: HandlerContext) {
   const { client, setState, refreshAll, showToast } = ctx;
   let inspection = 0;
 
+  const reported = async <T>(command: Promise<T>): Promise<T> => {
+    try {
+      return await command;
+    } catch (reason) {
+      showToast(commandErrorText(reason));
+      throw reason;
+    }
+  };
+
   return {
     async changeCollectorState(state: string): Promise<void> {
-      await client.setCollectorState(state);
+      await reported(client.setCollectorState(state));
       await refreshAll();
       showToast(collectorStateToast(state));
     },
 
     async pauseMinutes(minutes: number): Promise<void> {
-      await client.setCapturePaused(minutes);
+      await reported(client.setCapturePaused(minutes));
       await refreshAll();
       showToast(pauseToast(minutes));
     },
@@ -70,37 +81,37 @@ export function createFrameHandlers(ctx: HandlerContext) {
     },
 
     async snoozeThread(threadId: string, hours: number): Promise<void> {
-      await client.snoozeThread(threadId, hours);
+      await reported(client.snoozeThread(threadId, hours));
       await refreshAll();
       showToast(`Snoozed for ${hours} hours`, threadId);
     },
 
     async markDone(threadId: string): Promise<void> {
-      await client.markThreadClosed(threadId);
+      await reported(client.markThreadClosed(threadId));
       await refreshAll();
       showToast('Marked finished', threadId);
     },
 
     async undo(threadId: string): Promise<void> {
-      await client.reopenThread(threadId);
+      await reported(client.reopenThread(threadId));
       ctx.clearToast();
       await refreshAll();
       showToast('Restored to your workspace');
     },
 
     async toggleMorningReport(enabled: boolean): Promise<void> {
-      const stored = await client.setMorningReportPref(enabled);
+      const stored = await reported(client.setMorningReportPref(enabled));
       setState({ morningReportEnabled: stored });
       showToast(stored ? 'Morning Report turned on' : 'Morning Report turned off');
     },
 
     async handOff(threadId: string): Promise<void> {
-      await client.sendBriefToOrvane(threadId);
+      await reported(client.sendBriefToOrvane(threadId));
       showToast('Workspace summary copied for Orvane');
     },
 
     async sendBriefToOrvane(): Promise<void> {
-      await client.sendBriefToOrvane(ctx.getState().threads[0]?.threadId);
+      await reported(client.sendBriefToOrvane(ctx.getState().threads[0]?.threadId));
       showToast("Today's brief ready for Orvane");
     },
 
@@ -114,7 +125,7 @@ export function createFrameHandlers(ctx: HandlerContext) {
     },
 
     async updateGatePolicy(policies: GatePolicy): Promise<void> {
-      await client.updateGatePolicy(policies);
+      await reported(client.updateGatePolicy(policies));
       await refreshAll();
       showToast('AI handoff rules saved');
     },
@@ -125,21 +136,21 @@ export function createFrameHandlers(ctx: HandlerContext) {
     },
 
     async saveSettings(settings: UserSettings): Promise<void> {
-      const saved = await client.saveSettings(settings);
+      const saved = await reported(client.saveSettings(settings));
       setState({ settings: saved });
       await refreshAll();
       showToast('Saved');
     },
 
     async updateVaultPolicy(patch: VaultPatch): Promise<void> {
-      const vaultPolicy = await client.updateVaultPolicy(patch);
+      const vaultPolicy = await reported(client.updateVaultPolicy(patch));
       setState({ vaultPolicy });
       await refreshAll();
       showToast('Preference saved');
     },
 
     async startLogin(provider: string): Promise<void> {
-      await client.startBrowserLogin(provider);
+      await reported(client.startBrowserLogin(provider));
       showToast(signInToast(provider));
     },
 
@@ -149,19 +160,19 @@ export function createFrameHandlers(ctx: HandlerContext) {
     },
 
     async logout(): Promise<void> {
-      const settings = await client.logoutAccount();
+      const settings = await reported(client.logoutAccount());
       setState({ settings });
       await refreshAll();
       showToast('Switched back to Local-Only mode');
     },
 
     async exportLedger(): Promise<void> {
-      const path = await client.exportEncryptedLedger();
+      const path = await reported(client.exportEncryptedLedger());
       showToast(`Backup saved to ${path}`);
     },
 
     async wipeHistory(): Promise<void> {
-      await client.wipeLocalHistory();
+      await reported(client.wipeLocalHistory());
       await refreshAll();
       showToast('Local history cleared');
     },

@@ -81,11 +81,13 @@ export function SpotlightRecall(props: SpotlightRecallProps) {
     event.preventDefault();
   };
 
+  // In the 700 x 520 spotlight window the dialog may use the height below its top offset, and the
+  // results list takes what the search row and the footer leave it, scrolling beyond that.
   return (
     <div
       data-testid="spotlight-backdrop"
       onClick={onClose}
-      className="fixed inset-0 z-[60] bg-[#02050B]/80 flex justify-center items-start px-[16px] pt-[76px]"
+      className="fixed inset-0 z-[60] bg-[#02050BCC] flex justify-center items-start px-[16px] pt-[76px] pb-[16px]"
     >
       <div
         role="dialog"
@@ -94,9 +96,9 @@ export function SpotlightRecall(props: SpotlightRecallProps) {
         data-view="spotlight"
         onClick={(event) => event.stopPropagation()}
         onKeyDown={onKeyDown}
-        className="w-full max-w-[680px] rounded-[12px] bg-[#0B111E] border border-[#1E293B] border-t-2 border-t-[#FF6A00] overflow-hidden"
+        className="w-full max-w-[680px] max-h-full flex flex-col rounded-[12px] bg-[#0B111E] border border-[#1E293B] border-t-2 border-t-[#FF6A00] overflow-hidden"
       >
-        <div className="h-[52px] px-[16px] flex items-center gap-[12px] border-b border-[#1E293B]">
+        <div className="torlu-field-row h-[52px] px-[16px] flex shrink-0 items-center gap-[12px] border-b border-[#1E293B]">
           <Search size={16} color="#FF6A00" aria-hidden="true" className="shrink-0" />
           <input
             ref={input}
@@ -115,7 +117,7 @@ export function SpotlightRecall(props: SpotlightRecallProps) {
           </span>
         </div>
 
-        <div className="p-[8px] max-h-[410px] overflow-y-auto flex flex-col gap-[4px]">
+        <div data-testid="spotlight-results" className="p-[8px] min-h-0 max-h-[410px] overflow-y-auto flex flex-col gap-[4px]">
           {results.length === 0 ? (
             <p className="m-0 py-[32px] text-center text-[12.5px] text-[#64748B] whitespace-pre-wrap">
               No matching items for “{query}”.
@@ -133,7 +135,7 @@ export function SpotlightRecall(props: SpotlightRecallProps) {
           )}
         </div>
 
-        <div className="h-[34px] px-[16px] flex items-center justify-between bg-[#02050B] border-t border-[#1E293B] font-mono-telemetry text-[10.5px] text-[#64748B]">
+        <div data-testid="spotlight-footer" className="h-[34px] shrink-0 px-[16px] flex items-center justify-between bg-[#02050B] border-t border-[#1E293B] font-mono-telemetry text-[10.5px] text-[#64748B]">
           <div className="flex items-center gap-[12px]">
             <span>↑↓ Move</span>
             <span>↵ Open</span>

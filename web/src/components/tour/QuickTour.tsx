@@ -1,6 +1,7 @@
 import { ArrowLeft, ArrowRight, Check, X } from 'lucide-react';
-import { useState } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { TorluLogo } from '../TorluLogo';
+import { trapTab } from './focusTrap';
 import { TOUR_STEPS } from './tourSteps';
 
 interface QuickTourProps {
@@ -11,10 +12,33 @@ interface QuickTourProps {
 
 const LAST_STEP = TOUR_STEPS.length - 1;
 
-/** Stays mounted while closed so that a dismissed tour reopens at the same step. */
+/**
+ * Stays mounted while closed so that a dismissed tour reopens at the same step. While open it holds
+ * the keyboard focus: it takes it on opening, Tab cycles through its own controls, and Escape skips
+ * the tour. The frame makes the page behind it inert.
+ */
 export function QuickTour({ open, onComplete, onDismiss }: QuickTourProps) {
   const [step, setStep] = useState(0);
   const [finishing, setFinishing] = useState(false);
+  const dialog = useRef<HTMLDivElement>(null);
+  const primary = useRef<HTMLButtonElement>(null);
+
+  useEffect(() => {
+    if (!open) return;
+    const opener = document.activeElement;
+    dialog.current?.focus();
+    return () => {
+      if (opener instanceof HTMLElement) opener.focus();
+    };
+  }, [open]);
+
+  // A step change can replace the focused button (Next becomes Start, Back becomes Skip):
+  // the focus then goes to the step's primary button instead of falling out of the dialog.
+  useEffect(() => {
+    const box = dialog.current;
+    if (open && box && !box.contains(document.activeElement)) primary.current?.focus();
+  }, [open, step]);
+
   if (!open) return null;
 
   const finish = async () => {
@@ -29,14 +53,26 @@ export function QuickTour({ open, onComplete, onDismiss }: QuickTourProps) {
     }
   };
 
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      if (!finishing) void finish();
+    } else if (event.key === 'Tab' && dialog.current && trapTab(dialog.current, event.shiftKey)) {
+      event.preventDefault();
+    }
+  };
+
   const current = TOUR_STEPS[step];
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center p-[16px] bg-[#02050B]/85 backdrop-blur-[8px]">
+    <div className="fixed inset-0 z-50 flex items-center justify-center p-[16px] bg-[#02050BD9] backdrop-blur-[8px]">
       <div
         role="dialog"
         aria-modal="true"
         aria-label="TORLU Quick Tour"
-        className="torlu-card-glass torlu-hero-rule w-full max-w-[560px] p-[24px] flex flex-col gap-[20px]"
+        ref={dialog}
+        tabIndex={-1}
+        onKeyDown={onKeyDown}
+        className="outline-none torlu-card-glass torlu-hero-rule w-full max-w-[560px] p-[24px] flex flex-col gap-[20px]"
       >
         <div className="flex items-center justify-between">
           <TorluLogo mode="live" size={22} />
@@ -76,6 +112,7 @@ export function QuickTour({ open, onComplete, onDismiss }: QuickTourProps) {
         <div className="flex items-center justify-between pt-[12px] border-t border-[#1E293B]">
           {step === 0 ? (
             <button
+              key="skip"
               type="button"
               onClick={finish}
               className="bg-transparent border-0 text-[12px] text-[#64748B] hover:text-[#F8FAFC] cursor-pointer"
@@ -84,6 +121,7 @@ export function QuickTour({ open, onComplete, onDismiss }: QuickTourProps) {
             </button>
           ) : (
             <button
+              key="back"
               type="button"
               onClick={() => setStep(step - 1)}
               className="torlu-btn-ghost flex items-center gap-[6px] px-[14px] py-[8px] text-[12.5px]"
@@ -94,6 +132,8 @@ export function QuickTour({ open, onComplete, onDismiss }: QuickTourProps) {
           )}
           {step === LAST_STEP ? (
             <button
+              key="start"
+              ref={primary}
               type="button"
               onClick={finish}
               disabled={finishing}
@@ -104,6 +144,8 @@ export function QuickTour({ open, onComplete, onDismiss }: QuickTourProps) {
             </button>
           ) : (
             <button
+              key="next"
+              ref={primary}
               type="button"
               onClick={() => setStep(step + 1)}
               className="torlu-cta-primary flex items-center gap-[6px] px-[16px] py-[8px] text-[12.5px]"

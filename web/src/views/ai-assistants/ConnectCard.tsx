@@ -120,8 +120,10 @@ export function ConnectCard({ cloudLinked, onShowToast }: ConnectCardProps) {
             {showConfig ? <ChevronUp size={14} aria-hidden="true" /> : <ChevronDown size={14} aria-hidden="true" />}
             {showConfig ? 'Hide Details' : 'View Config'}
           </button>
+          {/* Nothing to copy until a configuration text has arrived. */}
           <button
             type="button"
+            disabled={!configText}
             onClick={() => void copySetup()}
             className="torlu-cta-primary flex items-center gap-[6px] px-[12px] py-[6px] text-[12px]"
           >

@@ -21,7 +21,7 @@ export function AskBar({ question, busy, onQuestionChange, onAsk, onClear, onOpe
     <>
       <form
         onSubmit={submit}
-        className="mt-[16px] flex h-[46px] w-full items-center gap-[10px] rounded-[10px] border border-[#1E293B] bg-[#0B111E] pl-[14px] pr-[7px] focus-within:border-[#334155]"
+        className="torlu-field-row mt-[16px] flex h-[46px] w-full items-center gap-[10px] rounded-[10px] border border-[#1E293B] bg-[#0B111E] pl-[14px] pr-[7px] focus-within:border-[#334155]"
       >
         <Sparkles size={16} className="shrink-0 text-[#FF6A00]" aria-hidden="true" />
         <input

@@ -1,4 +1,6 @@
 import { ArrowRight, Check, Clock, ExternalLink, FileCodeCorner, Globe, Layers, Target } from 'lucide-react';
+import { useEffect } from 'react';
+import { FIRST_THREAD_CARD_MARK, markFirstPaint } from '../../frame/paintMarks';
 import type { WorkThread } from '../../records/types';
 import { act } from '../act';
 import { isWebAddress, relativeAge, shortLocationLabel } from './canvasText';
@@ -17,6 +19,7 @@ function heroBadge(thread: WorkThread): string {
 export function HeroCard({ thread, resuming, onInspectThread, onResumeThread, onOpenUri, onSnoozeThread, onMarkDone }: HeroCardProps) {
   const id = thread.threadId;
   const inspect = () => act(onInspectThread(id));
+  useEffect(() => markFirstPaint(FIRST_THREAD_CARD_MARK), []);
   return (
     <article
       data-testid="hero-card"

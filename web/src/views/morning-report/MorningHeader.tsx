@@ -1,3 +1,5 @@
+import { SwitchTrack } from '../controls/SwitchTrack';
+
 interface MorningHeaderProps {
   dateLabel: string;
   enabled: boolean;
@@ -26,16 +28,7 @@ export function MorningHeader({ dateLabel, enabled, onToggle }: MorningHeaderPro
           <span className="text-[12.5px] font-semibold text-[#F8FAFC]">Morning Report</span>
           <span className="text-[11px] text-[#94A3B8]">{enabled ? 'Shown daily at startup' : 'Off'}</span>
         </span>
-        <span
-          aria-hidden="true"
-          className={`relative w-[40px] h-[20px] rounded-full shrink-0 transition-colors ${enabled ? 'bg-[#22D3EE]' : 'bg-[#1E293B]'}`}
-        >
-          <span
-            className={`absolute top-[2px] left-[2px] w-[16px] h-[16px] rounded-full bg-[#FFFFFF] transition-transform ${
-              enabled ? 'translate-x-[20px]' : 'translate-x-0'
-            }`}
-          />
-        </span>
+        <SwitchTrack on={enabled} />
       </button>
     </div>
   );

@@ -1,3 +1,5 @@
+import { commandErrorText } from '../../client/commandError';
+
 const PAIRING_ALPHABET = /^[23456789ABCDEFGHJKLMNPQRSTUVWXYZ]{6}$/;
 
 /** The field keeps six characters before blanks are dropped, so a pasted code with an inner blank stays short. */
@@ -10,9 +12,7 @@ export function isCompletePairingCode(code: string): boolean {
 }
 
 export function pairingFailureText(reason: unknown): string {
-  if (typeof reason === 'string') return reason;
-  if (reason instanceof Error) return reason.message;
-  return 'Pairing could not be completed.';
+  return commandErrorText(reason, 'Pairing could not be completed.');
 }
 
 export function signInFailureText(reason: unknown): string {

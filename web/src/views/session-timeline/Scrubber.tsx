@@ -48,14 +48,17 @@ export function Scrubber({ snapshots, shown, onSelect }: ScrubberProps) {
       aria-valuemin={1}
       aria-valuemax={count}
       aria-valuenow={shown + 1}
+      aria-valuetext={current ? `${current.timeLabel}, ${shown + 1} of ${count}` : undefined}
       onPointerDown={press}
       onPointerMove={move}
       onPointerUp={release}
       onPointerCancel={release}
       onKeyDown={key}
-      className="relative h-[72px] cursor-ew-resize select-none rounded-[8px] border border-[#1E293B] bg-[#02050B] px-[12px] outline-none focus-visible:border-[#334155]"
+      className="relative h-[72px] cursor-ew-resize select-none rounded-[8px] border border-[#1E293B] bg-[#02050B] px-[12px]"
     >
       <div className="pointer-events-none absolute left-[12px] right-[12px] top-1/2 h-[2px] [transform:translateY(-50%)] bg-[#1E293B]" />
+      {/* Blocks sit 20 px down the 70 px inner height, without a transform of their own, so that a
+          checkpoint dot is stacked above the playhead that runs through the selected block's centre. */}
       {snapshots.map((snapshot, index) => (
         <button
           key={`${index}-${snapshot.snapshotId}`}
@@ -65,18 +68,20 @@ export function Scrubber({ snapshots, shown, onSelect }: ScrubberProps) {
           aria-pressed={index === shown}
           onClick={() => onSelect(index)}
           style={{ left: `${blockLeftPct(snapshot)}%`, width: `${snapshot.blockWidthPct}%` }}
-          className={`absolute top-1/2 flex h-[30px] [transform:translateY(-50%)] cursor-ew-resize items-center justify-center rounded-[6px] border p-0 ${
+          className={`absolute top-[20px] flex h-[30px] cursor-ew-resize items-center justify-center rounded-[6px] border p-0 ${
             index === shown ? 'border-[#334155] bg-[#162033]' : 'border-[#1E293B] bg-[#0B111E] hover:border-[#334155]'
           }`}
         >
-          {snapshot.isCheckpoint && <span data-testid="checkpoint-dot" className="h-[8px] w-[8px] rounded-full bg-[#22D3EE]" />}
+          {snapshot.isCheckpoint && (
+            <span data-testid="checkpoint-dot" className="relative z-[2] h-[8px] w-[8px] rounded-full bg-[#22D3EE]" />
+          )}
         </button>
       ))}
       {current && (
         <div
           data-testid="playhead"
           style={{ left: `${current.posPct}%` }}
-          className="pointer-events-none absolute bottom-0 top-0 w-[2px] [transform:translateX(-50%)] bg-[#FF6A00]"
+          className="pointer-events-none absolute bottom-0 top-0 z-[1] w-[2px] [transform:translateX(-50%)] bg-[#FF6A00]"
         >
           <span
             data-testid="playhead-label"

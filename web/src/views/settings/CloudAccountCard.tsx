@@ -31,7 +31,8 @@ export function CloudAccountCard({ settings, onSaveSettings, onStartLogin, onLog
         </CardTile>
         <div className="min-w-0 flex-1">
           <h2 className="text-[15px] font-semibold text-[#F8FAFC]">{signedIn ? 'Orvane Cloud Connected' : 'Orvane Cloud'}</h2>
-          <p className="truncate text-[12px] text-[#94A3B8]">
+          {/* The address is cut to one line; the signed-out sentence wraps. */}
+          <p className={`text-[12px] text-[#94A3B8] ${signedIn ? 'truncate' : ''}`}>
             {signedIn ? settings?.accountEmail : 'Sign in for Orvane Cloud AI answers and encrypted sync'}
           </p>
         </div>

@@ -24,7 +24,7 @@ export function SpotlightResult({ item, highlighted, onHover, onChoose }: Spotli
       onMouseEnter={onHover}
       onClick={onChoose}
       className={`w-full flex items-center gap-[12px] px-[14px] py-[10px] rounded-[8px] text-left cursor-pointer border-0 border-l-2 ${
-        highlighted ? 'bg-[#162033] border-l-[#FF6A00]' : 'bg-transparent border-l-transparent hover:bg-[#162033]/50'
+        highlighted ? 'bg-[#162033] border-l-[#FF6A00]' : 'bg-transparent border-l-transparent hover:bg-[#16203380]'
       }`}
     >
       <Icon size={16} color={colour} aria-hidden="true" className="shrink-0" />

@@ -1,0 +1,198 @@
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { CdpPage, listTargets } from './cdp';
+import { listChecks, parseCss } from './cssRules';
+import { findUnsupported } from './findUnsupported';
+
+const port = inject('debuggingPort');
+const screenshotDir = inject('screenshotDir');
+
+type Surface = 'main' | 'spotlight' | 'tray';
+const pages = new Map<Surface, CdpPage>();
+
+async function page(surface: Surface): Promise<CdpPage> {
+  const open = pages.get(surface);
+  if (open) return open;
+  const targets = await listTargets(port);
+  const target = targets.find((candidate) =>
+    surface === 'main' ? !candidate.url.includes('surface=') : candidate.url.includes(`surface=${surface}`),
+  );
+  if (!target) throw new Error(`no page for the ${surface} window among ${targets.map((t) => t.url).join(', ')}`);
+  const opened = await CdpPage.open(target);
+  pages.set(surface, opened);
+  return opened;
+}
+
+async function keepScreenshot(from: CdpPage, name: string): Promise<void> {
+  writeFileSync(join(screenshotDir, `${name}.png`), await from.screenshot());
+}
+
+/** Clicks the first element matching `selector` whose text is `text` (any text when empty). */
+function click(main: CdpPage, selector: string, text = ''): Promise<void> {
+  return main.call(
+    ({ selector, text }) => {
+      const found = Array.from(document.querySelectorAll<HTMLElement>(selector)).find(
+        (element) => text === '' || element.textContent?.trim() === text,
+      );
+      if (!found) throw new Error(`nothing to click at ${selector} "${text}"`);
+      found.click();
+    },
+    { selector, text },
+  );
+}
+
+const viewShown = (view: string) => document.querySelector(`[data-view="${view}"]`) !== null;
+
+/** Where every switch on the page draws its knob: pixels from the track's left edge. */
+function knobOffsets(): Array<{ label: string; on: boolean; offset: number }> {
+  return Array.from(document.querySelectorAll('[role="switch"]')).flatMap((control) => {
+    const knob = control.querySelector('[data-testid="switch-knob"]');
+    if (!knob?.parentElement) return [];
+    return [
+      {
+        label: control.getAttribute('aria-label') ?? '',
+        on: control.getAttribute('aria-checked') === 'true',
+        offset: Math.round(knob.getBoundingClientRect().left - knob.parentElement.getBoundingClientRect().left),
+      },
+    ];
+  });
+}
+
+/** The clicks that lead from anywhere in the main window to each view. */
+const ROUTES: Array<[string, Array<[string, string]>]> = [
+  ['focus-canvas', []],
+  ['workspace-detail', [['[data-view="focus-canvas"] button.text-\\[20px\\]', '']]],
+  ['session-timeline', [['button', 'Rewind Today']]],
+  ['morning-report', [['[data-tab="briefing"]', ''], ['button', 'Morning Report']]],
+  ['ai-assistants', [['[data-tab="briefing"]', ''], ['button', 'AI Assistants']]],
+  ['privacy-vault', [['[data-tab="vault"]', '']]],
+  ['settings', [['button[aria-label="Settings"]', '']]],
+];
+
+async function showView(main: CdpPage, view: string): Promise<void> {
+  const route = ROUTES.find(([name]) => name === view);
+  if (!route) throw new Error(`no route to ${view}`);
+  await click(main, '[data-tab="focus"]');
+  for (const [selector, text] of route[1]) await click(main, selector, text);
+  await main.waitFor(viewShown, view);
+}
+
+beforeAll(async () => {
+  const main = await page('main');
+  await main.waitFor(() => document.querySelector('header') !== null && document.querySelector('[data-view]') !== null);
+  // The tour opens on the first run of a fresh data folder; it is visited on its own below.
+  await main.call(() => {
+    const close = document.querySelector<HTMLElement>('[aria-label="Close Quick Tour"]');
+    close?.click();
+  });
+});
+
+afterAll(() => {
+  for (const opened of pages.values()) opened.close();
+});
+
+describe('the shell’s own engine', () => {
+  it('is the engine the application ships with, which lacks what the checks below look for', async () => {
+    const main = await page('main');
+    const agent = await main.call(() => navigator.userAgent);
+    expect(agent).toMatch(/QtWebEngine\/6\.\d/);
+    // A stylesheet with three features the engine has no support for: the checker finds each.
+    const sample = '.a{translate:20px 0}@media (width>=1024px){.b{color:red}}.c{color:lab(50% 0 0)}.d{color:#fff}';
+    const failures = await main.call(findUnsupported, listChecks(parseCss(sample)));
+    expect(failures).toEqual(['.a {translate:20px 0}', '@media (width>=1024px)', '.c {color:lab(50% 0 0)}']);
+  });
+
+  it('accepts every at-rule, selector and declaration of the built stylesheet', async () => {
+    const main = await page('main');
+    const href = await main.call(() => document.querySelector<HTMLLinkElement>('link[rel="stylesheet"]')?.href ?? '');
+    expect(href).toMatch(/\.css$/);
+    const css = await main.resourceText(href);
+    const checks = listChecks(parseCss(css));
+    expect(checks.filter((check) => check.kind === 'selector').length).toBeGreaterThan(200);
+    expect(await main.call(findUnsupported, checks)).toEqual([]);
+  });
+});
+
+describe('the main window on a seeded database', () => {
+  it.each(ROUTES.map(([view]) => view))('shows %s without a script error', async (view) => {
+    const main = await page('main');
+    await showView(main, view);
+    await keepScreenshot(main, `main-${view}`);
+    expect(main.exceptions).toEqual([]);
+  });
+
+  it('draws the knob of every switch 20 px further right when it is on', async () => {
+    const main = await page('main');
+    const seen: Array<{ label: string; on: boolean; offset: number }> = [];
+    for (const view of ['privacy-vault', 'settings', 'morning-report', 'ai-assistants']) {
+      await showView(main, view);
+      await main.waitFor(() => document.querySelector('[role="switch"]') !== null);
+      seen.push(...(await main.call(knobOffsets)));
+    }
+    expect(seen.filter((entry) => entry.on).length).toBeGreaterThan(0);
+    expect(seen.filter((entry) => entry.offset !== (entry.on ? 22 : 2))).toEqual([]);
+  });
+
+  it('holds the keyboard inside the Quick Tour', async () => {
+    const main = await page('main');
+    await click(main, '[data-tab="focus"]');
+    await click(main, 'button[title="Interactive 4-step walkthrough"]');
+    await main.waitFor(() => document.querySelector('[aria-label="TORLU Quick Tour"]')?.contains(document.activeElement) === true);
+    expect(await main.call(() => (document.querySelector('[data-testid="tour-background"]') as HTMLElement).inert)).toBe(true);
+    await keepScreenshot(main, 'main-quick-tour');
+    await click(main, '[aria-label="Close Quick Tour"]');
+    await main.waitFor(() => document.querySelector('[aria-label="TORLU Quick Tour"]') === null);
+  });
+});
+
+describe('the spotlight and tray windows', () => {
+  it('keeps the spotlight footer inside its 700 x 520 window', async () => {
+    const main = await page('main');
+    await main.call(() => window.__TORLU__!.invoke('open_spotlight_window', {}));
+    const spotlight = await page('spotlight');
+    await spotlight.waitFor(() => document.visibilityState === 'visible' && window.innerHeight === 520);
+    await spotlight.waitFor(() => document.querySelectorAll('[data-view="spotlight"] button').length > 0);
+    const layout = await spotlight.call(() => {
+      const box = (id: string) => document.querySelector(`[data-testid="${id}"]`)!.getBoundingClientRect();
+      return {
+        width: window.innerWidth,
+        height: window.innerHeight,
+        footerBottom: box('spotlight-footer').bottom,
+        resultsBottom: box('spotlight-results').bottom,
+        footerTop: box('spotlight-footer').top,
+      };
+    });
+    expect([layout.width, layout.height]).toEqual([700, 520]);
+    expect(layout.footerBottom).toBeLessThanOrEqual(520);
+    expect(layout.resultsBottom).toBeLessThanOrEqual(layout.footerTop);
+    await keepScreenshot(spotlight, 'spotlight-window');
+    expect(spotlight.exceptions).toEqual([]);
+  });
+
+  it('lays the tray card out inside its 336 x 392 window', async () => {
+    // The popover opens from a click on the tray icon, which a bare X server has no tray for: its
+    // page is measured at the window's size, and drawn for the screenshot in the shown spotlight
+    // window, which runs the same page.
+    const tray = await page('tray');
+    await tray.send('Emulation.setDeviceMetricsOverride', { width: 336, height: 392, deviceScaleFactor: 1, mobile: false });
+    await tray.waitFor(viewShown, 'tray-card');
+    const fits = await tray.call(() => {
+      const card = document.querySelector('[data-view="tray-card"]')!.getBoundingClientRect();
+      return card.bottom <= window.innerHeight && card.right <= window.innerWidth && card.height > 200;
+    });
+    expect(fits).toBe(true);
+    expect(tray.exceptions).toEqual([]);
+
+    const spotlight = await page('spotlight');
+    await spotlight.send('Emulation.setDeviceMetricsOverride', { width: 336, height: 392, deviceScaleFactor: 1, mobile: false });
+    await spotlight.send('Page.navigate', { url: 'torlu://localhost/index.html?surface=tray' });
+    await spotlight.waitFor(viewShown, 'tray-card');
+    await spotlight.waitFor(() => document.querySelector('[data-testid="tray-thread-title"]')?.textContent !== '');
+    await keepScreenshot(spotlight, 'tray-window');
+    await spotlight.send('Emulation.clearDeviceMetricsOverride');
+    await spotlight.send('Page.navigate', { url: 'torlu://localhost/index.html?surface=spotlight' });
+    await spotlight.waitFor(viewShown, 'spotlight');
+    await spotlight.call(() => window.__TORLU__!.invoke('window_close', {}));
+  });
+});

@@ -1,0 +1,115 @@
+import WebSocket from 'ws';
+
+export interface CdpTarget {
+  id: string;
+  type: string;
+  url: string;
+  webSocketDebuggerUrl: string;
+}
+
+/** The pages the web engine offers on its remote-debugging port. */
+export async function listTargets(port: number): Promise<CdpTarget[]> {
+  const response = await fetch(`http://127.0.0.1:${port}/json/list`);
+  return ((await response.json()) as CdpTarget[]).filter((target) => target.type === 'page');
+}
+
+interface Pending {
+  resolve(value: unknown): void;
+  reject(error: Error): void;
+}
+
+/**
+ * One page driven with plain DevTools protocol messages. The engine is too old for the browser
+ * automation libraries, whose connection asks for browser contexts it does not have.
+ */
+export class CdpPage {
+  private nextId = 1;
+  private readonly pending = new Map<number, Pending>();
+  readonly exceptions: string[] = [];
+
+  private constructor(private readonly socket: WebSocket) {
+    socket.on('message', (data) => {
+      const message = JSON.parse(String(data)) as {
+        id?: number;
+        result?: unknown;
+        error?: { message: string };
+        method?: string;
+        params?: { exceptionDetails?: { text: string; exception?: { description?: string } } };
+      };
+      if (message.id !== undefined) {
+        const waiting = this.pending.get(message.id);
+        this.pending.delete(message.id);
+        if (message.error) waiting?.reject(new Error(message.error.message));
+        else waiting?.resolve(message.result);
+      } else if (message.method === 'Runtime.exceptionThrown') {
+        const details = message.params?.exceptionDetails;
+        this.exceptions.push(details?.exception?.description ?? details?.text ?? 'exception');
+      }
+    });
+    socket.on('close', () => {
+      for (const waiting of this.pending.values()) waiting.reject(new Error('the page connection closed'));
+      this.pending.clear();
+    });
+  }
+
+  static async open(target: CdpTarget): Promise<CdpPage> {
+    const socket = new WebSocket(target.webSocketDebuggerUrl, { perMessageDeflate: false });
+    await new Promise<void>((resolve, reject) => {
+      socket.once('open', () => resolve());
+      socket.once('error', reject);
+    });
+    const page = new CdpPage(socket);
+    await page.send('Runtime.enable');
+    await page.send('Page.enable');
+    return page;
+  }
+
+  send<T = unknown>(method: string, params: Record<string, unknown> = {}): Promise<T> {
+    const id = this.nextId++;
+    return new Promise<T>((resolve, reject) => {
+      this.pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+      this.socket.send(JSON.stringify({ id, method, params }));
+    });
+  }
+
+  /** Calls `fn(arg)` in the page and answers its (awaited) result as JSON. */
+  async call<A, R>(fn: (arg: A) => R | Promise<R>, arg?: A): Promise<R> {
+    const expression = `(${fn.toString()})(${JSON.stringify(arg ?? null)})`;
+    const answer = await this.send<{
+      result: { value?: R };
+      exceptionDetails?: { text: string; exception?: { description?: string } };
+    }>('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    if (answer.exceptionDetails) {
+      throw new Error(answer.exceptionDetails.exception?.description ?? answer.exceptionDetails.text);
+    }
+    return answer.result.value as R;
+  }
+
+  /** Asks `fn(arg)` again until it answers true. */
+  async waitFor<A>(fn: (arg: A) => boolean, arg?: A, attempts = 200): Promise<void> {
+    for (let i = 0; i < attempts; i++) {
+      if (await this.call(fn, arg)) return;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    throw new Error(`the page never satisfied ${fn.toString()}`);
+  }
+
+  /** The text of a resource the page loaded, as the engine received it. */
+  async resourceText(url: string): Promise<string> {
+    const { frameTree } = await this.send<{ frameTree: { frame: { id: string } } }>('Page.getResourceTree');
+    const { content, base64Encoded } = await this.send<{ content: string; base64Encoded: boolean }>(
+      'Page.getResourceContent',
+      { frameId: frameTree.frame.id, url },
+    );
+    return base64Encoded ? Buffer.from(content, 'base64').toString('utf8') : content;
+  }
+
+  async screenshot(): Promise<Buffer> {
+    const { data } = await this.send<{ data: string }>('Page.captureScreenshot', { format: 'png' });
+    return Buffer.from(data, 'base64');
+  }
+
+  close(): void {
+    this.socket.close();
+  }
+}

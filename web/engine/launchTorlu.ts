@@ -1,0 +1,132 @@
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { TestProject } from 'vitest/node';
+import { listTargets } from './cdp';
+
+declare module 'vitest' {
+  export interface ProvidedContext {
+    debuggingPort: number;
+    screenshotDir: string;
+  }
+}
+
+const BUILD_DIR = resolve(process.env.TORLU_BUILD_DIR ?? fileURLToPath(new URL('../../build', import.meta.url)));
+// The seeded history ends now, so today's timeline and brief have something to show.
+const SEED = ['--seed', '15', '--events', '3000', '--threads', '40', '--edges', '200'];
+
+function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => done(port));
+    });
+  });
+}
+
+/** Starts Xvfb on a display number it picks itself and answers that number. */
+function startXvfb(): Promise<{ server: ChildProcess; display: string }> {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  return new Promise((done, fail) => {
+    let text = '';
+    let errors = '';
+    server.stderr?.on('data', (chunk) => (errors += String(chunk)));
+    server.stdio[3]?.on('data', (chunk) => {
+      text += String(chunk);
+      if (text.includes('\n')) done({ server, display: `:${text.trim()}` });
+    });
+    server.once('error', fail);
+    server.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}: ${errors}`)));
+  });
+}
+
+function stop(child: ChildProcess | undefined): Promise<void> {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((done) => {
+    const force = setTimeout(() => child.kill('SIGKILL'), 10_000);
+    child.once('exit', () => {
+      clearTimeout(force);
+      done();
+    });
+    child.kill('SIGTERM');
+  });
+}
+
+/**
+ * Runs the real application under its own X server, on a seeded database, with a private home
+ * and data folders so that nothing of the user's is read or touched, and its web engine's
+ * remote-debugging port open on the loopback address.
+ */
+export default async function setup(project: TestProject) {
+  const torlu = join(BUILD_DIR, 'torlu');
+  const seedDb = join(BUILD_DIR, 'seed-db');
+  for (const needed of [torlu, seedDb]) {
+    if (!existsSync(needed)) throw new Error(`${needed} is missing: build the project first`);
+  }
+  const root = mkdtempSync(join(tmpdir(), 'torlu-engine-'));
+  const folders = Object.fromEntries(
+    ['home', 'data', 'config', 'cache', 'runtime'].map((name) => [name, join(root, name)]),
+  ) as Record<string, string>;
+  Object.values(folders).forEach((folder) => mkdirSync(folder));
+  chmodSync(folders.runtime, 0o700);
+  const database = join(root, 'torlu.db');
+  const seeded = spawnSync(seedDb, ['--db', database, ...SEED], { encoding: 'utf8' });
+  if (seeded.status !== 0) throw new Error(`seed-db failed: ${seeded.stderr}`);
+
+  const screenshotDir = resolve(process.env.TORLU_ENGINE_SCREENSHOTS ?? join(BUILD_DIR, 'engine-screens'));
+  mkdirSync(screenshotDir, { recursive: true });
+
+  const xvfb = await startXvfb();
+  const port = await freePort();
+  const env: NodeJS.ProcessEnv = {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    TZ: 'UTC',
+    HOME: folders.home,
+    XDG_DATA_HOME: folders.data,
+    XDG_CONFIG_HOME: folders.config,
+    XDG_CACHE_HOME: folders.cache,
+    XDG_RUNTIME_DIR: folders.runtime,
+    ORVANE_TORLU_DB: database,
+    DISPLAY: xvfb.display,
+    QT_QPA_PLATFORM: 'xcb',
+    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+  };
+  // The web engine's sandbox refuses to start as root.
+  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  const app = spawn(torlu, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let appLog = '';
+  app.stderr?.on('data', (chunk) => (appLog = (appLog + String(chunk)).slice(-4000)));
+
+  const teardown = async () => {
+    await stop(app);
+    await stop(xvfb.server);
+    rmSync(root, { recursive: true, force: true });
+  };
+
+  try {
+    // The three windows' pages are created at start: wait until all of them are offered.
+    for (let attempt = 0; ; attempt++) {
+      if (app.exitCode !== null) throw new Error(`torlu ended with ${app.exitCode}: ${appLog}`);
+      const pages = await listTargets(port).catch(() => []);
+      if (pages.length >= 3) break;
+      if (attempt > 600) throw new Error(`torlu never offered its three pages: ${appLog}`);
+      await new Promise((done) => setTimeout(done, 100));
+    }
+  } catch (error) {
+    await teardown();
+    throw error;
+  }
+
+  project.provide('debuggingPort', port);
+  project.provide('screenshotDir', screenshotDir);
+  return teardown;
+}
