@@ -159,6 +159,19 @@ DbResult<void> create_and_fill(Connection& connection, const std::array<SchemaOb
     return connection.execute_batch(fill_statement());
 }
 
+// Runs `change` in one write transaction, rolled back when it fails.
+template <typename Change>
+DbResult<void> in_write_transaction(Connection& connection, Change change) {
+    if (auto begun = connection.execute_batch("BEGIN IMMEDIATE"); !begun) {
+        return begun;
+    }
+    if (auto done = change(); !done) {
+        (void)connection.execute_batch("ROLLBACK");
+        return done;
+    }
+    return connection.execute_batch("COMMIT");
+}
+
 }  // namespace
 
 DbResult<void> ensure_event_counts(Connection& connection) {
@@ -167,21 +180,31 @@ DbResult<void> ensure_event_counts(Connection& connection) {
     if (auto present = all_present(connection, objects); present && *present) {
         return {};
     }
-    if (auto begun = connection.execute_batch("BEGIN IMMEDIATE"); !begun) {
-        return begun;
-    }
-    auto present = all_present(connection, objects);
-    DbResult<void> done;
-    if (!present) {
-        done = std::unexpected(present.error());
-    } else if (!*present) {
-        done = create_and_fill(connection, objects);
-    }
-    if (!done) {
-        (void)connection.execute_batch("ROLLBACK");
-        return done;
-    }
-    return connection.execute_batch("COMMIT");
+    return in_write_transaction(connection, [&]() -> DbResult<void> {
+        auto present = all_present(connection, objects);
+        if (!present) {
+            return std::unexpected(present.error());
+        }
+        return *present ? DbResult<void>{} : create_and_fill(connection, objects);
+    });
+}
+
+DbResult<void> delete_all_events(Connection& connection) {
+    const auto objects = schema_objects();
+    return in_write_transaction(connection, [&]() -> DbResult<void> {
+        for (const SchemaObject& object : objects) {
+            if (object.name.starts_with("raw_events_")) {
+                const std::string drop = "DROP TRIGGER IF EXISTS " + std::string(object.name);
+                if (auto dropped = connection.execute_batch(drop); !dropped) {
+                    return dropped;
+                }
+            }
+        }
+        if (auto deleted = connection.execute_batch("DELETE FROM raw_events"); !deleted) {
+            return deleted;
+        }
+        return create_and_fill(connection, objects);
+    });
 }
 
 std::optional<std::int64_t> counted_events(Connection& connection) {

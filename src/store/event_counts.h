@@ -26,6 +26,11 @@ inline constexpr std::int64_t kOutOfRangeQuarter = -1;
 // triggers.
 DbResult<void> ensure_event_counts(Connection& connection);
 
+// Deletes every event, and with them every count, in one write transaction. The counting
+// triggers are dropped for it and made again: row by row they would run once per event, and
+// SQLite could not clear the table wholesale.
+DbResult<void> delete_all_events(Connection& connection);
+
 // The number of events according to the table; nothing when it is missing or unreadable.
 std::optional<std::int64_t> counted_events(Connection& connection);
 
