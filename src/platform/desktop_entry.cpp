@@ -14,20 +14,34 @@ bool has_control_character(std::string_view text) {
     });
 }
 
-// One Exec argument: quoted whole, with the characters that stay special inside quotes escaped,
-// then the key-value escape of backslashes, and `%` doubled so it is not a field code.
+// Characters that make an Exec argument need quotes. Quotes only where needed: some launchers
+// (xdg-open without a desktop environment among them) take the first word of Exec as it stands,
+// quotes included, and find no such program.
+bool needs_quotes(std::string_view path) {
+    constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+    return path.find_first_of(kReserved) != std::string_view::npos;
+}
+
+// One Exec argument: quoted when it holds a reserved character, with the characters that stay
+// special inside quotes escaped; then the key-value escape of backslashes, and `%` doubled so it
+// is not a field code.
 std::string exec_argument(std::string_view path) {
-    std::string quoted = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') {
-            quoted += '\\';
+    std::string argument;
+    if (needs_quotes(path)) {
+        argument = "\"";
+        for (char c : path) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') {
+                argument += '\\';
+            }
+            argument += c;
         }
-        quoted += c;
+        argument += '"';
+    } else {
+        argument = path;
     }
-    quoted += '"';
 
     std::string escaped;
-    for (char c : quoted) {
+    for (char c : argument) {
         if (c == '\\') {
             escaped += "\\\\";
         } else if (c == '%') {

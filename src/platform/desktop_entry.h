@@ -11,9 +11,10 @@ namespace torlu::platform {
 
 inline constexpr std::string_view kUrlHandlerDesktopFile = "orvane-torlu.desktop";
 
-// The desktop entry that makes `executable` the handler of the URL scheme, its path quoted and
-// escaped for the Exec key. Nothing when the path holds control characters or is not UTF-8:
-// such a path cannot be written into the entry without changing its meaning.
+// The desktop entry that makes `executable` the handler of the URL scheme, its path escaped for
+// the Exec key and quoted only when it holds a character the desktop-entry rules reserve. Nothing
+// when the path holds control characters or is not UTF-8: such a path cannot be written into the
+// entry without changing its meaning.
 std::optional<std::string> url_handler_desktop_entry(const std::filesystem::path& executable);
 
 // Where the user's own desktop entries live: the XDG data home's `applications` folder.

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include "platform/data_dir.h"
+#include "platform/user_folders.h"
 #include "records/json.h"
 #include "records/text.h"
 #include "store/event_counts.h"
@@ -87,13 +88,12 @@ DbResult<Connection> Database::open() {
 }
 
 std::vector<std::string> Database::default_watched_folders() const {
-    auto profile = env_.get("USERPROFILE");
-    if (!profile) {
+    const auto folders = platform::user_folders(env_);
+    if (!folders) {
         return {};
     }
-    const fs::path base(*profile);
-    const fs::path candidates[] = {base / "Downloads", base / "Desktop", base / "Documents",
-                                   base / "source" / "repos"};
+    const fs::path candidates[] = {folders->downloads, folders->desktop, folders->documents,
+                                   folders->profile / "source" / "repos"};
     std::vector<std::string> kept;
     for (const auto& candidate : candidates) {
         std::error_code error;

@@ -2,12 +2,17 @@
 
 #include <optional>
 
+#include "frame/startup/first_database_open.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
+#include "platform/fake/fake_environment.h"
+#include "support/temp_dir.h"
 
 namespace torlu {
 namespace {
+
+using torlu::testing::TempDir;
 
 class RecordingMenuItem final : public MenuItemHandle {
   public:
@@ -48,8 +53,10 @@ struct Launch {
 class SetupAppTest : public ::testing::Test {
   protected:
     std::expected<void, std::string> run(std::vector<std::string> arguments,
-                                         std::string state = "live") {
-        const SetupInputs inputs{std::move(arguments), state, tray_icon_png_for_state(state)};
+                                         std::string state = "live",
+                                         std::string database_error = "") {
+        const SetupInputs inputs{std::move(arguments), state, tray_icon_png_for_state(state),
+                                 std::move(database_error)};
         return setup_app(app_state, inputs, trays, [this](auto list, std::string_view tag) {
             launches.push_back({std::move(list), std::string(tag)});
         });
@@ -69,6 +76,27 @@ TEST_F(SetupAppTest, BuildsTheTrayAndKeepsTheStatusItem) {
     EXPECT_EQ(trays.built[0].items, tray_menu_items("paused"));
     EXPECT_EQ(**app_state.tray_status_item.lock(), trays.status_item);
     EXPECT_TRUE(launches.empty()) << "the program path alone is never a deep link";
+}
+
+// Without a database every page looks merely empty; the tray tells why, with the path.
+TEST_F(SetupAppTest, ADatabaseThatCannotBeOpenedIsNamedInTheTooltip) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "blocked.db");  // a folder where the file should be
+    platform::FakeEnvironment env;
+    env.set("ORVANE_TORLU_DB", (dir / "blocked.db").string());
+    store::Database database(env);
+    const auto opened = open_database_once(database);
+    ASSERT_FALSE(opened);
+
+    ASSERT_TRUE(run({"/usr/bin/torlu"}, "live", opened.error()));
+    ASSERT_EQ(trays.built.size(), 1u);
+    EXPECT_EQ(trays.built[0].tooltip,
+              "TORLU \xE2\x80\x94 The database cannot be opened: unable to open database file: " +
+                  (dir / "blocked.db").string());
+    EXPECT_EQ(trays.built[0].items, tray_menu_items("live"));
+
+    env.set("ORVANE_TORLU_DB", (dir / "good.db").string());
+    EXPECT_TRUE(open_database_once(database));
 }
 
 TEST_F(SetupAppTest, OneDeepLinkTaskGetsTheWholeUntrimmedList) {

@@ -18,12 +18,14 @@ TEST(SystemEnvironment, TextThatIsNotUtf8ReadsAsUnset) {
     EXPECT_EQ(env.get("TORLU_TEST_NEVER_SET"), std::nullopt);
 }
 
-TEST(SystemEnvironment, WindowsNamesFallBackToTheirPosixSources) {
+// The profile folder is not made up from HOME here: the user folders read HOME with the
+// desktop's own folder names instead.
+TEST(SystemEnvironment, TheComputerNameFallsBackToTheHostName) {
     ::unsetenv("USERPROFILE");
     ::unsetenv("COMPUTERNAME");
     ::setenv("HOME", "/home/someone", 1);
     SystemEnvironment env;
-    EXPECT_EQ(env.get("USERPROFILE"), "/home/someone");
+    EXPECT_EQ(env.get("USERPROFILE"), std::nullopt);
     EXPECT_TRUE(env.get("COMPUTERNAME").has_value());
     ::setenv("COMPUTERNAME", "", 1);
     EXPECT_EQ(env.get("COMPUTERNAME"), "");

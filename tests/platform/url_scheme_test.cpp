@@ -29,17 +29,25 @@ TEST(UrlSchemeDesktopEntry, NamesTheSchemeAndTheExecutable) {
     EXPECT_TRUE(entry->starts_with("[Desktop Entry]\n"));
     EXPECT_NE(entry->find("\nMimeType=x-scheme-handler/orvane-torlu;\n"), std::string::npos);
     EXPECT_NE(entry->find("\nType=Application\n"), std::string::npos);
-    EXPECT_EQ(exec_line(*entry), "\"/opt/torlu/torlu\" %u");
+    EXPECT_EQ(exec_line(*entry), "/opt/torlu/torlu %u");
 }
 
-TEST(UrlSchemeDesktopEntry, ExecPathIsQuotedAndEscaped) {
+// Quotes only where a reserved character needs them: a launcher that reads Exec word by word
+// would otherwise look for a program whose name starts with a quote.
+TEST(UrlSchemeDesktopEntry, ExecPathIsQuotedOnlyWhereNeededAndEscaped) {
     struct Case {
         const char* path;
         const char* exec;
     };
     const Case cases[] = {
         {"/home/a b/torlu", "\"/home/a b/torlu\" %u"},
-        {"/x/100%/torlu", "\"/x/100%%/torlu\" %u"},
+        {"/x/100%/torlu", "/x/100%%/torlu %u"},
+        {"/opt/a-b_c.d/v1.2+x,y=z@host:8/torlu", "/opt/a-b_c.d/v1.2+x,y=z@host:8/torlu %u"},
+        {"/x/caf\u00e9/torlu", "/x/caf\u00e9/torlu %u"},
+        {"/x/~/torlu", "\"/x/~/torlu\" %u"},
+        {"/x/it's/torlu", "\"/x/it's/torlu\" %u"},
+        {"/x/(1)/a*b?#c|d<e>f/torlu", "\"/x/(1)/a*b?#c|d<e>f/torlu\" %u"},
+        {"/x/100% a/torlu", "\"/x/100%% a/torlu\" %u"},
         {"/x/$HOME/`id`/torlu", "\"/x/\\\\$HOME/\\\\`id\\\\`/torlu\" %u"},
         {"/x/\"q\"/torlu", "\"/x/\\\\\"q\\\\\"/torlu\" %u"},
         {"/x/back\\slash", "\"/x/back\\\\\\\\slash\" %u"},

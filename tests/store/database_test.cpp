@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "platform/fake/fake_environment.h"
@@ -143,6 +144,25 @@ TEST_F(DatabaseTest, DefaultsForMissingProfileAndComputerName) {
     EXPECT_TRUE(database.default_watched_folders().empty());
     env.set("COMPUTERNAME", "");
     EXPECT_EQ(database.device_name(), "");
+}
+
+// Without a Windows profile (as on Linux) the home folder's own folders are watched, under the
+// names the desktop gave them.
+TEST_F(DatabaseTest, WithoutAProfileTheHomeFoldersAreWatched) {
+    const auto home = dir / "home";
+    for (const char* folder : {"Schreibtisch", "Downloads", "Documents", "source/repos"}) {
+        std::filesystem::create_directories(home / folder);
+    }
+    std::filesystem::create_directories(home / ".config");
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    env.unset("USERPROFILE");
+    env.set("HOME", home.string());
+    Database database(env);
+    const std::vector<std::string> expected = {(home / "Downloads").string(),
+                                               (home / "Schreibtisch").string(),
+                                               (home / "source" / "repos").string()};
+    EXPECT_EQ(database.default_watched_folders(), expected);
 }
 
 TEST_F(DatabaseTest, FailedOpenReportsPathAndSetUpRunsOnALaterOpen) {

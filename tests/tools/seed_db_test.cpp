@@ -242,6 +242,44 @@ TEST_F(SeededDatabase, IncludesTheApplicationsOwnWindowsAndRedactedSecrets) {
     reader.expect_rows(event_counts);
 }
 
+// A demo restore opens what the threads point at: the paths are this system's, and the files of
+// the threads' locations exist beside the database (all but the redacted ones); some files that
+// only events name are missing, as moved or deleted files are.
+TEST_F(SeededDatabase, FilePathsAreThisSystemsAndThreadsPointAtRealFiles) {
+    const std::string root = (*dir_ / "seed-db-files" / "home").string() + "/";
+    std::size_t present = 0;
+    for (const std::string& row : reader.texts("SELECT location_uris FROM work_threads")) {
+        for (const Json& location : Json::parse(row)) {
+            const std::string text = location.get<std::string>();
+            if (text.starts_with("http://") || text.starts_with("https://")) {
+                continue;
+            }
+            EXPECT_TRUE(text.starts_with(root)) << text;
+            EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+            if (text.find("[REDACTED_SECRET]") != std::string::npos) {
+                EXPECT_FALSE(std::filesystem::exists(text)) << text;
+            } else {
+                EXPECT_TRUE(std::filesystem::is_regular_file(text)) << text;
+                ++present;
+            }
+        }
+    }
+    EXPECT_GT(present, 20u);
+
+    std::size_t event_files = 0, missing = 0;
+    for (const std::string& row :
+         reader.texts("SELECT payload_json FROM raw_events WHERE source_hook = 'filesystem'")) {
+        const Json payload = Json::parse(row);
+        const std::string path = payload.value("file_path", payload.value("path", std::string()));
+        EXPECT_TRUE(path.starts_with(root)) << path;
+        ++event_files;
+        missing += !std::filesystem::exists(path);
+    }
+    EXPECT_GT(event_files, 0u);
+    EXPECT_GT(missing, 0u);
+    EXPECT_LT(missing, event_files);
+}
+
 TEST_F(SeededDatabase, EventsCoverThirtyDaysAndCrowdTheLastTwo) {
     EXPECT_GE(reader.integer("SELECT MIN(ts_utc) FROM raw_events"), kNow - 30 * kDay);
     EXPECT_LE(reader.integer("SELECT MAX(ts_utc) FROM raw_events"), kNow);

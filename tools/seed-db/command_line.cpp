@@ -111,6 +111,8 @@ std::string usage_text() {
            "collector would: work threads of every category, captured events of every source,\n"
            "thread edges, clipboard transfers, privacy counters and the collector heartbeat.\n"
            "The same seed and --now give the same database. An existing file is never touched.\n"
+           "File paths are this system's, in the folder seed-db-files beside the database,\n"
+           "where the files the work threads point at are made.\n"
            "\n"
            "  --db PATH        database file to create (default: torlu.db)\n" +
            with_default("  --seed N         random seed", defaults.seed) +

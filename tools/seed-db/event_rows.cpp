@@ -19,6 +19,7 @@ const T& pick(Random& random, const std::array<T, N>& items) {
 
 struct EventContext {
     Random& random;
+    const PathStyle& paths;
     const ThreadPlan& thread;
     EventRow& row;
 };
@@ -180,11 +181,12 @@ void render_file(EventContext& context) {
     const std::string* location = thread_location(random, context.thread, false);
     std::string path;
     if (random.chance(0.02)) {
-        path = "C:\\Users\\dana\\Desktop\\*" + std::string(kSecretMarker) + ".txt";
+        path = context.paths.under_home("dana",
+                                        {"Desktop", "*" + std::string(kSecretMarker) + ".txt"});
     } else if (location) {
         path = *location;
     } else {
-        path = "C:\\Users\\dana\\Documents\\" + std::string(pick(random, words::kDocuments));
+        path = context.paths.under_home("dana", {"Documents", pick(random, words::kDocuments)});
     }
     const words::AppInfo& app =
         random.chance(0.5) ? words::kOfficeApps.back() : thread_app(context.thread);
@@ -247,13 +249,13 @@ void render_clipboard(EventContext& context) {
 }  // namespace
 
 EventRow render_event(std::uint64_t seed, std::size_t position, const EventSlot& slot,
-                      const ThreadPlan& thread) {
+                      const ThreadPlan& thread, const PathStyle& paths) {
     Random random = Random::for_stream(seed, kRowStream + slot.stream);
     EventRow row;
     row.event_id = event_id(position);
     row.ts_utc = slot.ts;
     row.source_hook = std::string(source_hook(slot.kind));
-    EventContext context{random, thread, row};
+    EventContext context{random, paths, thread, row};
     switch (slot.kind) {
         case EventKind::active_window:
             render_window(context, false);

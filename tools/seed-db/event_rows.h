@@ -20,8 +20,9 @@ struct EventRow {
 };
 
 // The texts of the event at `position` (its place in capture order), made from its own random
-// stream so the result does not depend on which other events were rendered.
+// stream so the result does not depend on which other events were rendered. File paths are
+// written in `paths`' style.
 EventRow render_event(std::uint64_t seed, std::size_t position, const EventSlot& slot,
-                      const ThreadPlan& thread);
+                      const ThreadPlan& thread, const PathStyle& paths);
 
 }  // namespace torlu::seeder

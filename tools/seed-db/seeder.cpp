@@ -1,6 +1,8 @@
 #include "seeder.h"
 
 #include <algorithm>
+#include <fstream>
+#include <set>
 #include <vector>
 
 #include "edge_plan.h"
@@ -79,8 +81,8 @@ class BatchedTransaction {
 };
 
 DbResult<void> write_events(Connection& connection, BatchedTransaction& transaction,
-                            const SeedOptions& options, std::span<const EventSlot> slots,
-                            std::span<const ThreadPlan> threads) {
+                            const SeedOptions& options, const PathStyle& paths,
+                            std::span<const EventSlot> slots, std::span<const ThreadPlan> threads) {
     auto statement = connection.prepare(
         "INSERT INTO raw_events (event_id, ts_utc, source_hook, app_name, window_title, "
         "entity_token, payload_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -89,7 +91,8 @@ DbResult<void> write_events(Connection& connection, BatchedTransaction& transact
     }
     for (std::size_t position = 0; position < slots.size(); ++position) {
         const EventSlot& slot = slots[position];
-        const EventRow row = render_event(options.seed, position, slot, threads[slot.thread]);
+        const EventRow row =
+            render_event(options.seed, position, slot, threads[slot.thread], paths);
         auto written =
             insert_row(*statement, std::string_view(row.event_id), row.ts_utc,
                        std::string_view(row.source_hook), std::string_view(row.app_name),
@@ -205,6 +208,38 @@ std::expected<void, std::string> validate(const SeedOptions& options) {
     return {};
 }
 
+// The files the threads point at, so that reopening a thread really opens something. Events
+// name further files that stay missing, as files do that were moved or deleted since; redacted
+// names are never made. Files already there are kept as they are.
+std::expected<void, std::string> make_sample_files(const PathStyle& paths,
+                                                   std::span<const ThreadPlan> threads) {
+    std::set<std::string> made;
+    for (const ThreadPlan& thread : threads) {
+        for (const std::string& location : thread.locations) {
+            if (!paths.holds(location) ||
+                location.find(words::kSecretMarker) != std::string::npos ||
+                !made.insert(location).second) {
+                continue;
+            }
+            const fs::path file(location);
+            std::error_code error;
+            fs::create_directories(file.parent_path(), error);
+            if (!error && !fs::exists(file, error) && !error) {
+                std::ofstream out(file, std::ios::binary);
+                out << "A sample file seed-db made for the thread \"" << thread.title << "\".\n";
+                if (!out.flush()) {
+                    error = std::make_error_code(std::errc::io_error);
+                }
+            }
+            if (error) {
+                return std::unexpected("cannot make the sample file " + location + ": " +
+                                       error.message());
+            }
+        }
+    }
+    return {};
+}
+
 std::size_t count_recent(std::span<const EventSlot> slots, std::int64_t now) {
     return static_cast<std::size_t>(
         std::count_if(slots.begin(), slots.end(),
@@ -222,7 +257,8 @@ std::expected<SeedSummary, std::string> fill(const fs::path& db, const SeedOptio
     }
     (void)connection->execute_batch(kBulkPragmas);
 
-    const std::vector<ThreadPlan> threads = plan_threads(options);
+    const PathStyle paths = options.paths.value_or(PathStyle::beside(db));
+    const std::vector<ThreadPlan> threads = plan_threads(options, paths);
     const std::vector<EventSlot> slots = plan_events(options, threads);
     const std::vector<EdgePlan> edges = plan_edges(options, slots, threads.size());
 
@@ -230,7 +266,7 @@ std::expected<SeedSummary, std::string> fill(const fs::path& db, const SeedOptio
     if (auto begun = transaction.begin(); !begun) {
         return std::unexpected(with_context("cannot start writing", begun.error()));
     }
-    if (auto done = write_events(*connection, transaction, options, slots, threads); !done) {
+    if (auto done = write_events(*connection, transaction, options, paths, slots, threads); !done) {
         return std::unexpected(with_context("writing raw_events", done.error()));
     }
     if (auto done = write_edges(*connection, transaction, edges, threads); !done) {
@@ -247,6 +283,11 @@ std::expected<SeedSummary, std::string> fill(const fs::path& db, const SeedOptio
     }
     // Leaves a single file behind once the connection closes.
     (void)connection->execute_batch("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!options.paths) {
+        if (auto made = make_sample_files(paths, threads); !made) {
+            return std::unexpected(made.error());
+        }
+    }
 
     return SeedSummary{.events = slots.size(),
                        .threads = threads.size(),

@@ -42,8 +42,8 @@ const T& pick(Random& random, const std::array<T, N>& items) {
     return random.pick(std::span<const T>(items));
 }
 
-std::string home(Random& random) {
-    return "C:\\Users\\" + std::string(pick(random, words::kUsers));
+std::string_view user(Random& random) {
+    return pick(random, words::kUsers);
 }
 
 std::string web_address(Random& random, const words::WebPage& page) {
@@ -60,19 +60,15 @@ std::string web_address(Random& random, const words::WebPage& page) {
     return address;
 }
 
-std::string source_path(Random& random, std::string_view user_home, std::string_view repo) {
-    return std::string(user_home) + "\\source\\repos\\" + std::string(repo) + "\\" +
-           std::string(pick(random, words::kSourceFolders)) + "\\" +
-           std::string(pick(random, words::kSourceFiles));
+std::string source_path(Random& random, const PathStyle& paths, std::string_view owner,
+                        std::string_view repo) {
+    const std::string_view folder = pick(random, words::kSourceFolders);
+    return paths.under_home(owner,
+                            {"source/repos", repo, folder, pick(random, words::kSourceFiles)});
 }
 
-std::string document_path(std::string_view user_home, std::string_view folder,
-                          std::string_view document) {
-    return std::string(user_home) + "\\" + std::string(folder) + "\\" + std::string(document);
-}
-
-void plan_engineering(Random& random, ThreadPlan& thread) {
-    const std::string user_home = home(random);
+void plan_engineering(Random& random, const PathStyle& paths, ThreadPlan& thread) {
+    const std::string_view owner = user(random);
     const std::string repo(pick(random, words::kRepos));
     const std::string file(pick(random, words::kSourceFiles));
     const std::string topic(pick(random, words::kTopics));
@@ -88,7 +84,7 @@ void plan_engineering(Random& random, ThreadPlan& thread) {
         case 2:
             // A running build's console: titled with the executable's full path.
             thread.title =
-                user_home + "\\source\\repos\\" + repo + "\\bin\\Release\\" + repo + ".exe";
+                paths.under_home(owner, {"source/repos", repo, "bin/Release", repo}) + ".exe";
             break;
         default:
             thread.title = "PR #" + std::to_string(random.between(100, 999)) + ": " + topic + " (" +
@@ -97,7 +93,7 @@ void plan_engineering(Random& random, ThreadPlan& thread) {
     }
     const auto files = random.between(1, 6);
     for (std::int64_t i = 0; i < files; ++i) {
-        thread.locations.push_back(source_path(random, user_home, repo));
+        thread.locations.push_back(source_path(random, paths, owner, repo));
     }
     const auto pages = random.between(0, 2);
     for (std::int64_t i = 0; i < pages; ++i) {
@@ -105,8 +101,8 @@ void plan_engineering(Random& random, ThreadPlan& thread) {
     }
 }
 
-void plan_local_files(Random& random, ThreadPlan& thread) {
-    const std::string user_home = home(random);
+void plan_local_files(Random& random, const PathStyle& paths, ThreadPlan& thread) {
+    const std::string_view owner = user(random);
     const std::string folder(pick(random, words::kDocumentFolders));
     const std::string document(pick(random, words::kDocuments));
     thread.subject = document;
@@ -120,14 +116,14 @@ void plan_local_files(Random& random, ThreadPlan& thread) {
         default:
             // Long enough that the views show only the file name.
             thread.title =
-                user_home + "\\" + folder + "\\Archive\\2024\\Quarterly reviews\\" + document;
+                paths.under_home(owner, {folder, "Archive/2024/Quarterly reviews", document});
             break;
     }
     const auto count = random.between(0, 7);
     for (std::int64_t i = 0; i < count; ++i) {
         const std::string_view name =
             i == 0 ? std::string_view(document) : pick(random, words::kDocuments);
-        thread.locations.push_back(document_path(user_home, folder, name));
+        thread.locations.push_back(paths.under_home(owner, {folder, name}));
     }
 }
 
@@ -143,7 +139,7 @@ void plan_browser_tabs(Random& random, ThreadPlan& thread) {
     }
 }
 
-void plan_communication(Random& random, ThreadPlan& thread) {
+void plan_communication(Random& random, const PathStyle& paths, ThreadPlan& thread) {
     const std::string person(pick(random, words::kPeople));
     const std::string topic(pick(random, words::kTopics));
     thread.subject = "Re: " + topic;
@@ -152,30 +148,32 @@ void plan_communication(Random& random, ThreadPlan& thread) {
         thread.locations.push_back(web_address(random, words::kWebPages[4]));
     }
     if (random.chance(0.3)) {
+        const std::string_view owner = user(random);
         thread.locations.push_back(
-            document_path(home(random), "Downloads", pick(random, words::kDocuments)));
+            paths.under_home(owner, {"Downloads", pick(random, words::kDocuments)}));
     }
 }
 
-void plan_design(Random& random, ThreadPlan& thread) {
+void plan_design(Random& random, const PathStyle& paths, ThreadPlan& thread) {
     thread.subject = "Harbor redesign";
     thread.title = thread.subject + std::string(apps_of(thread.kind)[thread.app_index].suffix);
     thread.locations.push_back(web_address(random, words::kWebPages[6]));
     if (random.chance(0.5)) {
-        thread.locations.push_back(document_path(home(random), "Desktop", "team-photo.png"));
+        thread.locations.push_back(paths.under_home(user(random), {"Desktop", "team-photo.png"}));
     }
 }
 
-void plan_general(Random& random, ThreadPlan& thread) {
+void plan_general(Random& random, const PathStyle& paths, ThreadPlan& thread) {
     const std::string topic(pick(random, words::kTopics));
     thread.subject = topic;
     thread.title = random.chance(0.5) ? "Untitled - Notepad" : topic + " session";
     if (random.chance(0.2)) {
-        thread.locations.push_back(document_path(home(random), "Desktop", "meeting-notes.txt"));
+        thread.locations.push_back(
+            paths.under_home(user(random), {"Desktop", "meeting-notes.txt"}));
     }
 }
 
-void apply_secret(Random& random, ThreadPlan& thread) {
+void apply_secret(Random& random, const PathStyle& paths, ThreadPlan& thread) {
     const std::string marker(kSecretMarker);
     const std::string titles[] = {
         "Notes *" + marker + ".txt - Notepad",
@@ -185,7 +183,7 @@ void apply_secret(Random& random, ThreadPlan& thread) {
     };
     thread.title = titles[random.below(std::size(titles))];
     const std::string locations[] = {
-        home(random) + "\\Desktop\\*" + marker + ".txt",
+        paths.under_home(user(random), {"Desktop", "*" + marker + ".txt"}),
         "https://api." + marker + "/v1/keys",
         "https://" + marker + "/login",
     };
@@ -254,7 +252,7 @@ void plan_state(Random& random, ThreadPlan& thread, std::int64_t now) {
     }
 }
 
-ThreadPlan plan_thread(const SeedOptions& options, std::size_t index) {
+ThreadPlan plan_thread(const SeedOptions& options, const PathStyle& paths, std::size_t index) {
     Random random = Random::for_stream(options.seed, kThreadStream + index);
     ThreadPlan thread;
     thread.thread_id = thread_id(index);
@@ -269,26 +267,26 @@ ThreadPlan plan_thread(const SeedOptions& options, std::size_t index) {
 
     switch (thread.kind) {
         case ThreadKind::engineering:
-            plan_engineering(random, thread);
+            plan_engineering(random, paths, thread);
             break;
         case ThreadKind::local_files:
-            plan_local_files(random, thread);
+            plan_local_files(random, paths, thread);
             break;
         case ThreadKind::browser_tabs:
             plan_browser_tabs(random, thread);
             break;
         case ThreadKind::communication:
-            plan_communication(random, thread);
+            plan_communication(random, paths, thread);
             break;
         case ThreadKind::design:
-            plan_design(random, thread);
+            plan_design(random, paths, thread);
             break;
         case ThreadKind::general:
-            plan_general(random, thread);
+            plan_general(random, paths, thread);
             break;
     }
     if (index % kSecretEvery == kSecretOffset) {
-        apply_secret(random, thread);
+        apply_secret(random, paths, thread);
     }
     if (index % kSelfEvery == kSelfOffset) {
         thread.title = std::string(
@@ -320,11 +318,11 @@ std::span<const words::AppInfo> apps_of(ThreadKind kind) {
     return words::kShellApps;
 }
 
-std::vector<ThreadPlan> plan_threads(const SeedOptions& options) {
+std::vector<ThreadPlan> plan_threads(const SeedOptions& options, const PathStyle& paths) {
     std::vector<ThreadPlan> threads;
     threads.reserve(options.threads);
     for (std::size_t i = 0; i < options.threads; ++i) {
-        threads.push_back(plan_thread(options, i));
+        threads.push_back(plan_thread(options, paths, i));
     }
     return threads;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "path_style.h"
 #include "seeder.h"
 #include "vocabulary.h"
 
@@ -44,7 +45,8 @@ struct ThreadPlan {
     double activity = 1;
 };
 
-std::vector<ThreadPlan> plan_threads(const SeedOptions& options);
+// File locations and titles are written in `paths`' style.
+std::vector<ThreadPlan> plan_threads(const SeedOptions& options, const PathStyle& paths);
 
 // The applications a thread of this kind is worked on in.
 std::span<const words::AppInfo> apps_of(ThreadKind kind);

@@ -24,9 +24,9 @@ inline constexpr std::array kSourceFiles = {"main.cpp"sv,    "parser.rs"sv,    "
 
 inline constexpr std::array kSourceFolders = {"src"sv, "lib"sv, "tests"sv, "scripts"sv, "docs"sv};
 
-inline constexpr std::array kDocumentFolders = {
-    "Documents\\Finance"sv, "Documents\\Contracts"sv, "Desktop"sv,
-    "Downloads"sv,          "Documents\\Hiring"sv,    "OneDrive\\Shared"sv};
+inline constexpr std::array kDocumentFolders = {"Documents/Finance"sv, "Documents/Contracts"sv,
+                                                "Desktop"sv,           "Downloads"sv,
+                                                "Documents/Hiring"sv,  "OneDrive/Shared"sv};
 
 inline constexpr std::array kDocuments = {
     "Q3 Budget.xlsx"sv,     "Vendor contract v4.docx"sv, "offer-letter.pdf"sv,

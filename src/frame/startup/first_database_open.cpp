@@ -2,8 +2,12 @@
 
 namespace torlu {
 
-void open_database_once(store::Database& database) {
-    (void)database.open();
+std::expected<void, std::string> open_database_once(store::Database& database) {
+    auto connection = database.open();
+    if (!connection) {
+        return std::unexpected(connection.error());
+    }
+    return {};
 }
 
 }  // namespace torlu

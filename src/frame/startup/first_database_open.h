@@ -1,11 +1,15 @@
 #pragma once
 
+#include <expected>
+#include <string>
+
 #include "store/database.h"
 
 namespace torlu {
 
 // Opens the database once and closes it again, so the schema exists before any command runs.
-// A failure is dropped: every command opens its own connection and reports its own error.
-void open_database_once(store::Database& database);
+// Answers the failure's text (with the path), for the tray to show; every command still opens
+// its own connection and reports its own error.
+std::expected<void, std::string> open_database_once(store::Database& database);
 
 }  // namespace torlu

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup/setup_app.h"
 #include "context/shell.h"
+#include "frame/startup/setup_app.h"
 
 namespace torlu {
 

@@ -12,9 +12,12 @@ std::expected<void, std::string> setup_app(AppState& state, const SetupInputs& i
         launch_deep_link(inputs.arguments, "startup");
     }
 
+    const std::string tooltip = inputs.database_error.empty()
+                                    ? std::string(kTrayTooltip)
+                                    : database_unavailable_tooltip(inputs.database_error);
     auto status_item = trays.build_tray(TraySpec{
         .id = kTrayId,
-        .tooltip = kTrayTooltip,
+        .tooltip = tooltip,
         .icon_png = inputs.tray_icon_png,
         .items = tray_menu_items(inputs.collector_state),
     });

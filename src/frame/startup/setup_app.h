@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/startup/tray_menu.h"
 #include "context/app_state.h"
 #include "context/shell.h"
+#include "frame/startup/tray_menu.h"
 
 namespace torlu {
 
@@ -19,6 +19,8 @@ struct SetupInputs {
     std::vector<std::string> arguments;  // the process arguments, program path first
     std::string collector_state;         // of the policy read at start-up
     std::span<const unsigned char> tray_icon_png;
+    // Why the database could not be opened at start-up (its path included); empty when it could.
+    std::string database_error{};
 };
 
 struct TraySpec {
@@ -44,7 +46,9 @@ using DeepLinkLauncher =
 
 // The shell's one-time set-up hook, run on the UI thread once the windows exist: starts the
 // start-up deep-link task when an argument is a deep link, builds the tray and keeps its status
-// item in `AppState`. An error means the tray could not be built; the caller stops the process.
+// item in `AppState`. When the database could not be opened the tray's tooltip says so, since
+// the pages then only look empty. An error means the tray could not be built; the caller stops the
+// process.
 std::expected<void, std::string> setup_app(AppState& state, const SetupInputs& inputs,
                                            TrayBuilder& trays,
                                            const DeepLinkLauncher& launch_deep_link);

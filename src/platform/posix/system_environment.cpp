@@ -34,14 +34,11 @@ std::optional<std::string> host_name() {
 
 }  // namespace
 
-// Two Windows variables have a natural POSIX source when they are not set: the profile folder
-// is HOME and the computer name is the host name.
+// The computer name has a natural POSIX source when it is not set: the host name. (The profile
+// folder's stand-in, the home folder with its XDG user folders, is the user folders' concern.)
 std::optional<std::string> SystemEnvironment::get(std::string_view name) const {
     if (auto value = read_variable(name)) {
         return value;
-    }
-    if (name == "USERPROFILE") {
-        return read_variable("HOME");
     }
     if (name == "COMPUTERNAME") {
         return host_name();

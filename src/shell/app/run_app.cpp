@@ -23,6 +23,7 @@
 #include "platform/url_scheme.h"
 #include "policy/policy_file.h"
 #include "shell/app/engine_switches.h"
+#include "shell/app/quit_on_signals.h"
 #include "shell/app/shell_context_thread.h"
 #include "shell/config/app_identity.h"
 #include "shell/qt/desktop_shell.h"
@@ -105,6 +106,8 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
             },
     });
     shell.create_windows();
+    // A stop from the system quits the way the tray's "Quit TORLU" does.
+    QuitOnSignals quit_on_signals([&context] { tray_menu_handler(context, "tray_quit"); });
 
     if (primary) {
         // The handover thread stops (below) before the shell goes, so the shell outlives every
@@ -131,7 +134,10 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
 
 int run_app(int argc, char** argv) {
     Startup startup;
-    open_database_once(startup.database);
+    if (auto opened = open_database_once(startup.database); !opened) {
+        startup.setup.database_error = opened.error();
+        print_error("TORLU: the database cannot be opened: " + opened.error());
+    }
     if (auto executable = platform::current_executable_path()) {
         platform::register_url_scheme(startup.env, *executable);
     }

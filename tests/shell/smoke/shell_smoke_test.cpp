@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QWebEnginePage>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -19,6 +20,7 @@
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
+#include "platform/desktop_entry.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/recording_clipboard.h"
@@ -30,6 +32,7 @@
 #include "shell/qt/desktop_shell.h"
 #include "shell/qt/ui_thread.h"
 #include "shell/smoke/page_driver.h"
+#include "shell/smoke/real_launch.h"
 #include "store/database.h"
 #include "support/temp_dir.h"
 
@@ -39,10 +42,21 @@ namespace {
 namespace fs = std::filesystem;
 using testing::await_promise;
 using testing::evaluate;
+using testing::launch_environment;
 using testing::Settled;
 using testing::spin_until;
 
 constexpr const char* kLabels[] = {"main", "spotlight", "tray-popover"};
+
+// Builds without the web interface (the sanitizer build among them) embed a small built-in page.
+bool web_interface_embedded() {
+    for (const EmbeddedAsset& file : embedded_web_assets().files) {
+        if (file.key == "/assets/builtin.js") {
+            return false;
+        }
+    }
+    return true;
+}
 
 // One real shell for the whole suite: three web windows over the embedded pages, the real
 // command table behind the bridge, and one extra command of the test's own.
@@ -310,6 +324,9 @@ TEST_F(ShellSmoke, TheEngineUnderstandsEveryRuleOfThePageStyles) {
                                     .toString()
                                     .toStdString();
     EXPECT_EQ(dropped, "[]");
+    if (!web_interface_embedded()) {
+        return;
+    }
 
     // At the main window's width the Quick Tour pill shows its label.
     const bool label_shown = spin_until([] {
@@ -487,20 +504,19 @@ TEST_F(ShellSmoke, APageIsAnsweredWhileItsWriteWaitsOnALockedDatabase) {
     EXPECT_EQ(evaluate(page, "window.__snooze").toString(), "answered");
 }
 
-// Environment for a launch of the real executable: every user folder inside `root`.
-QProcessEnvironment launch_environment(const fs::path& root, const fs::path& runtime) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const auto set = [&](const char* name, const fs::path& path) {
-        fs::create_directories(path);
-        env.insert(name, QString::fromStdString(path.string()));
-    };
-    set("HOME", root / "home");
-    set("XDG_DATA_HOME", root / "data");
-    set("XDG_CONFIG_HOME", root / "config");
-    set("LOCALAPPDATA", root / "appdata");
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-    env.remove("ORVANE_TORLU_DB");
-    return env;
+// As users expect of a tray program: the system's close button only hides the main window; the
+// program keeps running and a second launch (or the tray) brings the window back.
+TEST_F(ShellSmoke, ClosingMainFromTheSystemHidesItUntilASecondLaunch) {
+    ShellWindow* main = running().shell.window("main");
+    auto* widget = dynamic_cast<QWidget*>(main);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->close());
+    EXPECT_EQ(main->is_visible(), false);
+    EXPECT_EQ(running().shell.window("main"), main);
+
+    second_instance_handler(running().shell, {"/usr/bin/torlu"},
+                            [](std::vector<std::string>, std::string_view) {});
+    EXPECT_EQ(main->is_visible(), true);
 }
 
 TEST_F(ShellSmoke, ASecondLaunchHandsItsArgumentsOverAndExitsZero) {
@@ -547,8 +563,7 @@ TEST_F(ShellSmoke, ASecondLaunchHandsItsArgumentsOverAndExitsZero) {
     // It ran start-up like any launch: the URL scheme points at the executable.
     std::ifstream entry(root / "data" / "applications" / "orvane-torlu.desktop");
     std::string text((std::istreambuf_iterator<char>(entry)), {});
-    EXPECT_NE(text.find(std::string("Exec=\"") + TORLU_EXECUTABLE + "\" %u"), std::string::npos)
-        << text;
+    EXPECT_EQ(text, platform::url_handler_desktop_entry(TORLU_EXECUTABLE));
 }
 
 TEST_F(ShellSmoke, WithoutADisplayTheShellFailsWithItsMessageAndCode101) {

@@ -1,0 +1,87 @@
+#include "platform/user_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/fake/fake_environment.h"
+#include "support/temp_dir.h"
+
+namespace torlu::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(UserDirsEntry, ReadsTheDesktopsOwnNames) {
+    const fs::path home = "/home/ana";
+    struct Case {
+        const char* text;
+        std::optional<fs::path> desktop;
+    };
+    const Case cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", home / "Schreibtisch"},
+        {"# written by xdg-user-dirs-update\n  XDG_DESKTOP_DIR=\"$HOME/Mon bureau\"",
+         home / "Mon bureau"},
+        {"XDG_DESKTOP_DIR=\"/srv/desk\"\n", fs::path("/srv/desk")},
+        {"XDG_DESKTOP_DIR=\"$HOME/a\\\"b\\\\c\"\n", home / "a\"b\\c"},
+        {"XDG_DESKTOP_DIR=\"$HOME/old\"\nXDG_DESKTOP_DIR=\"$HOME/new\"\n", home / "new"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", std::nullopt},
+        {"#XDG_DESKTOP_DIR=\"$HOME/commented\"\n", std::nullopt},
+        {"XDG_DESKTOP_DIR_OLD=\"$HOME/x\"\n", std::nullopt},
+        {"XDG_DESKTOP_DIR=\"$HOME\"\n", std::nullopt},   // switched off
+        {"XDG_DESKTOP_DIR=\"$HOME/\"\n", std::nullopt},  // switched off
+        {"XDG_DESKTOP_DIR=\"relative/desk\"\n", std::nullopt},
+        {"XDG_DESKTOP_DIR=\"$HOMEWORK/desk\"\n", std::nullopt},
+        {"XDG_DESKTOP_DIR=\"$HOME/unterminated\n", std::nullopt},
+        {"XDG_DESKTOP_DIR=$HOME/unquoted\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(user_dirs_entry(c.text, "XDG_DESKTOP_DIR", home), c.desktop) << c.text;
+    }
+}
+
+TEST(UserFolders, ProfileFirstThenHomeWithTheXdgNames) {
+    testing::TempDir dir;
+    FakeEnvironment env;
+    EXPECT_FALSE(user_folders(env));
+    env.set("HOME", "relative/home");
+    EXPECT_FALSE(user_folders(env));
+
+    const fs::path home = dir / "home";
+    env.set("HOME", home.string());
+    auto folders = user_folders(env);
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->profile, home);
+    EXPECT_EQ(folders->downloads, home / "Downloads");
+    EXPECT_EQ(folders->desktop, home / "Desktop");
+    EXPECT_EQ(folders->documents, home / "Documents");
+
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    folders = user_folders(env);
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->downloads, home / "Downloads");
+    EXPECT_EQ(folders->desktop, home / "Schreibtisch");
+    EXPECT_EQ(folders->documents, home / "Dokumente");
+
+    // XDG_CONFIG_HOME, when absolute, is where the file lives.
+    fs::create_directories(dir / "config");
+    std::ofstream(dir / "config" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"$HOME/Telechargements\"\n";
+    env.set("XDG_CONFIG_HOME", (dir / "config").string());
+    folders = user_folders(env);
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->downloads, home / "Telechargements");
+    EXPECT_EQ(folders->desktop, home / "Desktop");
+
+    env.set("USERPROFILE", "/profiles/ana");
+    folders = user_folders(env);
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->profile, fs::path("/profiles/ana"));
+    EXPECT_EQ(folders->desktop, fs::path("/profiles/ana/Desktop"));
+}
+
+}  // namespace
+}  // namespace torlu::platform
