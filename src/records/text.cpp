@@ -97,6 +97,32 @@ bool is_valid_utf8(std::string_view bytes) {
     return platform::is_valid_utf8(bytes);
 }
 
+bool is_alphanumeric(char32_t code) {
+    const auto c = static_cast<UChar32>(code);
+    if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) {
+        return true;
+    }
+    const auto type = u_charType(c);
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+std::vector<std::string_view> split_words(std::string_view text, bool (*is_word_char)(char32_t)) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        std::size_t next = 0;
+        const UChar32 code = decode_at(text, offset, next);
+        if (code < 0 || !is_word_char(static_cast<char32_t>(code))) {
+            pieces.push_back(text.substr(start, offset - start));
+            start = next;
+        }
+        offset = next;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
 std::size_t count_chars(std::string_view text) {
     std::size_t count = 0;
     for (char c : text) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torlu::text {
 
@@ -15,6 +16,13 @@ std::string to_lower(std::string_view text);
 std::string to_ascii_lower(std::string_view text);
 
 bool is_valid_utf8(std::string_view bytes);
+
+// Unicode Alphabetic, or a number (Nd, Nl, No).
+bool is_alphanumeric(char32_t code);
+
+// The pieces between the characters for which `is_word_char` is false, in order. Two separators
+// in a row give an empty piece; bytes that are not UTF-8 count as separators.
+std::vector<std::string_view> split_words(std::string_view text, bool (*is_word_char)(char32_t));
 
 // Number of Unicode scalar values in valid UTF-8 text.
 std::size_t count_chars(std::string_view text);
