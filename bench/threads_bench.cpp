@@ -45,28 +45,9 @@ BenchContext* scaling_context(benchmark::State& state, std::size_t threads) {
     return context.get();
 }
 
-// Diagnostics: the shared fixture with an ordered index on priority, which the schema does not
-// have, to show what such an index would buy the ordered, limited thread queries.
-BenchContext* indexed_context(benchmark::State& state) {
-    static BenchTempDir folder;
-    static std::unique_ptr<BenchContext> context;
-    if (!context) {
-        auto copy = copy_of_shared_database(folder.path());
-        if (!copy) {
-            state.SkipWithError(copy.error().c_str());
-            return nullptr;
-        }
-        context = std::make_unique<BenchContext>(*copy);
-        auto connection = context->database.open();
-        if (!connection ||
-            !connection->execute_batch("CREATE INDEX IF NOT EXISTS bench_work_threads_priority "
-                                       "ON work_threads(priority, updated_at)")) {
-            state.SkipWithError("cannot index the benchmark copy");
-            context.reset();
-            return nullptr;
-        }
-    }
-    return context.get();
+// The shared fixture of the benchmark's argument: 1 or 5 million events.
+BenchContext* sized_context(benchmark::State& state) {
+    return shared_context(state, static_cast<int>(state.range(0)));
 }
 
 void report_size(benchmark::State& state, std::size_t threads, std::size_t bytes) {
@@ -110,36 +91,36 @@ void run_bucket(benchmark::State& state, BenchContext* bench, const std::string&
 }
 
 void BM_ListWorkThreads_All(benchmark::State& state) {
-    run_list(state, shared_context(state), std::nullopt);
+    run_list(state, sized_context(state), std::nullopt);
 }
 void BM_ListWorkThreads_Recent(benchmark::State& state) {
-    run_list(state, shared_context(state), "recent");
+    run_list(state, sized_context(state), "recent");
 }
 void BM_ListWorkThreads_HighStakes(benchmark::State& state) {
-    run_list(state, shared_context(state), "high_stakes");
+    run_list(state, sized_context(state), "high_stakes");
 }
 
 void BM_ThreadsByBucket_Focus(benchmark::State& state) {
-    run_bucket(state, shared_context(state), "focus", std::nullopt);
+    run_bucket(state, sized_context(state), "focus", std::nullopt);
 }
 void BM_ThreadsByBucket_Weekly(benchmark::State& state) {
-    run_bucket(state, shared_context(state), "weekly", std::nullopt);
+    run_bucket(state, sized_context(state), "weekly", std::nullopt);
 }
 void BM_ThreadsByBucket_History(benchmark::State& state) {
-    run_bucket(state, shared_context(state), "history", std::nullopt);
+    run_bucket(state, sized_context(state), "history", std::nullopt);
 }
 void BM_ThreadsByBucket_FocusSearch(benchmark::State& state) {
-    run_bucket(state, shared_context(state), "focus", kMissingSearch);
+    run_bucket(state, sized_context(state), "focus", kMissingSearch);
 }
 void BM_ThreadsByBucket_WeeklySearch(benchmark::State& state) {
-    run_bucket(state, shared_context(state), "weekly", kMissingSearch);
+    run_bucket(state, sized_context(state), "weekly", kMissingSearch);
 }
 void BM_ThreadsByBucket_HistorySearch(benchmark::State& state) {
-    run_bucket(state, shared_context(state), "history", kMissingSearch);
+    run_bucket(state, sized_context(state), "history", kMissingSearch);
 }
 
 void BM_OpenLoops(benchmark::State& state) {
-    measure_list(state, shared_context(state),
+    measure_list(state, sized_context(state),
                  [](Context& context) { return store::get_open_loops(context, 0.0); });
 }
 
@@ -187,32 +168,19 @@ void BM_Diag_OpenThreadsStatement(benchmark::State& state) {
 void BM_Diag_OpenThreadsStatementWithoutSelfExclusion(benchmark::State& state) {
     run_raw_statement(state, false);
 }
-void BM_Diag_ListWorkThreads_All_PriorityIndex(benchmark::State& state) {
-    run_list(state, indexed_context(state), std::nullopt);
-}
-void BM_Diag_ThreadsByBucket_Focus_PriorityIndex(benchmark::State& state) {
-    run_bucket(state, indexed_context(state), "focus", std::nullopt);
-}
-void BM_Diag_ThreadsByBucket_Weekly_PriorityIndex(benchmark::State& state) {
-    run_bucket(state, indexed_context(state), "weekly", std::nullopt);
-}
-void BM_Diag_ThreadsByBucket_HistorySearch_PriorityIndex(benchmark::State& state) {
-    run_bucket(state, indexed_context(state), "history", kMissingSearch);
-}
-
 #define TORLU_THREADS_BENCH(name) \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 
-TORLU_THREADS_BENCH(BM_ListWorkThreads_All);
-TORLU_THREADS_BENCH(BM_ListWorkThreads_Recent);
-TORLU_THREADS_BENCH(BM_ListWorkThreads_HighStakes);
-TORLU_THREADS_BENCH(BM_ThreadsByBucket_Focus);
-TORLU_THREADS_BENCH(BM_ThreadsByBucket_Weekly);
-TORLU_THREADS_BENCH(BM_ThreadsByBucket_History);
-TORLU_THREADS_BENCH(BM_ThreadsByBucket_FocusSearch);
-TORLU_THREADS_BENCH(BM_ThreadsByBucket_WeeklySearch);
-TORLU_THREADS_BENCH(BM_ThreadsByBucket_HistorySearch);
-TORLU_THREADS_BENCH(BM_OpenLoops);
+TORLU_THREADS_BENCH(BM_ListWorkThreads_All)->Arg(1)->Arg(5);
+TORLU_THREADS_BENCH(BM_ListWorkThreads_Recent)->Arg(1)->Arg(5);
+TORLU_THREADS_BENCH(BM_ListWorkThreads_HighStakes)->Arg(1)->Arg(5);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_Focus)->Arg(1)->Arg(5);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_Weekly)->Arg(1)->Arg(5);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_History)->Arg(1)->Arg(5);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_FocusSearch)->Arg(1)->Arg(5);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_WeeklySearch)->Arg(1)->Arg(5);
+TORLU_THREADS_BENCH(BM_ThreadsByBucket_HistorySearch)->Arg(1)->Arg(5);
+TORLU_THREADS_BENCH(BM_OpenLoops)->Arg(1)->Arg(5);
 TORLU_THREADS_BENCH(BM_ListWorkThreads_AllByThreadCount)
     ->Arg(1'250)
     ->Arg(2'500)
@@ -228,10 +196,6 @@ TORLU_THREADS_BENCH(BM_ThreadsByBucket_HistorySearchByThreadCount)
 
 TORLU_THREADS_BENCH(BM_Diag_OpenThreadsStatement);
 TORLU_THREADS_BENCH(BM_Diag_OpenThreadsStatementWithoutSelfExclusion);
-TORLU_THREADS_BENCH(BM_Diag_ListWorkThreads_All_PriorityIndex);
-TORLU_THREADS_BENCH(BM_Diag_ThreadsByBucket_Focus_PriorityIndex);
-TORLU_THREADS_BENCH(BM_Diag_ThreadsByBucket_Weekly_PriorityIndex);
-TORLU_THREADS_BENCH(BM_Diag_ThreadsByBucket_HistorySearch_PriorityIndex);
 
 }  // namespace
 }  // namespace torlu::bench

@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "privacy/health/collector_health.h"
+#include "privacy/health/health_readings.h"
+#include "privacy/views/privacy_views.h"
 #include "records/work_memory_views.h"
 #include "store/brief/brief_parts.h"
 #include "store/schema.h"
@@ -28,13 +32,21 @@ std::string thread_by_edge_rank(BenchContext& bench, std::int64_t rank) {
     return statement->column_text(0).value_or("");
 }
 
-// Arg 0: the thread with the most edges; arg 1: a thread with a median number of edges.
+// The shared fixture of the benchmark's first argument: 1 or 5 million events.
+BenchContext* sized_context(benchmark::State& state) {
+    return shared_context(state, static_cast<int>(state.range(0)));
+}
+
+// Args: the fixture's millions of events; 0 for the thread with the most edges, 1 for a thread
+// with a median number of edges.
 void BM_GetThreadDetail(benchmark::State& state) {
-    BenchContext* bench = shared_context(state);
+    BenchContext* bench = sized_context(state);
     if (bench == nullptr) {
         return;
     }
-    const std::string thread_id = thread_by_edge_rank(*bench, state.range(0) == 0 ? 0 : 2'500);
+    const auto threads = shared_database_options(static_cast<int>(state.range(0))).threads;
+    const std::string thread_id = thread_by_edge_rank(
+        *bench, state.range(1) == 0 ? 0 : static_cast<std::int64_t>(threads / 2));
     std::size_t items = 0;
     for (auto _ : state) {
         auto detail = store::get_thread_detail(bench->context, thread_id);
@@ -48,10 +60,15 @@ void BM_GetThreadDetail(benchmark::State& state) {
     }
     state.counters["items"] = static_cast<double>(items);
 }
-BENCHMARK(BM_GetThreadDetail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetThreadDetail)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({5, 0})
+    ->Args({5, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GetDailyBrief(benchmark::State& state) {
-    BenchContext* bench = shared_context(state);
+    BenchContext* bench = sized_context(state);
     if (bench == nullptr) {
         return;
     }
@@ -61,11 +78,11 @@ void BM_GetDailyBrief(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
 }
-BENCHMARK(BM_GetDailyBrief)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDailyBrief)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // The brief's one query over the whole history, on its own.
 void BM_DailyBriefHourCounts(benchmark::State& state) {
-    BenchContext* bench = shared_context(state);
+    BenchContext* bench = sized_context(state);
     if (bench == nullptr) {
         return;
     }
@@ -73,10 +90,39 @@ void BM_DailyBriefHourCounts(benchmark::State& state) {
         benchmark::DoNotOptimize(store::brief::events_per_local_hour(bench->context));
     }
 }
-BENCHMARK(BM_DailyBriefHourCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DailyBriefHourCounts)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+void BM_GetCollectorHealth(benchmark::State& state) {
+    BenchContext* bench = sized_context(state);
+    if (bench == nullptr) {
+        return;
+    }
+    for (auto _ : state) {
+        auto health = privacy::get_collector_health(bench->context);
+        if (!health) {
+            state.SkipWithError(health.error().c_str());
+            return;
+        }
+        const std::string text = to_compact_text(collector_health_to_json(*health));
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_GetCollectorHealth)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The health's reads of the database alone (its total of events and thread counts).
+void BM_HealthReadings(benchmark::State& state) {
+    BenchContext* bench = sized_context(state);
+    if (bench == nullptr) {
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(privacy::read_health_readings(bench->database, kBenchNow));
+    }
+}
+BENCHMARK(BM_HealthReadings)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
 void BM_ListTimelineSnapshots(benchmark::State& state) {
-    BenchContext* bench = shared_context(state);
+    BenchContext* bench = sized_context(state);
     if (bench == nullptr) {
         return;
     }
@@ -90,7 +136,7 @@ void BM_ListTimelineSnapshots(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
 }
-BENCHMARK(BM_ListTimelineSnapshots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListTimelineSnapshots)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
 void BM_ExportEncryptedLedger(benchmark::State& state) {
     BenchContext* bench = shared_context(state);
@@ -129,7 +175,7 @@ void BM_WipeLocalHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_WipeLocalHistory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A connection that skips the application's schema set-up, so a copy can stay without indexes.
+// A connection as the collector has its own: its pragmas, none of the application's set-up.
 std::expected<store::Connection, std::string> open_plain(const std::filesystem::path& path) {
     sqlite3* handle = nullptr;
     const int code = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
@@ -137,86 +183,151 @@ std::expected<store::Connection, std::string> open_plain(const std::filesystem::
     if (code != SQLITE_OK) {
         return std::unexpected(connection.last_error());
     }
-    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_busy_timeout(handle, store::kBusyTimeoutMs);
     if (auto pragmas = connection.execute_batch(store::kConnectionPragmas); !pragmas) {
         return std::unexpected(pragmas.error());
     }
     return connection;
 }
 
-constexpr const char* kDropIndexes =
-    "DROP INDEX IF EXISTS idx_raw_events_ts; DROP INDEX IF EXISTS idx_thread_edges_thread;";
-constexpr const char* kCreateIndexes =
-    "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
-    "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread ON thread_edges(thread_id);";
-
-// What the read indexes cost the collector: one event and one edge, each committed on its own as
-// a collector records them, into the 1,000,000-event fixture. Arg 0: without the two indexes;
-// arg 1: with them.
-void BM_CollectorInsert(benchmark::State& state) {
-    BenchTempDir folder;
+// A private copy of the 1,000,000-event fixture as the application leaves it after its first
+// open (whatever its schema set-up adds is there), and the collector's own connection to it.
+std::expected<store::Connection, std::string> collector_on_a_copy(const BenchTempDir& folder) {
     auto copy = copy_of_shared_database(folder.path());
     if (!copy) {
-        state.SkipWithError(copy.error().c_str());
-        return;
+        return std::unexpected(copy.error());
     }
-    auto connection = open_plain(*copy);
-    if (!connection ||
-        !connection->execute_batch(state.range(0) == 0 ? kDropIndexes : kCreateIndexes)) {
-        state.SkipWithError("cannot prepare the copy");
+    {
+        BenchContext application(*copy);
+        if (auto opened = application.database.open(); !opened) {
+            return std::unexpected(opened.error());
+        }
+    }
+    return open_plain(*copy);
+}
+
+std::vector<std::string> first_column(store::Connection& connection, const char* sql) {
+    std::vector<std::string> values;
+    auto statement = connection.prepare(sql);
+    while (statement && statement->step().value_or(false)) {
+        values.push_back(statement->column_text(0).value_or(""));
+    }
+    return values;
+}
+
+enum CollectorWrite : std::int64_t {
+    kEventAndEdge = 0,  // one captured event and its edge, each committed on its own
+    kEventAlone = 1,
+    kEdgeAlone = 2,
+    kThreadUpdate = 3,   // a thread's priority and time changed, as the collector regroups
+    kEventReplaced = 4,  // an existing event written again (INSERT OR REPLACE) with a new time
+};
+
+// What the application's schema costs the collector's writes, each committed on its own (the
+// collector's connection, recursive triggers off as by default), on a copy of the 1,000,000-event
+// fixture. Events are recorded at and after the fixture's "now", as they come in.
+void BM_CollectorWrite(benchmark::State& state) {
+    const auto kind = static_cast<CollectorWrite>(state.range(0));
+    BenchTempDir folder;
+    auto connection = collector_on_a_copy(folder);
+    if (!connection) {
+        state.SkipWithError(connection.error().c_str());
         return;
     }
     auto event = connection->prepare(
-        "INSERT INTO raw_events (event_id, ts_utc, source_hook, app_name, window_title, "
-        "entity_token, payload_json) VALUES (?1, ?2, 'window_focus', 'code', 'report.md - VS "
-        "Code', '', '{\"path\":\"C:\\\\work\\\\report.md\"}')");
+        "INSERT OR REPLACE INTO raw_events (event_id, ts_utc, source_hook, app_name, "
+        "window_title, entity_token, payload_json) VALUES (?1, ?2, 'window_focus', 'code', "
+        "'report.md - VS Code', '', '{\"path\":\"C:\\\\work\\\\report.md\"}')");
     auto edge = connection->prepare(
         "INSERT INTO thread_edges (thread_id, from_event_id, to_event_id, signal_type, weight) "
         "VALUES ('thr_000001', ?1, ?1, 'focus', 1.0)");
-    if (!event || !edge) {
-        state.SkipWithError("cannot prepare the inserts");
+    auto thread = connection->prepare(
+        "UPDATE work_threads SET priority = ?1, updated_at = ?2 WHERE thread_id = ?3");
+    const auto thread_ids = first_column(*connection, "SELECT thread_id FROM work_threads");
+    const auto event_ids =
+        first_column(*connection, "SELECT event_id FROM raw_events ORDER BY event_id LIMIT 20000");
+    if (!event || !edge || !thread || thread_ids.empty() || event_ids.empty()) {
+        state.SkipWithError("cannot prepare the writes");
         return;
     }
     std::int64_t next = 0;
     for (auto _ : state) {
-        const std::string id = "bench-insert-" + std::to_string(next);
-        (void)event->bind(1, std::string_view(id));
-        (void)event->bind(2, kBenchNow + next);
-        (void)edge->bind(1, std::string_view(id));
-        if (!event->run() || !edge->run()) {
-            state.SkipWithError("insert failed");
+        const std::string id = kind == kEventReplaced
+                                   ? event_ids[static_cast<std::size_t>(next) % event_ids.size()]
+                                   : "bench-write-" + std::to_string(next);
+        bool written = true;
+        if (kind == kEventAndEdge || kind == kEventAlone || kind == kEventReplaced) {
+            written = event->bind(1, std::string_view(id)) && event->bind(2, kBenchNow + next) &&
+                      event->run() && event->reset();
+        }
+        if (kind == kEventAndEdge || kind == kEdgeAlone) {
+            written =
+                written && edge->bind(1, std::string_view(id)) && edge->run() && edge->reset();
+        }
+        if (kind == kThreadUpdate) {
+            const auto& thread_id = thread_ids[static_cast<std::size_t>(next) % thread_ids.size()];
+            written = thread->bind(1, static_cast<double>(next % 97)) &&
+                      thread->bind(2, kBenchNow + next) &&
+                      thread->bind(3, std::string_view(thread_id)) && thread->run() &&
+                      thread->reset();
+        }
+        if (!written) {
+            state.SkipWithError("write failed");
             return;
         }
-        (void)event->reset();
-        (void)edge->reset();
         ++next;
     }
 }
-BENCHMARK(BM_CollectorInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectorWrite)
+    ->Arg(kEventAndEdge)
+    ->Arg(kEventAlone)
+    ->Arg(kEdgeAlone)
+    ->Arg(kThreadUpdate)
+    ->Arg(kEventReplaced)
+    ->Unit(benchmark::kMicrosecond);
 
-// The one-time cost of the first open of an existing 1,000,000-event database that lacks them.
-void BM_CreateReadIndexes(benchmark::State& state) {
+// What an older version of the application left: its two read indexes, nothing since.
+constexpr const char* kEarlierSchema =
+    "DROP TRIGGER IF EXISTS raw_events_counts_before_insert;"
+    "DROP TRIGGER IF EXISTS raw_events_counts_after_insert;"
+    "DROP TRIGGER IF EXISTS raw_events_counts_after_delete;"
+    "DROP TRIGGER IF EXISTS raw_events_counts_before_update;"
+    "DROP TRIGGER IF EXISTS raw_events_counts_after_update;"
+    "DROP TABLE IF EXISTS event_quarter_counts;"
+    "DROP TABLE IF EXISTS event_quarter_recount;"
+    "DROP INDEX IF EXISTS idx_work_threads_priority;"
+    "DROP INDEX IF EXISTS idx_work_threads_open_counts;"
+    "DROP INDEX IF EXISTS idx_work_threads_updated;"
+    "DROP INDEX IF EXISTS idx_thread_edges_thread_events;"
+    "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
+    "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread ON thread_edges(thread_id);"
+    "PRAGMA wal_checkpoint(TRUNCATE);";
+
+// The one-time cost of the first open of an existing database made by that version: what the
+// schema set-up adds (counted events, indexes) is built then. Arg: millions of events.
+void BM_SchemaUpgrade(benchmark::State& state) {
     BenchTempDir folder;
     for (auto _ : state) {
         state.PauseTiming();
-        auto copy = copy_of_shared_database(folder.path());
+        auto copy = copy_of_shared_database(folder.path(), static_cast<int>(state.range(0)));
         if (!copy) {
             state.SkipWithError(copy.error().c_str());
             return;
         }
-        auto connection = open_plain(*copy);
-        if (!connection || !connection->execute_batch(kDropIndexes)) {
+        if (auto connection = open_plain(*copy);
+            !connection || !connection->execute_batch(kEarlierSchema)) {
             state.SkipWithError("cannot prepare the copy");
             return;
         }
+        BenchContext application(*copy);
         state.ResumeTiming();
-        if (!connection->execute_batch(kCreateIndexes)) {
-            state.SkipWithError("index creation failed");
+        if (auto opened = application.database.open(); !opened) {
+            state.SkipWithError(opened.error().c_str());
             return;
         }
     }
 }
-BENCHMARK(BM_CreateReadIndexes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SchemaUpgrade)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace torlu::bench

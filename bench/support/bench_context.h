@@ -28,8 +28,8 @@ struct BenchContext : FakeContext {
                        .database_file = database_file}) {}
 };
 
-// The context over the shared fixture that the read-only benchmarks share; null (and the
-// benchmark skipped with the reason) when the fixture cannot be built.
-BenchContext* shared_context(benchmark::State& state);
+// The context over a shared fixture (`millions` of events: 1 or 5) that the read-only benchmarks
+// share; null (and the benchmark skipped with the reason) when the fixture cannot be built.
+BenchContext* shared_context(benchmark::State& state, int millions = 1);
 
 }  // namespace torlu::bench

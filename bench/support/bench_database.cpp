@@ -20,17 +20,18 @@ fs::path cached_path(const seeder::SeedOptions& options) {
 
 }  // namespace
 
-seeder::SeedOptions shared_database_options() {
+seeder::SeedOptions shared_database_options(int millions) {
+    const auto scale = static_cast<std::size_t>(millions);
     return seeder::SeedOptions{.seed = 20'250'614,
-                               .events = 1'000'000,
-                               .threads = 5'000,
-                               .edges = 200'000,
-                               .clipboard = seeder::default_clipboard_count(1'000'000),
+                               .events = scale * 1'000'000,
+                               .threads = scale * 5'000,
+                               .edges = scale * 200'000,
+                               .clipboard = seeder::default_clipboard_count(scale * 1'000'000),
                                .now = kBenchNow};
 }
 
-std::expected<fs::path, std::string> shared_database() {
-    const seeder::SeedOptions options = shared_database_options();
+std::expected<fs::path, std::string> shared_database(int millions) {
+    const seeder::SeedOptions options = shared_database_options(millions);
     const fs::path path = cached_path(options);
     std::error_code error;
     if (fs::exists(path, error)) {
@@ -82,8 +83,8 @@ std::expected<fs::path, std::string> copy_database(const fs::path& source, const
     return target;
 }
 
-std::expected<fs::path, std::string> copy_of_shared_database(const fs::path& folder) {
-    auto source = shared_database();
+std::expected<fs::path, std::string> copy_of_shared_database(const fs::path& folder, int millions) {
+    auto source = shared_database(millions);
     if (!source) {
         return std::unexpected(source.error());
     }

@@ -4,14 +4,13 @@
 #include "platform/user_folders.h"
 #include "records/json.h"
 #include "records/text.h"
+#include "store/event_counts.h"
 #include "store/schema.h"
 
 namespace torlu::store {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kBusyTimeoutMs = 5000;
 
 bool has_snoozed_until_column(Connection& connection) {
     auto statement = connection.prepare("PRAGMA table_info(work_threads)");
@@ -143,12 +142,11 @@ DbResult<void> Database::init_schema(Connection& connection) const {
     if (auto ran = seed->run(); !ran) {
         return std::unexpected(ran.error());
     }
-    // The timeline and the clipboard lists read the newest events first, and the thread detail
-    // reads one thread's edges; without these they scan the whole history on every call. Last, so
-    // that a busy collector delaying them holds up nothing else.
-    return connection.execute_batch(
-        "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
-        "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread ON thread_edges(thread_id);");
+    // Last, so that a busy collector delaying them holds up nothing else.
+    if (auto indexes = connection.execute_batch(kReadIndexes); !indexes) {
+        return indexes;
+    }
+    return ensure_event_counts(connection);
 }
 
 }  // namespace torlu::store

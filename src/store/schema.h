@@ -86,6 +86,27 @@ INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_ut
 INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_utc) VALUES ('user_blocked_domain', 0, 0);
 )sql";
 
+// The timeline and the clipboard lists read the newest events first; the thread lists walk the
+// threads by priority and stop once their limit is filled; the thread detail reads one thread's
+// edges and their event ids from the index alone. Without them each of these scans and sorts a
+// whole table on every call. The covering edge index serves every lookup by thread the older
+// one served, so that one goes once its replacement exists. The health counts the open threads
+// of its own (the collector's windows left out) by priority and snooze from the last index
+// alone, without reading a thread; the brief's recap walks the threads newest first.
+inline constexpr std::string_view kReadIndexes =
+    "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
+    "CREATE INDEX IF NOT EXISTS idx_work_threads_priority ON work_threads(priority, updated_at);"
+    "CREATE INDEX IF NOT EXISTS idx_work_threads_updated ON work_threads(updated_at);"
+    "CREATE INDEX IF NOT EXISTS idx_work_threads_open_counts "
+    "ON work_threads(priority, snoozed_until, status, title) "
+    "WHERE status = 'open' AND lower(title) NOT LIKE '%orvane%';"
+    "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread_events "
+    "ON thread_edges(thread_id, from_event_id, to_event_id);"
+    "DROP INDEX IF EXISTS idx_thread_edges_thread;";
+
+// How long a connection waits for the collector's write lock before giving up.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 inline constexpr std::string_view kConnectionPragmas =
     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
     "PRAGMA busy_timeout = 5000;";

@@ -44,9 +44,18 @@ TEST_F(HourCountsTest, AgreesWithPerEventConversionAcrossZonesAndOddValues) {
     for (int i = 0; i < 3000; ++i) {
         add(anywhen(random));
     }
-    for (std::int64_t change :
-         {1'710'054'000LL, 1'730'613'600LL, 1'712'415'600LL, 1'696'089'600LL}) {
+    // Daylight-saving changes, Monrovia's move from -0:44:30 to UTC (1972-01-07) and a leap
+    // second (the end of 2016).
+    for (std::int64_t change : {1'710'054'000LL, 1'730'613'600LL, 1'712'415'600LL, 1'696'089'600LL,
+                                63'593'070LL, 1'483'228'800LL}) {
         for (std::int64_t ts = change - 5400; ts < change + 5400; ts += 97) {
+            add(ts);
+        }
+    }
+    // The first and last seconds around a few hour starts, where an offset of minutes and
+    // seconds splits a quarter hour between two local hours.
+    for (std::int64_t hour_start : {1'700'002'800LL, 1'483'228'800LL + 3600, 94'348'800LL}) {
+        for (std::int64_t ts = hour_start - 45; ts < hour_start + 45; ts += 2) {
             add(ts);
         }
     }
@@ -60,10 +69,28 @@ TEST_F(HourCountsTest, AgreesWithPerEventConversionAcrossZonesAndOddValues) {
         "('real', 1700000000.5, 'x', 'a'), ('text', 'not a time', 'x', 'a'), "
         "('numeric-text', '1700003600', 'x', 'a'), ('blob', X'01', 'x', 'a')");
 
-    for (const char* zone : {"UTC", "TST-3", "America/New_York", "Europe/London", "Asia/Kolkata",
-                             "Asia/Kathmandu", "Australia/Lord_Howe", "Pacific/Chatham"}) {
-        testing::PinnedTimeZone pinned(zone);
-        EXPECT_EQ(brief::events_per_local_hour(ctx.context), counted_one_by_one()) << zone;
+    const char* const zones[] = {"UTC",
+                                 "TST-3",
+                                 "America/New_York",
+                                 "Europe/London",
+                                 "Asia/Kolkata",
+                                 "Asia/Kathmandu",
+                                 "Australia/Lord_Howe",
+                                 "Pacific/Chatham",
+                                 "right/UTC",
+                                 "Africa/Monrovia",
+                                 "XYZ-0:20",
+                                 "XYZ+5:30:15"};
+    // First from the maintained counts, then as a database without them is read.
+    for (const char* source : {"maintained counts", "every event"}) {
+        if (std::string_view(source) == "every event") {
+            execute("DROP TABLE event_quarter_counts");
+        }
+        for (const char* zone : zones) {
+            testing::PinnedTimeZone pinned(zone);
+            EXPECT_EQ(brief::events_per_local_hour(ctx.context), counted_one_by_one())
+                << zone << ", " << source;
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "store/event_counts.h"
+
 namespace torlu::privacy {
 namespace {
 
@@ -10,10 +12,13 @@ constexpr std::string_view kHeartbeat =
     "SELECT value FROM sync_state WHERE key = 'collector_heartbeat_utc' LIMIT 1";
 constexpr std::string_view kPauseAndThreshold =
     "SELECT capture_paused_until, brief_threshold FROM user_settings WHERE id = 1 LIMIT 1";
-// The collector's and this program's own windows never count as work.
+// The collector's and this program's own windows never count as work. Both counts are answered
+// from the index of open threads by priority (idx_work_threads_open_counts), which holds exactly
+// the threads these conditions allow; the unary plus keeps the planner off the snooze index,
+// whose range here holds nearly every thread.
 constexpr std::string_view kOpenBriefCount =
     "SELECT COUNT(*) FROM work_threads WHERE status = 'open' AND priority >= ?1 AND "
-    "snoozed_until <= ?2\n"
+    "+snoozed_until <= ?2\n"
     "             AND lower(title) NOT LIKE '%orvane%'";
 constexpr std::string_view kWeeklyCount =
     "SELECT COUNT(*) FROM work_threads WHERE status = 'open' AND ((priority >= 35.0 AND "
@@ -95,7 +100,10 @@ HealthReadings read_health_readings(store::Database& database, std::int64_t now)
     if (!connection) {
         return readings;
     }
-    readings.events_count = count(*connection, kCountEvents);
+    // The maintained counts answer without a pass over the events; a database without them
+    // (or one they cannot be read from) is counted directly.
+    const auto counted = store::counted_events(*connection);
+    readings.events_count = counted ? *counted : count(*connection, kCountEvents);
     readings.heartbeat_utc = heartbeat(*connection);
     pause_and_threshold(*connection, readings);
     readings.open_brief_count =

@@ -1,25 +1,43 @@
+#include <span>
+
+#include "store/event_counts.h"
+#include "store/schema.h"
 #include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {
 
-// Each statement on its own: a later failure leaves the earlier deletions done.
-constexpr const char* kWipeStatements[] = {
+// Each step on its own: a later failure leaves the earlier deletions done. The events (and their
+// counts) go between these two lists.
+constexpr const char* kBeforeEvents[] = {
     "DELETE FROM thread_edges;",
     "DELETE FROM work_threads;",
-    "DELETE FROM raw_events;",
+};
+constexpr const char* kAfterEvents[] = {
     "INSERT OR REPLACE INTO sync_state (key, value) VALUES ('last_synced_ts_utc', '0');",
     "VACUUM;",
 };
 
+DbResult<void> run_each(Connection& connection, std::span<const char* const> statements) {
+    for (const char* statement : statements) {
+        if (auto done = connection.execute_batch(statement); !done) {
+            return done;
+        }
+    }
+    return {};
+}
+
 // VACUUM leaves the rebuilt pages in the write-ahead log, where the old rows' pages may still be
 // read until a checkpoint; moving everything into the file and truncating the log ends that.
-// A reader of the collector can keep the log busy: the next checkpoint will do it then.
+// A reader of the collector can keep the log busy: then the next checkpoint does it, and the
+// wipe does not wait for that reader (the connection's busy timeout would hold it for seconds).
 void truncate_write_ahead_log(Connection& connection) {
+    sqlite3_busy_timeout(connection.handle(), 0);
     auto statement = connection.prepare("PRAGMA wal_checkpoint(TRUNCATE);");
     if (statement) {
         (void)statement->run();
     }
+    sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
 }
 
 }  // namespace
@@ -29,10 +47,14 @@ std::expected<void, std::string> wipe_local_history(Context& context) {
     if (!connection) {
         return std::unexpected(connection.error());
     }
-    for (const char* statement : kWipeStatements) {
-        if (auto done = connection->execute_batch(statement); !done) {
-            return done;
-        }
+    if (auto done = run_each(*connection, kBeforeEvents); !done) {
+        return done;
+    }
+    if (auto done = delete_all_events(*connection); !done) {
+        return done;
+    }
+    if (auto done = run_each(*connection, kAfterEvents); !done) {
+        return done;
     }
     truncate_write_ahead_log(*connection);
     return {};
