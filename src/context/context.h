@@ -4,6 +4,7 @@
 #include "context/shell.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/cloud_platform.h"
 #include "platform/environment.h"
 #include "platform/opener.h"
 #include "platform/process_probe.h"
@@ -27,6 +28,9 @@ struct Context {
     // The look at running processes for the collector's health; null means no probe, which
     // reads as "no collector runs" (the headless runner and tests).
     platform::ProcessProbe* process_probe = nullptr;
+    // HTTP, sealing and random bytes for the cloud account; null means the cloud is out of
+    // reach (every cloud operation then fails as if no client could be built).
+    platform::CloudPlatform* cloud = nullptr;
 };
 
 }  // namespace torlu

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "frame/headless/invoke_runner.h"
+#include "platform/http_client.h"
 #include "platform/posix/system_environment.h"
 
 // Runs one page command headlessly: JSON in, JSON out, side effects on stderr.
 int main(int argc, char** argv) {
+    torlu::platform::init_http_globally();
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto request = torlu::headless::parse_invoke_request(args);
     if (!request) {

@@ -12,6 +12,7 @@
 #include "frame/tray/tray_events.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/posix/system_clock.h"
+#include "platform/posix/system_cloud_platform.h"
 #include "policy/policy_file.h"
 #include "store/database.h"
 
@@ -188,7 +189,9 @@ int run_invoke(const InvokeRequest& request, const platform::Environment& env, s
     }
     LoggedOpener opener(log);
     LoggedClipboard clipboard(log);
+    platform::SystemCloudPlatform cloud(env);
     Context context{env, *clock, database, state, shell, opener, clipboard};
+    context.cloud = &cloud.get();
 
     std::optional<CommandAnswer> answer = drive_tray(context, request, *args);
     if (!answer) {

@@ -16,8 +16,10 @@
 #include "frame/startup/tray_icons.h"
 #include "frame/tray/tray_events.h"
 #include "platform/data_dir.h"
+#include "platform/http_client.h"
 #include "platform/posix/proc_process_probe.h"
 #include "platform/posix/system_clock.h"
+#include "platform/posix/system_cloud_platform.h"
 #include "platform/posix/system_environment.h"
 #include "platform/single_instance.h"
 #include "platform/url_scheme.h"
@@ -65,6 +67,7 @@ struct Startup {
     platform::SystemClock clock;
     store::Database database{env};
     platform::ProcProcessProbe process_probe;
+    platform::SystemCloudPlatform cloud{env};
     SetupInputs setup;
     std::unique_ptr<AppState> state;
 };
@@ -91,6 +94,7 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     Context context{startup.env, startup.clock, startup.database, *startup.state,
                     shell,       opener,        clipboard};
     context.process_probe = &startup.process_probe;
+    context.cloud = &startup.cloud.get();
     CommandDispatcher dispatcher(context);
     shell.set_command_handler([&dispatcher](Invocation invocation) {
         return dispatcher.dispatch(std::move(invocation));
@@ -133,6 +137,7 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
 }  // namespace
 
 int run_app(int argc, char** argv) {
+    platform::init_http_globally();
     Startup startup;
     if (auto opened = open_database_once(startup.database); !opened) {
         startup.setup.database_error = opened.error();

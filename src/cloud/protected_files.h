@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "context/context.h"
+#include "platform/file_lock.h"
+
+namespace torlu::cloud {
+
+// The cloud credentials never touch the disk in the clear and are never seen half-written. They
+// lie in the folder of the database file (the working folder when its path has none).
+
+inline constexpr std::string_view kUnsealFailed =
+#ifdef _WIN32
+    "Windows could not unlock the TORLU cloud session";
+#else
+    "The system keyring could not unlock the TORLU cloud session";
+#endif
+inline constexpr std::string_view kCredentialsBusy =
+    "TORLU cloud credentials are busy or inaccessible. Try again.";
+inline constexpr std::string_view kSessionUnreadable =
+    "Could not read the saved TORLU cloud session";
+// Credential files are small; a larger one is refused as unreadable.
+inline constexpr std::size_t kMaxCredentialFileBytes = std::size_t{1} << 20;
+
+std::filesystem::path session_file_path(const Context& context);     // auth-session.dpapi
+std::filesystem::path pending_login_path(const Context& context);    // auth-pending.dpapi
+std::filesystem::path credential_lock_path(const Context& context);  // auth-session.lock
+
+// Seals for the current user. The error names what failed, with the system's own description.
+std::expected<std::string, std::string> dpapi_protect(const Context& context,
+                                                      std::string_view plain);
+// Any failure (damaged, cut or foreign bytes, another user's or another key's) is kUnsealFailed.
+std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
+                                                        std::string_view sealed);
+
+// Writes bytes already sealed through a new owner-only temporary file that replaces `target` in
+// one move; the folder is not created. Errors: "Could not create a protected TORLU session
+// file", "Could not save the protected TORLU session", "Could not replace the protected TORLU
+// session"; after any of them the target is unchanged and no temporary file is left.
+std::expected<void, std::string> write_protected_file(const std::filesystem::path& target,
+                                                      std::string_view sealed);
+
+// The file's bytes; none when the file or its folder is missing; kSessionUnreadable for anything
+// else (a folder or a link in its place, no access, more than kMaxCredentialFileBytes).
+std::expected<std::optional<std::string>, std::string> read_protected_file(
+    const std::filesystem::path& path);
+
+// Held while the handle lives; dropping it releases the lock.
+using CredentialLock = std::unique_ptr<platform::FileLock>;
+
+// Serialises every change of the credential files across threads and processes: creates the
+// folder when missing (its error is the system's description), then tries up to 40 times, 50 ms
+// apart, while another holder has the lock. Not re-entrant: a holder must not take it again.
+// Anything but "busy", or still busy after the last attempt: kCredentialsBusy.
+std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context);
+
+// Deletes the saved session, then the pending sign-in; missing files are skipped. The caller
+// holds the credential lock. Error: "Could not remove the saved TORLU cloud session".
+std::expected<void, std::string> remove_saved_session(const Context& context);
+
+// 32 bytes from the system's cryptographic source, or "Could not create a secure pairing
+// challenge".
+std::expected<std::array<unsigned char, 32>, std::string> random_secret(const Context& context);
+
+}  // namespace torlu::cloud

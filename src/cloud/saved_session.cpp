@@ -1,0 +1,83 @@
+#include "cloud/saved_session.h"
+
+#include <openssl/sha.h>
+
+#include "cloud/cloud_request.h"
+#include "cloud/protected_files.h"
+#include "platform/base64.h"
+#include "records/strict_json.h"
+#include "store/database.h"
+
+namespace torlu::cloud {
+
+std::optional<OrderedJson> read_saved_session(const Context& context) {
+    auto sealed = read_protected_file(session_file_path(context));
+    if (!sealed || !*sealed) {
+        return std::nullopt;
+    }
+    auto plain = dpapi_unprotect(context, **sealed);
+    if (!plain) {
+        return std::nullopt;
+    }
+    return parse_json_value(*plain);
+}
+
+std::expected<Session, std::string> load_saved_session(const Context& context,
+                                                       std::string_view sealed) {
+    auto plain = dpapi_unprotect(context, sealed);
+    if (!plain) {
+        return std::unexpected(plain.error());
+    }
+    auto session = deserialize_session(*plain);
+    if (!session) {
+        return std::unexpected(std::string(kCredentialInvalid));
+    }
+    return std::move(*session);
+}
+
+std::expected<Session, std::string> load_session_file(const Context& context) {
+    auto sealed = read_protected_file(session_file_path(context));
+    if (!sealed) {
+        return std::unexpected(sealed.error());
+    }
+    if (!*sealed) {
+        return std::unexpected("No saved cloud session");
+    }
+    return load_saved_session(context, **sealed);
+}
+
+std::expected<std::string, std::string> load_backup_key(const Context& context,
+                                                        std::string_view sealed) {
+    auto plain = dpapi_unprotect(context, sealed);
+    if (!plain) {
+        return std::unexpected(plain.error());
+    }
+    auto value = parse_strict_json(*plain);
+    if (!value || !value->is_string()) {
+        return std::unexpected(std::string(kCredentialInvalid));
+    }
+    return value->get<std::string>();
+}
+
+std::string backup_key_name(std::string_view tenant_id) {
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+    SHA256(reinterpret_cast<const unsigned char*>(tenant_id.data()), tenant_id.size(),
+           digest.data());
+    return platform::base64url_encode(digest);
+}
+
+std::filesystem::path backup_key_path(const Context& context, std::string_view tenant_id) {
+    return context.database.database_folder() / ("opaque-" + backup_key_name(tenant_id) + ".dpapi");
+}
+
+std::expected<void, std::string> write_sealed_file(const Context& context,
+                                                   const std::filesystem::path& target,
+                                                   std::string_view plain) {
+    auto sealed = dpapi_protect(context, plain);
+    if (!sealed) {
+        return std::unexpected(sealed.error());
+    }
+    return write_protected_file(target, *sealed);
+}
+
+}  // namespace torlu::cloud

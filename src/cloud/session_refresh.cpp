@@ -1,0 +1,82 @@
+#include "cloud/session_refresh.h"
+
+#include "cloud/cloud_request.h"
+#include "cloud/protected_files.h"
+#include "cloud/saved_session.h"
+#include "cloud/service_url.h"
+#include "cloud/session_expiry.h"
+#include "cloud/tokens.h"
+
+namespace torlu::cloud {
+namespace {
+
+constexpr std::string_view kSessionExpired = "Your TORLU session expired. Sign in again.";
+constexpr std::int64_t kLongestLifetime = 900;
+
+bool complete(const RefreshedSession& refreshed) {
+    return is_opaque_token(refreshed.refresh_token) && !refreshed.token.empty() &&
+           refreshed.expires_in >= 1 && refreshed.expires_in <= kLongestLifetime;
+}
+
+std::unexpected<std::string> fail(std::string_view text) {
+    return std::unexpected(std::string(text));
+}
+
+}  // namespace
+
+std::expected<void, std::string> refresh_session(const Context& context, bool force) {
+    auto lock = lock_cloud_credentials(context);
+    if (!lock) {
+        return std::unexpected(lock.error());
+    }
+    auto session = load_session_file(context);
+    if (!session) {
+        return std::unexpected(session.error());
+    }
+    if (!force && !is_due_for_refresh(session->expires_at, unix_now(context.clock))) {
+        return {};
+    }
+    if (!is_opaque_token(session->refresh_token)) {
+        return fail(kSessionExpired);
+    }
+    auto base = session_base_url(context.env, session->cloud_url);
+    if (!base) {
+        return std::unexpected(base.error());
+    }
+    auto client = build_cloud_client(context);
+    if (!client) {
+        return std::unexpected(client.error());
+    }
+    auto endpoint = resolve_endpoint(*base, "/auth/refresh");
+    if (!endpoint) {
+        return fail("Invalid TORLU refresh URL");
+    }
+    OrderedJson body = OrderedJson::object();
+    body["refresh_token"] = session->refresh_token;
+    auto response = (*client)->send(cloud_request("POST", *endpoint, body));
+    if (!response) {
+        return fail("Could not refresh the TORLU session");
+    }
+    if (response->status == 401) {
+        return fail(kSessionExpired);
+    }
+    if (response->status < 200 || response->status > 299) {
+        return fail("TORLU session refresh is unavailable");
+    }
+    auto refreshed = response->body_over_limit
+                         ? json_decode::Result<RefreshedSession>(std::unexpected("too large"))
+                         : deserialize_refreshed_session(response->body);
+    if (!refreshed) {
+        return fail("TORLU returned an invalid refreshed session");
+    }
+    if (!complete(*refreshed)) {
+        return fail("TORLU returned incomplete refreshed credentials");
+    }
+    session->token = refreshed->token;
+    session->refresh_token = refreshed->refresh_token;
+    session->sealed_at = unix_now(context.clock);
+    session->expires_at = expiry_after(session->sealed_at, refreshed->expires_in);
+    return write_sealed_file(context, session_file_path(context), serialize_session(*session));
+}
+
+}  // namespace torlu::cloud

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace torlu::platform {
+
+// An exclusive lock on a file, shared by every thread and process that locks the same file and
+// held until the handle is dropped. It belongs to the open file, not to the process, so a second
+// attempt from the same process is refused like one from another process. Child processes never
+// inherit it.
+class FileLock {
+  public:
+    virtual ~FileLock() = default;
+};
+
+enum class LockFailure { Busy, Failed };
+
+struct LockError {
+    LockFailure failure;
+    std::string text;  // the OS error
+};
+
+// One attempt, without waiting: `Busy` when another holder has the lock, `Failed` for anything
+// else (a folder in the file's place, no access). The file is created empty (owner-only) when
+// missing and its content is never touched.
+std::expected<std::unique_ptr<FileLock>, LockError> try_lock_file(
+    const std::filesystem::path& path);
+
+}  // namespace torlu::platform

@@ -1,0 +1,119 @@
+#include "platform/posix/curl_http_client.h"
+
+#include <curl/curl.h>
+
+namespace torlu::platform {
+namespace {
+
+struct CurlEasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct CurlListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
+using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+
+struct BodySink {
+    std::string* body;
+    std::size_t limit;
+    bool over_limit = false;
+};
+
+// Stops the transfer once the answer would pass the limit: returning less than was given makes
+// libcurl end it with a write error, which `send` tells apart from a transport failure.
+std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const std::size_t length = size * count;
+    if (sink->body->size() + length > sink->limit) {
+        sink->body->append(data, sink->limit - sink->body->size());
+        sink->over_limit = true;
+        return 0;
+    }
+    sink->body->append(data, length);
+    return length;
+}
+
+class CurlHttpClient final : public HttpClient {
+  public:
+    CurlHttpClient(CurlEasy handle, HttpLimits limits)
+        : handle_(std::move(handle)), limits_(limits) {}
+
+    std::expected<HttpResponse, std::string> send(const HttpRequest& request) override;
+
+  private:
+    CurlEasy handle_;
+    HttpLimits limits_;
+};
+
+std::expected<HttpResponse, std::string> CurlHttpClient::send(const HttpRequest& request) {
+    CURL* curl = handle_.get();
+    // Accept "*/*" stands as the only default; an empty "Expect:" keeps libcurl from waiting on
+    // a 100-continue round trip before sending a body.
+    curl_slist* raw_headers = curl_slist_append(nullptr, "Accept: */*");
+    raw_headers = curl_slist_append(raw_headers, "Expect:");
+    if (!request.body) {
+        // Keeps libcurl from naming a form type for the empty body it sends.
+        raw_headers = curl_slist_append(raw_headers, "Content-Type:");
+    }
+    for (const auto& header : request.headers) {
+        raw_headers = curl_slist_append(raw_headers, (header.name + ": " + header.value).c_str());
+    }
+    CurlList headers(raw_headers);
+    if (!headers) {
+        return std::unexpected("out of memory");
+    }
+
+    HttpResponse response;
+    BodySink sink{&response.body, limits_.max_body_bytes};
+    char error_text[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total_time.count()));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (request.direct) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+    if (request.body) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body->size()));
+    } else if (request.method != "GET" && request.method != "HEAD") {
+        // An empty body, said so with "Content-Length: 0", so the peer does not wait for one.
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && sink.over_limit)) {
+        return std::unexpected(error_text[0] != '\0' ? std::string(error_text)
+                                                     : std::string(curl_easy_strerror(result)));
+    }
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    response.body_over_limit = sink.over_limit;
+    return response;
+}
+
+}  // namespace
+
+void init_http_globally() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+std::expected<std::unique_ptr<HttpClient>, std::string> CurlHttpClientFactory::build() const {
+    CurlEasy handle(curl_easy_init());
+    if (!handle) {
+        return std::unexpected("curl_easy_init failed");
+    }
+    return std::make_unique<CurlHttpClient>(std::move(handle), limits_);
+}
+
+}  // namespace torlu::platform

@@ -1,0 +1,185 @@
+#include "cloud/protected_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "platform/fake/fake_random_source.h"
+#include "support/test_context.h"
+
+namespace torlu::cloud {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// A second process that takes the credential lock, says so through a pipe, holds it for
+// `hold` and exits. Only system calls run between fork and exit.
+class LockHoldingChild {
+  public:
+    LockHoldingChild(const fs::path& lock_path, milliseconds hold) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+                ::_exit(1);
+            }
+            (void)::write(ready[1], "x", 1);
+            const struct timespec pause {
+                static_cast<time_t>(hold.count() / 1000),
+                    static_cast<long>(hold.count() % 1000) * 1'000'000
+            };
+            ::nanosleep(&pause, nullptr);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the child never took the lock";
+        ::close(ready[0]);
+    }
+    ~LockHoldingChild() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+struct ProtectedFilesTest : ::testing::Test {
+    testing::TestContext t;
+    const Context& context = t.context;
+    fs::path folder = t.database.database_folder();
+};
+
+TEST_F(ProtectedFilesTest, CredentialFilesLieBesideTheDatabase) {
+    EXPECT_EQ(session_file_path(context), folder / "auth-session.dpapi");
+    EXPECT_EQ(pending_login_path(context), folder / "auth-pending.dpapi");
+    EXPECT_EQ(credential_lock_path(context), folder / "auth-session.lock");
+
+    t.env.set("ORVANE_TORLU_DB", "torlu.db");
+    EXPECT_EQ(session_file_path(context), fs::path("auth-session.dpapi"));
+    EXPECT_EQ(pending_login_path(context), fs::path("auth-pending.dpapi"));
+}
+
+TEST_F(ProtectedFilesTest, SealedBytesOpenOnlyAsTheyWere) {
+    auto sealed = dpapi_protect(context, R"({"token":"t"})");
+    ASSERT_TRUE(sealed) << sealed.error();
+    EXPECT_EQ(sealed->find("token"), std::string::npos) << "nothing in the clear";
+    EXPECT_EQ(dpapi_unprotect(context, *sealed), R"({"token":"t"})");
+
+    std::string changed = *sealed;
+    changed.back() = static_cast<char>(changed.back() ^ 1);
+    EXPECT_EQ(dpapi_unprotect(context, changed).error(), kUnsealFailed);
+    EXPECT_EQ(dpapi_unprotect(context, "plain text").error(), kUnsealFailed);
+
+    // Sealed under another user's key.
+    testing::TestContext other;
+    EXPECT_EQ(dpapi_unprotect(other.context, *sealed).error(), kUnsealFailed);
+}
+
+TEST_F(ProtectedFilesTest, WritesAndReadsMapToTheirFixedTexts) {
+    fs::create_directories(folder);
+    const fs::path target = session_file_path(context);
+    ASSERT_TRUE(write_protected_file(target, "sealed-1"));
+    EXPECT_EQ(read_protected_file(target).value(), std::optional<std::string>("sealed-1"));
+    EXPECT_EQ(read_protected_file(folder / "absent").value(), std::nullopt);
+    EXPECT_EQ(read_protected_file(folder / "absent-folder" / "x").value(), std::nullopt);
+
+    EXPECT_EQ(write_protected_file(folder / "no-such-folder" / "x", "s").error(),
+              "Could not create a protected TORLU session file");
+    fs::create_directories(folder / "in-the-way" / "child");
+    EXPECT_EQ(write_protected_file(folder / "in-the-way", "s").error(),
+              "Could not replace the protected TORLU session");
+    EXPECT_EQ(read_protected_file(folder / "in-the-way").error(), kSessionUnreadable);
+
+    // Past 1 MiB a credential file is not read at all.
+    std::ofstream(folder / "huge") << std::string(kMaxCredentialFileBytes + 1, 'x');
+    EXPECT_EQ(read_protected_file(folder / "huge").error(), kSessionUnreadable);
+    std::ofstream(folder / "exact") << std::string(kMaxCredentialFileBytes, 'x');
+    EXPECT_EQ(read_protected_file(folder / "exact")->value_or("").size(), kMaxCredentialFileBytes);
+
+    // A link planted in a shared folder does not redirect a read.
+    fs::create_symlink(target, folder / "linked");
+    EXPECT_EQ(read_protected_file(folder / "linked").error(), kSessionUnreadable);
+}
+
+TEST_F(ProtectedFilesTest, RemovingTheSessionDeletesBothFilesAndKeepsTheRest) {
+    fs::create_directories(folder);
+    EXPECT_TRUE(remove_saved_session(context)) << "nothing there is fine";
+    for (const char* name :
+         {"auth-session.dpapi", "auth-pending.dpapi", "auth-session.lock", "opaque-abc.dpapi"}) {
+        std::ofstream(folder / name) << "x";
+    }
+    ASSERT_TRUE(remove_saved_session(context));
+    EXPECT_FALSE(fs::exists(folder / "auth-session.dpapi"));
+    EXPECT_FALSE(fs::exists(folder / "auth-pending.dpapi"));
+    EXPECT_TRUE(fs::exists(folder / "auth-session.lock"));
+    EXPECT_TRUE(fs::exists(folder / "opaque-abc.dpapi"));
+
+    fs::create_directories(folder / "auth-session.dpapi" / "x");
+    std::ofstream(folder / "auth-pending.dpapi") << "x";
+    EXPECT_EQ(remove_saved_session(context).error(),
+              "Could not remove the saved TORLU cloud session");
+    EXPECT_TRUE(fs::exists(folder / "auth-pending.dpapi")) << "the second is not attempted";
+}
+
+TEST_F(ProtectedFilesTest, RandomSecretsAreFreshOrFailWithTheirText) {
+    auto first = random_secret(context);
+    auto second = random_secret(context);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+
+    platform::FakeRandomSource failing;
+    failing.failing = true;
+    platform::CloudPlatform broken{t.http, t.sealer, failing};
+    Context without_random = context;
+    without_random.cloud = &broken;
+    EXPECT_EQ(random_secret(without_random).error(), "Could not create a secure pairing challenge");
+}
+
+TEST_F(ProtectedFilesTest, TheLockCreatesItsFolderAndWaitsForAShortHolder) {
+    {
+        auto lock = lock_cloud_credentials(context);
+        ASSERT_TRUE(lock) << lock.error();
+        EXPECT_TRUE(fs::exists(credential_lock_path(context)));
+    }
+    LockHoldingChild child(credential_lock_path(context), milliseconds(500));
+    auto lock = lock_cloud_credentials(context);
+    EXPECT_TRUE(lock) << "taken once the child let go";
+}
+
+TEST_F(ProtectedFilesTest, TheLockGivesUpOnALongHolderAndIsNotReentrant) {
+    {
+        auto held = lock_cloud_credentials(context);
+        ASSERT_TRUE(held);
+        // Same process, same thread: refused like any other holder.
+        EXPECT_EQ(lock_cloud_credentials(context).error(), kCredentialsBusy);
+    }
+    LockHoldingChild child(credential_lock_path(context), milliseconds(3000));
+    EXPECT_EQ(lock_cloud_credentials(context).error(), kCredentialsBusy);
+}
+
+TEST_F(ProtectedFilesTest, TheLockFailsAtOnceForAFolderInItsPlaceOrAFileForItsFolder) {
+    fs::create_directories(credential_lock_path(context) / "x");
+    EXPECT_EQ(lock_cloud_credentials(context).error(), kCredentialsBusy);
+
+    std::ofstream(t.dir / "plain-file") << "x";
+    t.env.set("ORVANE_TORLU_DB", (t.dir / "plain-file" / "db" / "torlu.db").string());
+    auto refused = lock_cloud_credentials(context);
+    ASSERT_FALSE(refused);
+    const std::string error = refused.error();
+    EXPECT_NE(error, kCredentialsBusy);
+    EXPECT_NE(error.find("(os error"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace torlu::cloud

@@ -1,0 +1,178 @@
+#include "cloud/session_refresh.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "cloud/protected_files.h"
+#include "platform/fake/fake_http_client.h"
+#include "support/cloud_test_context.h"
+
+namespace torlu::cloud {
+namespace {
+
+const std::string kNewRefreshToken(43, 'N');
+
+std::string refreshed_answer(std::string token, std::string refresh_token, std::string expires_in) {
+    return R"({"token":")" + token + R"(","refresh_token":")" + refresh_token +
+           R"(","expires_in":)" + expires_in + R"(,"ignored":true})";
+}
+
+struct RefreshTest : ::testing::Test {
+    testing::CloudTestContext t;
+    const Context& context = t.context;
+
+    std::string session_bytes() const {
+        return testing::CloudTestContext::file_bytes(session_file_path(context));
+    }
+};
+
+TEST_F(RefreshTest, ADueSessionIsRenewedAndSealedAgain) {
+    Session session = t.fresh_session();
+    session.expires_at = t.clock.now_unix() + 10;
+    session.tenant_sync_key = "a2V5";
+    t.save_session(session);
+    t.service.answer("/auth/refresh", 200, refreshed_answer("access-2", kNewRefreshToken, "600"));
+    t.clock.advance(3);
+
+    ASSERT_TRUE(refresh_session(context, false));
+    const auto requests = t.service.requests_to("/auth/refresh");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, R"({"refresh_token":")" + session.refresh_token + "\"}");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+    EXPECT_FALSE(requests[0].header("Authorization"));
+
+    Session expected = session;
+    expected.token = "access-2";
+    expected.refresh_token = kNewRefreshToken;
+    expected.sealed_at = t.clock.now_unix();
+    expected.expires_at = t.clock.now_unix() + 600;
+    EXPECT_EQ(t.saved_session(), expected) << "expires_in, cloud_url and the rest stay";
+}
+
+TEST_F(RefreshTest, OnlyADueOrForcedSessionIsRefreshed) {
+    Session session = t.fresh_session();
+    session.expires_at = t.clock.now_unix() + 31;
+    t.save_session(session);
+    t.service.answer("/auth/refresh", 200, refreshed_answer("access-2", kNewRefreshToken, "600"));
+    ASSERT_TRUE(refresh_session(context, false));
+    EXPECT_TRUE(t.service.requests().empty()) << "31 s left: not due";
+
+    t.clock.advance(1);  // exactly 30 s left: due
+    ASSERT_TRUE(refresh_session(context, false));
+    EXPECT_EQ(t.service.requests().size(), 1u);
+
+    ASSERT_TRUE(refresh_session(context, true));
+    EXPECT_EQ(t.service.requests().size(), 2u) << "forced, although fresh";
+}
+
+TEST_F(RefreshTest, RefusedOrBrokenRefreshesLeaveTheFileByteForByte) {
+    const struct {
+        int status;
+        std::string body;
+        const char* error;
+    } cases[] = {
+        {401, R"({"error":"expired"})", "Your TORLU session expired. Sign in again."},
+        {500, "{}", "TORLU session refresh is unavailable"},
+        {302, "", "TORLU session refresh is unavailable"},
+        {200, "not json", "TORLU returned an invalid refreshed session"},
+        {200, R"({"token":"a","refresh_token":"b"})",
+         "TORLU returned an invalid refreshed session"},
+        {200, R"({"token":"a","refresh_token":"b","expires_in":"600"})",
+         "TORLU returned an invalid refreshed session"},
+        {200, std::string(5u << 20, ' ') + "{}", "TORLU returned an invalid refreshed session"},
+        {200, refreshed_answer("a", kNewRefreshToken, "0"),
+         "TORLU returned incomplete refreshed credentials"},
+        {200, refreshed_answer("a", kNewRefreshToken, "901"),
+         "TORLU returned incomplete refreshed credentials"},
+        {200, refreshed_answer("a", kNewRefreshToken, "-5"),
+         "TORLU returned incomplete refreshed credentials"},
+        {200, refreshed_answer("", kNewRefreshToken, "600"),
+         "TORLU returned incomplete refreshed credentials"},
+        {200, refreshed_answer("a", std::string(42, 'N'), "600"),
+         "TORLU returned incomplete refreshed credentials"},
+        {200, refreshed_answer("a", std::string(42, 'N') + "=", "600"),
+         "TORLU returned incomplete refreshed credentials"},
+    };
+    Session session = t.fresh_session();
+    session.expires_at = 1;
+    t.save_session(session);
+    const std::string before = session_bytes();
+    for (const auto& c : cases) {
+        testing::ScriptedAnswer answer;
+        answer.status = c.status;
+        answer.body = c.body;
+        t.service.answer("/auth/refresh", answer);
+        auto refreshed = refresh_session(context, false);
+        ASSERT_FALSE(refreshed) << c.body.substr(0, 80);
+        EXPECT_EQ(refreshed.error(), c.error) << c.status << " " << c.body.substr(0, 80);
+        EXPECT_EQ(session_bytes(), before);
+    }
+}
+
+TEST_F(RefreshTest, NothingIsSentWithoutAUsableSessionOrService) {
+    EXPECT_EQ(refresh_session(context, true).error(), "No saved cloud session");
+
+    Session session = t.fresh_session();
+    session.refresh_token = std::string(44, 'r');
+    t.save_session(session);
+    EXPECT_EQ(refresh_session(context, true).error(), "Your TORLU session expired. Sign in again.");
+
+    session = t.fresh_session();
+    session.cloud_url = "http://192.168.0.5";
+    t.save_session(session);
+    EXPECT_EQ(refresh_session(context, true).error(),
+              "The TORLU service must use HTTPS or a loopback development address");
+    EXPECT_TRUE(t.service.requests().empty());
+
+    session.cloud_url = "";
+    t.save_session(session);
+    platform::FakeHttpClientFactory no_client;
+    no_client.failing_build = true;
+    platform::CloudPlatform broken{no_client, t.sealer, t.random};
+    Context without_client = context;
+    without_client.cloud = &broken;
+    EXPECT_EQ(refresh_session(without_client, true).error(),
+              "Could not initialize the TORLU cloud connection");
+
+    int closed_port = 0;
+    {
+        testing::FakeCloudService gone;
+        closed_port = gone.port();
+    }
+    t.env.set("ORVANE_CLOUD_SYNC_URL", "http://127.0.0.1:" + std::to_string(closed_port));
+    EXPECT_EQ(refresh_session(context, true).error(), "Could not refresh the TORLU session");
+}
+
+TEST_F(RefreshTest, TheSessionsOwnServiceIsUsedAndItsBasePathDropped) {
+    testing::FakeCloudService own;
+    own.answer("/auth/refresh", 200, refreshed_answer("access-2", kNewRefreshToken, "600"));
+    Session session = t.fresh_session();
+    session.cloud_url = own.base_url() + "/api/v2/";
+    t.save_session(session);
+    ASSERT_TRUE(refresh_session(context, true));
+    EXPECT_EQ(own.requests_to("/auth/refresh").size(), 1u);
+    EXPECT_TRUE(t.service.requests().empty());
+}
+
+TEST_F(RefreshTest, TwoRefreshesAtOnceUseTheRefreshTokenOnce) {
+    Session session = t.fresh_session();
+    session.expires_at = 1;
+    t.save_session(session);
+    testing::ScriptedAnswer slow;
+    slow.body = refreshed_answer("access-2", kNewRefreshToken, "600");
+    slow.delay = std::chrono::milliseconds(300);
+    t.service.answer("/auth/refresh", slow);
+
+    std::expected<void, std::string> other_result;
+    std::thread other([&] { other_result = refresh_session(context, false); });
+    auto mine = refresh_session(context, false);
+    other.join();
+    EXPECT_TRUE(mine);
+    EXPECT_TRUE(other_result);
+    EXPECT_EQ(t.service.requests_to("/auth/refresh").size(), 1u)
+        << "the second waited for the lock, found a fresh session and skipped";
+}
+
+}  // namespace
+}  // namespace torlu::cloud

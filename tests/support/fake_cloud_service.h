@@ -1,0 +1,82 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace torlu::testing {
+
+// What the fake service answers to one request.
+struct ScriptedAnswer {
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+    // Waited out before answering.
+    std::chrono::milliseconds delay{0};
+    // Sent as the `Location` header (for 3xx answers).
+    std::optional<std::string> location;
+};
+
+// One request as the fake service received it.
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> headers;  // names as sent
+    std::string body;
+
+    // The first value of a header (names compared without regard to case), if sent.
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+// A stand-in for the cloud service inside the test process, on 127.0.0.1 with a port of its own.
+// Answers are scripted per path: each request takes the next answer of its path not given yet,
+// and once all were given the last one answers again (answers added later come next). A path with
+// no script answers 404 {"error":"not scripted"}. Every request is recorded, whatever its method.
+class FakeCloudService {
+  public:
+    FakeCloudService();
+    FakeCloudService(const FakeCloudService&) = delete;
+    FakeCloudService& operator=(const FakeCloudService&) = delete;
+    ~FakeCloudService();
+
+    // "http://127.0.0.1:PORT", for ORVANE_CLOUD_SYNC_URL.
+    std::string base_url() const;
+    int port() const { return port_; }
+
+    void answer(const std::string& path, ScriptedAnswer answer);
+    void answer(const std::string& path, int status, std::string body) {
+        ScriptedAnswer scripted;
+        scripted.status = status;
+        scripted.body = std::move(body);
+        answer(path, std::move(scripted));
+    }
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests_to(std::string_view path) const;
+
+  private:
+    ScriptedAnswer next_answer(const std::string& path);
+
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    struct Script {
+        std::vector<ScriptedAnswer> answers;
+        std::size_t given = 0;
+    };
+    std::map<std::string, Script> script_;
+    std::vector<RecordedRequest> requests_;
+};
+
+}  // namespace torlu::testing
