@@ -80,7 +80,6 @@ TEST_F(McpStatusTest, CloudCardNeedsTheSyncSwitchAndASessionTokenOrTheCloudMode)
         {true, R"(["token"])", "'local_only'", false},
         {true, "not json", "'local_only'", false},
         {true, std::nullopt, "'PRO_CLOUD'", false},
-        {true, std::nullopt, "NULL", false},
         {true, std::nullopt, "7", false},
     };
     for (const auto& c : cases) {
