@@ -11,6 +11,7 @@
 #include "privacy/views/assistant_views.h"
 #include "store/threads/open_threads.h"
 #include "store/work_memory_fixture.h"
+#include "support/cloud_test_context.h"
 
 namespace torlu {
 
@@ -28,7 +29,7 @@ inline void PrintTo(const DirectLink& link, std::ostream* os) {
 // question can be worked out by hand.
 namespace torlu::testing {
 
-class AskFixture : public WorkMemoryFixture {
+class AskFixture : public WorkMemoryFixtureWith<CloudTestContext> {
   protected:
     void SetUp() override {
         insert(ThreadRow{.id = "report",

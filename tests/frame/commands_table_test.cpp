@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"[TORLU -> Orvane Handoff] Workspace clear \u2014 no active threads "
                    "pending.\""},
         DecodeCase{"issue_personal_mcp_token", R"({"label":null})",
-                   "error: TORLU: issue_personal_mcp_token is not built yet"},
+                   "error: No saved cloud session"},
         // flags, records and JSON values
         DecodeCase{"set_morning_report_pref", R"({"enabled":"yes"})",
                    "error: invalid args `enabled` for command `set_morning_report_pref`: "

@@ -23,7 +23,8 @@ inline void PrintTo(const ThreadChip& chip, std::ostream* os) {
 }  // namespace torlu
 
 // A test context with a fresh database and helpers that write rows the way the collector does,
-// shared by the work-memory command tests.
+// shared by the work-memory command tests; the tests of the cloud answers use it over a context
+// with a fake cloud service.
 namespace torlu::testing {
 
 // One row of `work_threads` with harmless defaults; tests change what they look at.
@@ -52,7 +53,8 @@ struct EventRow {
     std::string token = "";
 };
 
-class WorkMemoryFixture : public ::testing::Test {
+template <typename TestContextType>
+class WorkMemoryFixtureWith : public ::testing::Test {
   protected:
     void insert(const ThreadRow& row) {
         run("INSERT INTO work_threads (thread_id, title, category, status, root_goal, drift_notes, "
@@ -122,7 +124,7 @@ class WorkMemoryFixture : public ::testing::Test {
 
     std::int64_t now() const { return ctx.clock.now_unix(); }
 
-    TestContext ctx;
+    TestContextType ctx;
 
   private:
     template <typename Bind>
@@ -136,5 +138,7 @@ class WorkMemoryFixture : public ::testing::Test {
         ASSERT_TRUE(ran) << ran.error();
     }
 };
+
+using WorkMemoryFixture = WorkMemoryFixtureWith<TestContext>;
 
 }  // namespace torlu::testing

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "cloud/ask/ask_command.h"
+#include "cloud/assistants/config_snippet.h"
+#include "cloud/assistants/mcp_status.h"
+#include "cloud/assistants/personal_token.h"
 #include "frame/commands/command_glue.h"
 #include "frame/commands/command_row.h"
 #include "frame/windows/window_commands.h"
@@ -30,7 +34,7 @@ constexpr std::string_view kPairingInterrupted = "TORLU pairing was interrupted"
 //
 // Sorted by name, so a lookup is a binary search over exact bytes.
 constexpr std::array kCommands = {
-    command<"ask_torlu", not_built, arg::Text<"query">>(worker),
+    command<"ask_torlu", &cloud::ask_torlu, arg::Text<"query">>(worker),
     // Two names for one body: the vault view and the settings view both offer the wipe.
     command<"clear_local_vault", &store::wipe_local_history>(worker),
     // Once sign-in is built, a completed one also brings the policy's cloud sync in line with
@@ -43,8 +47,9 @@ constexpr std::array kCommands = {
     command<"get_capture_primitives", &privacy::get_capture_primitives>(worker),
     command<"get_collector_health", &privacy::get_collector_health>(worker),
     command<"get_daily_brief", &store::get_daily_brief, arg::Text<"dateIso">>(worker),
-    command<"get_mcp_config_snippet", not_built, arg::Text<"client">, arg::Text<"mode">>(worker),
-    command<"get_mcp_status", not_built>(worker),
+    command<"get_mcp_config_snippet", &cloud::get_mcp_config_snippet, arg::Text<"client">,
+            arg::Text<"mode">>(worker),
+    command<"get_mcp_status", &cloud::get_mcp_status>(worker),
     command<"get_morning_report_pref", &glue::get_morning_report_pref>(worker),
     command<"get_open_loops", &store::get_open_loops, arg::Number<"minPriority">>(worker),
     command<"get_privacy_stats", &privacy::get_privacy_stats>(worker),
@@ -53,7 +58,8 @@ constexpr std::array kCommands = {
     command<"get_threads_by_bucket", &store::get_threads_by_bucket, arg::Text<"bucket">,
             arg::OptionalText<"searchQuery">>(worker),
     command<"get_vault_policy", &privacy::get_vault_policy>(worker),
-    command<"issue_personal_mcp_token", not_built, arg::OptionalText<"label">>(worker),
+    command<"issue_personal_mcp_token", &cloud::issue_personal_mcp_token,
+            arg::OptionalText<"label">>(worker),
     command<"list_timeline_snapshots", &store::list_timeline_snapshots, arg::Text<"dateIso">>(
         worker),
     command<"list_work_threads", &store::list_work_threads, arg::OptionalText<"filter">>(worker),
