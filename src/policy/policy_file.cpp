@@ -153,7 +153,7 @@ std::expected<PolicyFile, std::string> change_policy(
     }
     // Other processes (the runner, a second program) change the file too: the change from
     // reading to writing is theirs or ours, never both.
-    auto file_lock = platform::FileLock::acquire(policy_lock_path(env));
+    auto file_lock = platform::lock_file(policy_lock_path(env));
     if (!file_lock) {
         return std::unexpected(file_lock.error());
     }
