@@ -6,6 +6,7 @@
 #include "privacy/health/collector_health.h"
 #include "privacy/health/health_readings.h"
 #include "privacy/views/privacy_views.h"
+#include "records/record_json.h"
 #include "records/work_memory_views.h"
 #include "store/brief/brief_parts.h"
 #include "store/schema.h"
@@ -103,7 +104,7 @@ void BM_GetCollectorHealth(benchmark::State& state) {
             state.SkipWithError(health.error().c_str());
             return;
         }
-        const std::string text = to_compact_text(collector_health_to_json(*health));
+        const std::string text = to_compact_text(to_ordered_json(*health));
         benchmark::DoNotOptimize(text.data());
     }
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "records/strict_json.h"
+#include "records/record_json.h"
 #include "records/user_settings.h"
 
 namespace {
@@ -16,7 +17,7 @@ void check(const torlu::OrderedJson& value) {
         return;
     }
     auto again = torlu::parse_call_arguments(
-        torlu::to_compact_text(torlu::user_settings_to_json(*settings)));
+        torlu::to_compact_text(torlu::to_ordered_json(*settings)));
     if (!again) {
         std::abort();
     }

@@ -5,6 +5,7 @@
 #include "frame/fake/fake_context.h"
 #include "privacy/health/health_readings.h"
 #include "records/json.h"
+#include "records/record_json.h"
 #include "records/work_memory_views.h"
 #include "seed-db/seeder.h"
 #include "store/brief/brief_parts.h"
@@ -25,7 +26,7 @@ struct Answers {
 
 Answers read_answers(FakeContext& context) {
     return Answers{.brief = to_compact_text(
-                       daily_brief_to_json(store::get_daily_brief(context.context, "2025-06-15"))),
+                       to_ordered_json(store::get_daily_brief(context.context, "2025-06-15"))),
                    .events = privacy::read_health_readings(context.database, kNow).events_count};
 }
 
