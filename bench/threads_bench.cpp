@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kMissingSearch = "no-such-words-anywhere";
 
 std::string answer_text(const std::vector<WorkThread>& threads) {
-    return to_compact_text(work_threads_to_json(threads));
+    return to_compact_text(to_ordered_json(threads));
 }
 
 // Small fixtures that differ only in their number of threads, for the scaling series.

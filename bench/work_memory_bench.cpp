@@ -42,7 +42,7 @@ void BM_GetThreadDetail(benchmark::State& state) {
             state.SkipWithError(detail.error().c_str());
             return;
         }
-        const std::string text = to_compact_text(thread_detail_to_json(*detail));
+        const std::string text = to_compact_text(to_ordered_json(*detail));
         benchmark::DoNotOptimize(text.data());
         items = detail->windowsAndFiles.size() + detail->chromeTabs.size();
     }
@@ -57,7 +57,7 @@ void BM_GetDailyBrief(benchmark::State& state) {
     }
     for (auto _ : state) {
         const DailyBrief brief = store::get_daily_brief(bench->context, "2025-06-15");
-        const std::string text = to_compact_text(daily_brief_to_json(brief));
+        const std::string text = to_compact_text(to_ordered_json(brief));
         benchmark::DoNotOptimize(text.data());
     }
 }
@@ -86,7 +86,7 @@ void BM_ListTimelineSnapshots(benchmark::State& state) {
             state.SkipWithError(snapshots.error().c_str());
             return;
         }
-        const std::string text = to_compact_text(timeline_snapshots_to_json(*snapshots));
+        const std::string text = to_compact_text(to_ordered_json(*snapshots));
         benchmark::DoNotOptimize(text.data());
     }
 }

@@ -176,23 +176,6 @@ json_decode::Result<ExclusionRule> decode_exclusion_rule(const OrderedJson& valu
     return decode_record(kRuleShape, value);
 }
 
-OrderedJson gate_policy_to_json(const GatePolicy& gates) {
-    OrderedJson out = OrderedJson::object();
-    out["requireApprovalExternal"] = gates.requireApprovalExternal;
-    out["shareActiveThreadOnly"] = gates.shareActiveThreadOnly;
-    out["autoRedactSecrets"] = gates.autoRedactSecrets;
-    return out;
-}
-
-OrderedJson exclusion_rule_to_json(const ExclusionRule& rule) {
-    OrderedJson out = OrderedJson::object();
-    out["id"] = rule.id;
-    out["label"] = rule.label;
-    out["policy"] = rule.policy;
-    out["removable"] = rule.removable;
-    return out;
-}
-
 std::string policy_to_text(const PolicyFile& policy) {
     OrderedJson out = OrderedJson::object();
     out["collector_state"] = policy.collector_state;
@@ -206,12 +189,8 @@ std::string policy_to_text(const PolicyFile& policy) {
         primitives[id] = enabled;
     }
     out["primitives"] = std::move(primitives);
-    out["gate_policies"] = gate_policy_to_json(policy.gate_policies);
-    OrderedJson exclusions = OrderedJson::array();
-    for (const auto& rule : policy.exclusions) {
-        exclusions.push_back(exclusion_rule_to_json(rule));
-    }
-    out["exclusions"] = std::move(exclusions);
+    out["gate_policies"] = to_ordered_json(policy.gate_policies);
+    out["exclusions"] = to_ordered_json(policy.exclusions);
     return out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 

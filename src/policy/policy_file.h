@@ -10,8 +10,8 @@
 
 #include "context/app_state.h"
 #include "platform/environment.h"
-#include "records/json.h"
 #include "records/json_decode.h"
+#include "records/record_json.h"
 
 namespace torlu::policy {
 
@@ -22,6 +22,7 @@ struct GatePolicy {
     bool autoRedactSecrets = true;
     bool operator==(const GatePolicy&) const = default;
 };
+TORLU_RECORD_JSON(GatePolicy, requireApprovalExternal, shareActiveThreadOnly, autoRedactSecrets)
 
 struct ExclusionRule {
     std::string id;
@@ -30,6 +31,7 @@ struct ExclusionRule {
     bool removable = false;
     bool operator==(const ExclusionRule&) const = default;
 };
+TORLU_RECORD_JSON(ExclusionRule, id, label, policy, removable)
 
 // The collector policy file, `collector-policy.json` in the data folder: how the application
 // configures the collector, which reads it at its own times.
@@ -71,8 +73,6 @@ std::string policy_to_text(const PolicyFile& policy);
 json_decode::Result<PolicyFile> parse_policy_text(std::string_view text);
 
 // Command traffic forms (camelCase gate keys, exclusion keys as in the file).
-OrderedJson gate_policy_to_json(const GatePolicy& gates);
-OrderedJson exclusion_rule_to_json(const ExclusionRule& rule);
 json_decode::Result<GatePolicy> decode_gate_policy(const OrderedJson& value);
 json_decode::Result<ExclusionRule> decode_exclusion_rule(const OrderedJson& value);
 

@@ -66,27 +66,6 @@ const std::array<FieldCodec, 12>& field_codecs() {
 
 }  // namespace
 
-OrderedJson user_settings_to_json(const UserSettings& s) {
-    OrderedJson out = OrderedJson::object();
-    out["onboardingCompleted"] = s.onboardingCompleted;
-    out["capturePausedUntil"] = s.capturePausedUntil;
-    out["watchedFolders"] = s.watchedFolders;
-    out["blockedApps"] = s.blockedApps;
-    out["blockedDomains"] = s.blockedDomains;
-    out["briefThreshold"] = s.briefThreshold;
-    out["syncMode"] = s.syncMode;
-    out["zeroKnowledgeBackup"] = s.zeroKnowledgeBackup;
-    out["accountEmail"] = s.accountEmail;
-    out["tenantId"] = s.tenantId;
-    out["deviceName"] = s.deviceName;
-    out["updatedAt"] = s.updatedAt;
-    return out;
-}
-
-void serialize_user_settings(const UserSettings& settings, std::string& out) {
-    out += to_compact_text(user_settings_to_json(settings));
-}
-
 Result<UserSettings> visit_user_settings_map(const OrderedJson& object) {
     const auto& codecs = field_codecs();
     UserSettings settings;

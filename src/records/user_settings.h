@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "records/json.h"
 #include "records/json_decode.h"
+#include "records/record_json.h"
 
 namespace torlu {
 
@@ -26,10 +26,9 @@ struct UserSettings {
 
     bool operator==(const UserSettings&) const = default;
 };
-
-// Command-result form: compact, keys in declaration order.
-void serialize_user_settings(const UserSettings& settings, std::string& out);
-OrderedJson user_settings_to_json(const UserSettings& settings);
+TORLU_RECORD_JSON(UserSettings, onboardingCompleted, capturePausedUntil, watchedFolders,
+                  blockedApps, blockedDomains, briefThreshold, syncMode, zeroKnowledgeBackup,
+                  accountEmail, tenantId, deviceName, updatedAt)
 
 json_decode::Result<UserSettings> visit_user_settings_map(const OrderedJson& object);
 json_decode::Result<UserSettings> visit_user_settings_seq(const OrderedJson& array);

@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "records/json.h"
+#include "records/record_json.h"
 #include "records/work_thread.h"
 
-// View records answered by the work-memory commands. Each is written once as a command result:
-// compact JSON, keys in declaration order, every key present, non-finite floats as null.
+// View records answered by the work-memory commands, each with its JSON form declared beside it.
 namespace torlu {
 
 struct WindowItem {
@@ -17,6 +16,7 @@ struct WindowItem {
     std::string pathOrProcess;
     std::string kind;
 };
+TORLU_RECORD_JSON(WindowItem, app, title, pathOrProcess, kind)
 
 struct ChromeTab {
     std::string title;
@@ -24,6 +24,7 @@ struct ChromeTab {
     std::string url;
     bool dirtyForm = false;
 };
+TORLU_RECORD_JSON(ChromeTab, title, domain, url, dirtyForm)
 
 struct WindowLayoutItem {
     std::string id;
@@ -34,6 +35,7 @@ struct WindowLayoutItem {
     double hPct = 0.0;
     bool active = false;
 };
+TORLU_RECORD_JSON(WindowLayoutItem, id, app, xPct, yPct, wPct, hPct, active)
 
 struct ThreadDetail {
     WorkThread thread;
@@ -43,6 +45,8 @@ struct ThreadDetail {
     std::vector<WindowLayoutItem> windowLayout;
     std::string lastClipboardSnippet;
 };
+TORLU_RECORD_JSON(ThreadDetail, thread, verifiedPill, windowsAndFiles, chromeTabs, windowLayout,
+                  lastClipboardSnippet)
 
 struct RestoreResult {
     std::string threadId;
@@ -50,6 +54,7 @@ struct RestoreResult {
     bool clipboardCopied = false;
     std::string summary;
 };
+TORLU_RECORD_JSON(RestoreResult, threadId, restoredCount, clipboardCopied, summary)
 
 struct BriefStats {
     std::uint64_t unfinishedHighStakes = 0;
@@ -57,6 +62,8 @@ struct BriefStats {
     std::string antiFatigueLabel;
     double antiFatigueRatio = 0.0;
 };
+TORLU_RECORD_JSON(BriefStats, unfinishedHighStakes, recoveryMinutesSaved, antiFatigueLabel,
+                  antiFatigueRatio)
 
 struct RecapItem {
     std::string threadId;
@@ -67,6 +74,8 @@ struct RecapItem {
     std::string primaryUri;
     std::uint64_t itemCount = 0;
 };
+TORLU_RECORD_JSON(RecapItem, threadId, title, whereLeftOff, goalReminder, timeLabel, primaryUri,
+                  itemCount)
 
 struct HourCadence {
     std::string hourLabel;
@@ -74,6 +83,7 @@ struct HourCadence {
     double intensity = 0.0;
     bool isPeak = false;
 };
+TORLU_RECORD_JSON(HourCadence, hourLabel, events, intensity, isPeak)
 
 struct ClipboardItem {
     std::string id;
@@ -82,6 +92,7 @@ struct ClipboardItem {
     std::string preview;
     std::string timestamp;
 };
+TORLU_RECORD_JSON(ClipboardItem, id, sourceApp, targetApp, preview, timestamp)
 
 struct DailyBrief {
     std::string dateIso;
@@ -93,6 +104,8 @@ struct DailyBrief {
     std::vector<HourCadence> hourlyCadence;
     std::vector<ClipboardItem> abandonedClipboard;
 };
+TORLU_RECORD_JSON(DailyBrief, dateIso, dateLabel, morningReportEnabled, stats, recapItems,
+                  priorityQueue, hourlyCadence, abandonedClipboard)
 
 struct TimelineSnapshot {
     std::string snapshotId;
@@ -111,33 +124,8 @@ struct TimelineSnapshot {
     std::vector<std::string> deltas;
     std::string prevTimeLabel;
 };
-
-// JSON values in declaration order, for the command table's answers.
-OrderedJson window_item_to_json(const WindowItem& item);
-OrderedJson chrome_tab_to_json(const ChromeTab& tab);
-OrderedJson window_layout_item_to_json(const WindowLayoutItem& item);
-OrderedJson thread_detail_to_json(const ThreadDetail& detail);
-OrderedJson restore_result_to_json(const RestoreResult& result);
-OrderedJson brief_stats_to_json(const BriefStats& stats);
-OrderedJson recap_item_to_json(const RecapItem& item);
-OrderedJson hour_cadence_to_json(const HourCadence& cadence);
-OrderedJson clipboard_item_to_json(const ClipboardItem& item);
-OrderedJson daily_brief_to_json(const DailyBrief& brief);
-OrderedJson timeline_snapshot_to_json(const TimelineSnapshot& snapshot);
-OrderedJson timeline_snapshots_to_json(const std::vector<TimelineSnapshot>& snapshots);
-
-// The same forms appended as compact text.
-void serialize_window_item(const WindowItem& item, std::string& out);
-void serialize_chrome_tab(const ChromeTab& tab, std::string& out);
-void serialize_window_layout_item(const WindowLayoutItem& item, std::string& out);
-void serialize_thread_detail(const ThreadDetail& detail, std::string& out);
-void serialize_restore_result(const RestoreResult& result, std::string& out);
-void serialize_brief_stats(const BriefStats& stats, std::string& out);
-void serialize_recap_item(const RecapItem& item, std::string& out);
-void serialize_hour_cadence(const HourCadence& cadence, std::string& out);
-void serialize_clipboard_item(const ClipboardItem& item, std::string& out);
-void serialize_daily_brief(const DailyBrief& brief, std::string& out);
-void serialize_timeline_snapshot(const TimelineSnapshot& snapshot, std::string& out);
-void serialize_timeline_snapshots(const std::vector<TimelineSnapshot>& snapshots, std::string& out);
+TORLU_RECORD_JSON(TimelineSnapshot, snapshotId, snapshotNumber, timeLabel, tsUtc, posPct,
+                  blockWidthPct, threadId, threadTitle, isCheckpoint, windows, chromeTabs,
+                  modifiedFiles, uris, deltas, prevTimeLabel)
 
 }  // namespace torlu

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "records/json.h"
+#include "records/record_json.h"
 
 namespace torlu {
 
@@ -15,6 +15,7 @@ struct ThreadChip {
 
     bool operator==(const ThreadChip&) const = default;
 };
+TORLU_RECORD_JSON(ThreadChip, label, kind)
 
 // One work thread as the pages and the export file see it. Owns every string and list.
 struct WorkThread {
@@ -38,16 +39,10 @@ struct WorkThread {
     std::int64_t updatedAt = 0;
 };
 
-// Command-result form: compact, keys in declaration order, non-finite scores as null.
-OrderedJson work_thread_to_json(const WorkThread& thread);
-void serialize_work_thread(const WorkThread& thread, std::string& out);
-// A list result: a JSON array of the command-result forms, in list order.
-OrderedJson work_threads_to_json(const std::vector<WorkThread>& threads);
-void serialize_work_threads(const std::vector<WorkThread>& threads, std::string& out);
-
-// JSON-value form for the export file: the same values with byte-wise sorted keys.
-Json work_thread_to_value(const WorkThread& thread);
-Json serialize_thread_chips(const std::vector<ThreadChip>& chips);
+// The pages' form keeps declaration order; the export file's value form sorts the keys.
+TORLU_RECORD_JSON(WorkThread, threadId, title, category, status, rootGoal, driftNotes, summary,
+                  effortScore, stakesScore, priority, stakesBadge, isHighStakes, windowCount,
+                  locationUris, chips, reasonPills, snoozedUntil, updatedAt)
 
 WorkThread clone_work_thread(const WorkThread& thread);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "policy/policy_file.h"
 #include "store/json_list_column.h"
 
 namespace torlu::store {
@@ -35,10 +34,6 @@ const std::string* first_error(const Results&... results) {
     const std::string* error = nullptr;
     ((error = (error == nullptr && !results) ? &results.error() : error), ...);
     return error;
-}
-
-bool is_paused(std::int64_t paused_until, std::int64_t now) {
-    return paused_until == -1 || paused_until > now;
 }
 
 DbResult<std::string> write_row(Connection& connection, const UserSettings& settings,
@@ -147,34 +142,14 @@ std::expected<UserSettings, std::string> get_settings(Context& context) {
     return read_user_settings_row(*statement, context.database);
 }
 
-std::expected<UserSettings, std::string> save_settings(Context& context,
-                                                       const UserSettings& settings) {
-    const std::int64_t now = context.clock.now_unix();
-    auto stored_sync_mode = [&]() -> DbResult<std::string> {
-        auto connection = context.database.open();
-        if (!connection) {
-            return std::unexpected(connection.error());
-        }
-        return write_row(*connection, settings, now);
-    }();
-    // A missing row stops here, before the policy or the pages hear of a save that did not happen.
-    if (!stored_sync_mode) {
-        return std::unexpected(stored_sync_mode.error());
+std::expected<std::string, std::string> write_settings(Context& context,
+                                                       const UserSettings& settings,
+                                                       std::int64_t now) {
+    auto connection = context.database.open();
+    if (!connection) {
+        return std::unexpected(connection.error());
     }
-    auto changed =
-        policy::change_policy(context.state, context.env, [&](policy::PolicyFile& policy) {
-            policy.cloud_sync_enabled = *stored_sync_mode != "local_only";
-            if (is_paused(settings.capturePausedUntil, now)) {
-                policy.collector_state = "paused";
-            } else if (policy.collector_state == "paused") {
-                policy.collector_state = "live";
-            }
-        });
-    if (!changed) {
-        return std::unexpected(changed.error());
-    }
-    (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
-    return get_settings(context);
+    return write_row(*connection, settings, now);
 }
 
 }  // namespace torlu::store

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 
@@ -17,9 +18,10 @@ DbResult<UserSettings> read_user_settings_row(Statement& statement, const Databa
 // Body of `get_settings`; also the read-back of every command that changes the row.
 std::expected<UserSettings, std::string> get_settings(Context& context);
 
-// Body of `save_settings`: writes the row (threshold clamped, update time now), brings the
-// collector policy in line, tells the pages, and answers the stored row.
-std::expected<UserSettings, std::string> save_settings(Context& context,
-                                                       const UserSettings& settings);
+// Writes the row from a page's copy (threshold clamped, update time `now`) and returns the sync
+// mode the row holds: the account columns change only through sign-in and logout.
+std::expected<std::string, std::string> write_settings(Context& context,
+                                                       const UserSettings& settings,
+                                                       std::int64_t now);
 
 }  // namespace torlu::store

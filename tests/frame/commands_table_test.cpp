@@ -76,6 +76,16 @@ TEST(CommandTable, HoldsExactlyTheContractNames) {
     EXPECT_EQ(names.size(), 44u);
 }
 
+TEST(CommandTable, OnlyTheWindowCommandsRunOnTheUiThread) {
+    const std::vector<std::string_view> window_commands = {
+        "open_main_window", "open_spotlight_window", "window_close", "window_minimize",
+        "window_toggle_maximize"};
+    for (const auto& entry : commands::command_table()) {
+        const bool window_command = std::ranges::count(window_commands, entry.name) == 1;
+        EXPECT_EQ(entry.runs_on == commands::RunsOn::ui_thread, window_command) << entry.name;
+    }
+}
+
 TEST(CommandTable, EveryCommandIsAnsweredExactlyOnceEvenWithoutArguments) {
     FrameFixture fixture;
     for (const auto& name : kCommandNames) {

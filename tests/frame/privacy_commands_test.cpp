@@ -3,6 +3,7 @@
 #include "commands_fixture.h"
 #include "platform/fake/fake_process_probe.h"
 #include "policy/policy_file.h"
+#include "support/default_vault_view.h"
 
 namespace torlu {
 namespace {
@@ -32,6 +33,23 @@ TEST(PrivacyCommands, PrivateShieldRelabelsTheTrayWithTheStartUpIcons) {
     answer_of(fixture, "update_vault_policy", R"({"patch":{"retentionDays":90}})");
     EXPECT_TRUE(fixture.take_log().empty());
     EXPECT_EQ(policy::load_policy(fixture.env).retention_days, 90u);
+}
+
+// The patch is read where it lies: a copy would recurse once per level and overflow the stack
+// long before a value this deep.
+TEST(PrivacyCommands, VaultPatchOfAnyDepthIsReadWithoutACopy) {
+    FrameFixture fixture;
+    OrderedJson deep = OrderedJson::array();
+    for (int level = 0; level < 1'000'000; ++level) {
+        OrderedJson outer = OrderedJson::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    OrderedJson args = OrderedJson::object();
+    args["patch"] = std::move(deep);
+    auto answer = fixture.invoke("update_vault_policy", std::move(args));
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ(to_compact_text(**answer), testing::kDefaultVaultView);
 }
 
 TEST(PrivacyCommands, PolicySwitchesReachTheFileAndTheirReaders) {

@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "platform/fake/fake_process_probe.h"
+#include "policy/policy_file.h"
 #include "privacy/health/collector_probe.h"
 #include "privacy/health/cpu_sampler.h"
 #include "privacy/health/database_size.h"
 #include "privacy/health/health_readings.h"
-#include "policy/policy_file.h"
 #include "support/test_context.h"
 
 namespace torlu::privacy {
@@ -316,7 +316,7 @@ TEST_F(CollectorHealthTest, FallsBackWhenNothingCanBeRead) {
     t.env.set("ORVANE_TORLU_DB", (t.dir / "blocker" / "torlu.db").string());
     t.env.unset("COMPUTERNAME");
     const CollectorHealth h = health();
-    EXPECT_EQ(to_compact_text(collector_health_to_json(h)),
+    EXPECT_EQ(to_compact_text(to_ordered_json(h)),
               "{\"state\":\"live\",\"cpuPct\":0.011,\"ramMb\":34.4,\"sqliteMb\":0.0,"
               "\"eventsCount\":0,\"machineName\":\"Quib-Work\",\"version\":\"2.1.3\",\"pid\":0,"
               "\"isActive\":false,\"isPaused\":false,\"pausedUntil\":0,\"lastHeartbeatUtc\":0,"

@@ -66,7 +66,7 @@ class PrivacyStatsTest : public ::testing::Test {
 
 TEST_F(PrivacyStatsTest, AFreshDatabaseReportsEightZeroRowsInOrder) {
     std::string text;
-    serialize_privacy_stats(stats(), text);
+    text += to_compact_text(to_ordered_json(stats()));
     std::string expected = "{\"totalBlocked\":0,\"reasons\":[";
     for (std::size_t i = 0; i < kPrivacyReasonCodes.size(); ++i) {
         const std::string code(kPrivacyReasonCodes[i]);

@@ -30,7 +30,7 @@ TEST(CollectorHealthRecord, WritesEveryKeyInOrderAlsoWithoutACollector) {
         .totalEvents = 12,
     };
     std::string out = "<";
-    serialize_collector_health(health, out);
+    out += to_compact_text(to_ordered_json(health));
     EXPECT_EQ(out,
               "<{\"state\":\"paused\",\"cpuPct\":0.011,\"ramMb\":34.4,\"sqliteMb\":4.0,"
               "\"eventsCount\":12,\"machineName\":\"TEST-PC\",\"version\":\"2.1.3\",\"pid\":0,"
@@ -44,7 +44,7 @@ TEST(CollectorHealthRecord, NonFiniteFiguresAreWrittenAsNull) {
     health.cpuPct = std::numeric_limits<double>::quiet_NaN();
     health.ramMb = std::numeric_limits<double>::infinity();
     health.sqliteMb = -std::numeric_limits<double>::infinity();
-    const OrderedJson json = collector_health_to_json(health);
+    const OrderedJson json = to_ordered_json(health);
     EXPECT_TRUE(json["cpuPct"].is_null());
     EXPECT_TRUE(json["ramMb"].is_null());
     EXPECT_TRUE(json["sqliteMb"].is_null());
@@ -66,7 +66,7 @@ TEST(VaultPolicyRecord, WritesTheExclusionsInTheirCommandForm) {
         .chromeMv3Paired = false,
     };
     std::string out;
-    serialize_vault_policy(vault, out);
+    out += to_compact_text(to_ordered_json(vault));
     EXPECT_EQ(out,
               "{\"privateShield\":true,\"retentionDays\":4294967295,\"cloudSyncEnabled\":false,"
               "\"connectedMcpCount\":2,\"sqliteMb\":0.25,\"dpapiBound\":true,"
@@ -84,7 +84,7 @@ TEST(PrivacyStatsRecord, EmptyListsAreWrittenAsEmptyArrays) {
         .blockedDomains = {"bank.example", "bank.example"},
     };
     std::string out;
-    serialize_privacy_stats(stats, out);
+    out += to_compact_text(to_ordered_json(stats));
     EXPECT_EQ(out,
               "{\"totalBlocked\":-3,\"reasons\":[{\"reason\":\"password_field\",\"label\":"
               "\"Password Fields\",\"droppedCount\":-3,\"lastEventUtc\":1700000000}],"
@@ -93,14 +93,14 @@ TEST(PrivacyStatsRecord, EmptyListsAreWrittenAsEmptyArrays) {
 
 TEST(CapturePrimitiveRecord, TheListIsAnArrayInTheGivenOrder) {
     std::string out;
-    serialize_capture_primitives({{"b", "B", "sub", true, false}, {"a", "A", "", false, true}},
-                                 out);
+    out += to_compact_text(to_ordered_json(std::vector<CapturePrimitive>{
+        {"b", "B", "sub", true, false}, {"a", "A", "", false, true}}));
     EXPECT_EQ(out,
               "[{\"id\":\"b\",\"title\":\"B\",\"subtitle\":\"sub\",\"enabled\":true,"
               "\"recommendedOff\":false},{\"id\":\"a\",\"title\":\"A\",\"subtitle\":\"\","
               "\"enabled\":false,\"recommendedOff\":true}]");
     out.clear();
-    serialize_capture_primitives({}, out);
+    out += to_compact_text(to_ordered_json(std::vector<CapturePrimitive>{}));
     EXPECT_EQ(out, "[]");
 }
 
@@ -114,7 +114,7 @@ TEST(McpStatusRecord, PoliciesAreOneObjectAndAMissingMessageIsNull) {
         .lastHandoffMessage = std::nullopt,
     };
     std::string out;
-    serialize_mcp_status(status, out);
+    out += to_compact_text(to_ordered_json(status));
     EXPECT_EQ(out,
               "{\"daemonPid\":4321,\"clients\":[{\"id\":\"claude\",\"name\":\"Claude Desktop\","
               "\"connected\":true,\"toolCount\":2,\"description\":\"Local\",\"tools\":"
@@ -136,7 +136,7 @@ TEST(AskAnswerRecord, AbsentOptionalTextsAreNullAndEmptyTextsStayTexts) {
         .aiBackend = std::nullopt,
     };
     std::string out;
-    serialize_ask_answer(without_match, out);
+    out += to_compact_text(to_ordered_json(without_match));
     EXPECT_EQ(out,
               "{\"headline\":\"H\",\"body\":\"B\",\"goalReminder\":\"\",\"matchedThreadId\":null,"
               "\"matchedThreadTitle\":null,\"directLinks\":[],\"hasExactMatch\":false,"
@@ -147,7 +147,7 @@ TEST(AskAnswerRecord, AbsentOptionalTextsAreNullAndEmptyTextsStayTexts) {
     with_match.matchedThreadTitle = "Budget";
     with_match.directLinks = {{"Sheet", "C:\\b.xlsx", "file"}};
     with_match.aiBackend = "cloud";
-    const OrderedJson json = ask_answer_to_json(with_match);
+    const OrderedJson json = to_ordered_json(with_match);
     EXPECT_EQ(json["matchedThreadId"], "");
     EXPECT_EQ(json["matchedThreadTitle"], "Budget");
     EXPECT_EQ(to_compact_text(json["directLinks"]),

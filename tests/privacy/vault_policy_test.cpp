@@ -139,7 +139,7 @@ TEST_F(VaultCommandsTest, AnEmptyPatchWritesTheDefaultPolicyAndAnswersTheDefault
     ASSERT_TRUE(vault) << vault.error();
     EXPECT_TRUE(policy_file_exists());
     EXPECT_EQ(stored(), policy::default_policy(t.env));
-    EXPECT_EQ(to_compact_text(vault_policy_to_json(*vault)), testing::kDefaultVaultView);
+    EXPECT_EQ(to_compact_text(to_ordered_json(*vault)), testing::kDefaultVaultView);
     EXPECT_TRUE(t.shell.events.empty());
 }
 
@@ -263,7 +263,7 @@ TEST(CapturePrimitives, ListsTheCatalogueInOrder) {
     const auto primitives = build_capture_primitives(policy);
     ASSERT_EQ(primitives.size(), 7u);
     std::string text;
-    serialize_capture_primitives(primitives, text);
+    text += to_compact_text(to_ordered_json(primitives));
     EXPECT_EQ(
         text,
         "[{\"id\":\"active_windows\",\"title\":\"Active Apps & Windows\",\"subtitle\":"

@@ -17,7 +17,7 @@ TEST(UserSettingsJson, SerializesCompactlyInDeclarationOrder) {
     UserSettings settings;
     settings.deviceName = "PC";
     std::string out;
-    serialize_user_settings(settings, out);
+    out += to_compact_text(to_ordered_json(settings));
     EXPECT_EQ(out, R"({"onboardingCompleted":false,"capturePausedUntil":0,"watchedFolders":[],)"
                    R"("blockedApps":[],"blockedDomains":[],"briefThreshold":65.0,)"
                    R"("syncMode":"local_only","zeroKnowledgeBackup":false,"accountEmail":"",)"

@@ -21,7 +21,7 @@ TEST(WorkMemoryViews, ThreadDetailWithEmptyListsKeepsEveryKey) {
     detail.verifiedPill = "Saved locally";
     detail.lastClipboardSnippet = "";
     std::string out;
-    serialize_thread_detail(detail, out);
+    out += to_compact_text(to_ordered_json(detail));
     EXPECT_TRUE(out.starts_with(R"({"thread":{"threadId":"t",)")) << out;
     EXPECT_TRUE(out.ends_with(R"(},"verifiedPill":"Saved locally","windowsAndFiles":[],)"
                               R"("chromeTabs":[],"windowLayout":[],"lastClipboardSnippet":""})"))
@@ -33,7 +33,7 @@ TEST(WorkMemoryViews, NestedRecordsInDeclarationOrder) {
     detail.windowsAndFiles = {{"VS Code", "main.cpp", "C:\\src\\main.cpp", "filesystem"}};
     detail.chromeTabs = {{"Docs", "docs.io", "https://docs.io", true}};
     detail.windowLayout = {{"w1", "Edge", 0.0, 12.5, 100.0, 50.0, true}};
-    const OrderedJson json = thread_detail_to_json(detail);
+    const OrderedJson json = to_ordered_json(detail);
     EXPECT_EQ(to_compact_text(json["windowsAndFiles"]),
               R"([{"app":"VS Code","title":"main.cpp","pathOrProcess":"C:\\src\\main.cpp",)"
               R"("kind":"filesystem"}])");
@@ -46,7 +46,7 @@ TEST(WorkMemoryViews, NestedRecordsInDeclarationOrder) {
 
 TEST(WorkMemoryViews, RestoreResultThatOpenedNothing) {
     std::string out;
-    serialize_restore_result({"t", 0, false, "Nothing to reopen"}, out);
+    out += to_compact_text(to_ordered_json(RestoreResult{"t", 0, false, "Nothing to reopen"}));
     EXPECT_EQ(out, R"({"threadId":"t","restoredCount":0,"clipboardCopied":false,)"
                    R"("summary":"Nothing to reopen"})");
 }
@@ -55,7 +55,7 @@ TEST(WorkMemoryViews, DailyBriefStatsIsOneObjectEvenWhenEmpty) {
     DailyBrief brief;
     brief.dateIso = "2024-05-01";
     brief.stats.antiFatigueRatio = std::numeric_limits<double>::quiet_NaN();
-    const OrderedJson json = daily_brief_to_json(brief);
+    const OrderedJson json = to_ordered_json(brief);
     EXPECT_EQ(keys_of(json),
               (std::vector<std::string>{"dateIso", "dateLabel", "morningReportEnabled", "stats",
                                         "recapItems", "priorityQueue", "hourlyCadence",
@@ -74,7 +74,7 @@ TEST(WorkMemoryViews, DailyBriefListsWriteTheirElements) {
     brief.hourlyCadence = {{"8a", 12, 0.5, true}};
     brief.abandonedClipboard = {{"e1", "Chrome", "VS Code", "Copied 42 characters", "09:15"}};
     std::string out;
-    serialize_daily_brief(brief, out);
+    out += to_compact_text(to_ordered_json(brief));
     const OrderedJson json = OrderedJson::parse(out);
     EXPECT_EQ(to_compact_text(json["recapItems"]),
               R"([{"threadId":"t","title":"Plan","whereLeftOff":"Pick up","goalReminder":"Ship",)"
@@ -95,7 +95,7 @@ TEST(WorkMemoryViews, TimelineSnapshotKeepsAllFifteenKeys) {
     snapshot.posPct = std::numeric_limits<double>::infinity();
     snapshot.windows = {"VS Code — main.cpp"};
     std::string out;
-    serialize_timeline_snapshots({snapshot}, out);
+    out += to_compact_text(to_ordered_json(std::vector<TimelineSnapshot>{snapshot}));
     EXPECT_EQ(out, R"([{"snapshotId":"snap_001","snapshotNumber":1,"timeLabel":"","tsUtc":-1,)"
                    R"("posPct":null,"blockWidthPct":0.0,"threadId":"","threadTitle":"",)"
                    R"("isCheckpoint":false,"windows":["VS Code — main.cpp"],"chromeTabs":[],)"

@@ -32,7 +32,7 @@ WorkThread sample_thread() {
 
 TEST(WorkThreadJson, CommandResultFormKeepsDeclarationOrder) {
     std::string out;
-    serialize_work_thread(sample_thread(), out);
+    out += to_compact_text(to_ordered_json(sample_thread()));
     EXPECT_EQ(
         out,
         R"({"threadId":"th_1","title":"Say \"hi\" \\ now\n\u0001","category":"engineering",)"
@@ -45,7 +45,7 @@ TEST(WorkThreadJson, CommandResultFormKeepsDeclarationOrder) {
 }
 
 TEST(WorkThreadJson, ValueFormSortsKeysBytewise) {
-    const Json value = work_thread_to_value(sample_thread());
+    const Json value = to_sorted_json(sample_thread());
     std::vector<std::string> keys;
     for (const auto& [key, _] : value.items()) {
         keys.push_back(key);
@@ -58,7 +58,7 @@ TEST(WorkThreadJson, ValueFormSortsKeysBytewise) {
     EXPECT_EQ(to_compact_text(value["chips"]), R"([{"kind":"file","label":"a.md"}])");
     EXPECT_EQ(value["snoozedUntil"], -7);
     EXPECT_EQ(value["title"], "Say \"hi\" \\ now\n\x01");
-    EXPECT_EQ(serialize_thread_chips({}), Json::array());
+    EXPECT_EQ(to_sorted_json(std::vector<ThreadChip>{}), Json::array());
 }
 
 TEST(WorkThreadJson, NonFiniteScoresAndEmptyListsInBothForms) {
@@ -69,8 +69,8 @@ TEST(WorkThreadJson, NonFiniteScoresAndEmptyListsInBothForms) {
     t.locationUris.clear();
     t.reasonPills.clear();
 
-    const OrderedJson result = work_thread_to_json(t);
-    const Json value = work_thread_to_value(t);
+    const OrderedJson result = to_ordered_json(t);
+    const Json value = to_sorted_json(t);
     for (const char* key : {"priority", "effortScore", "stakesScore"}) {
         EXPECT_TRUE(result[key].is_null()) << key;
         EXPECT_TRUE(value[key].is_null()) << key;
@@ -84,24 +84,23 @@ TEST(WorkThreadJson, NonFiniteScoresAndEmptyListsInBothForms) {
 
 TEST(WorkThreadJson, ListIsACompactArray) {
     std::string out;
-    serialize_work_threads({}, out);
+    out += to_compact_text(to_ordered_json(std::vector<WorkThread>{}));
     EXPECT_EQ(out, "[]");
     out.clear();
     WorkThread a;
     a.threadId = "a";
     WorkThread b;
     b.threadId = "b";
-    serialize_work_threads({a, b}, out);
+    out += to_compact_text(to_ordered_json(std::vector<WorkThread>{a, b}));
     EXPECT_EQ(out.front(), '[');
     EXPECT_NE(out.find("},{\"threadId\":\"b\""), std::string::npos) << out;
-    EXPECT_EQ(to_compact_text(work_threads_to_json({a, b})), out);
+    EXPECT_EQ(to_compact_text(to_ordered_json(std::vector<WorkThread>{a, b})), out);
 }
 
 TEST(WorkThreadClone, CopiesEveryField) {
     const WorkThread original = sample_thread();
     WorkThread copy = clone_work_thread(original);
-    EXPECT_EQ(to_compact_text(work_thread_to_json(copy)),
-              to_compact_text(work_thread_to_json(original)));
+    EXPECT_EQ(to_compact_text(to_ordered_json(copy)), to_compact_text(to_ordered_json(original)));
     copy.chips[0].label = "changed";
     copy.locationUris.push_back("more");
     EXPECT_EQ(original.chips[0].label, "a.md");

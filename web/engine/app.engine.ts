@@ -1,3 +1,4 @@
+import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
@@ -7,6 +8,12 @@ import { findUnsupported } from './findUnsupported';
 
 const port = inject('debuggingPort');
 const screenshotDir = inject('screenshotDir');
+const display = inject('display');
+
+/** The middle of the 64 px tray in the bottom-right corner of the 1600 x 1000 screen. */
+const TRAY_ICON = { x: 1568, y: 968 };
+/** The popover opens up and to the left of the click: 336 px left of it and 440 px above. */
+const POPOVER_CORNER = { x: TRAY_ICON.x - 336, y: TRAY_ICON.y - 440 };
 
 type Surface = 'main' | 'spotlight' | 'tray';
 const pages = new Map<Surface, CdpPage>();
@@ -170,29 +177,23 @@ describe('the spotlight and tray windows', () => {
     expect(spotlight.exceptions).toEqual([]);
   });
 
-  it('lays the tray card out inside its 336 x 392 window', async () => {
-    // The popover opens from a click on the tray icon, which a bare X server has no tray for: its
-    // page is measured at the window's size, and drawn for the screenshot in the shown spotlight
-    // window, which runs the same page.
-    const tray = await page('tray');
-    await tray.send('Emulation.setDeviceMetricsOverride', { width: 336, height: 392, deviceScaleFactor: 1, mobile: false });
-    await tray.waitFor(viewShown, 'tray-card');
-    const fits = await tray.call(() => {
-      const card = document.querySelector('[data-view="tray-card"]')!.getBoundingClientRect();
-      return card.bottom <= window.innerHeight && card.right <= window.innerWidth && card.height > 200;
+  it('opens the tray card from a click on the tray icon, inside its 336 x 392 window', async () => {
+    execFileSync('xdotool', ['mousemove', String(TRAY_ICON.x), String(TRAY_ICON.y), 'click', '1'], {
+      env: { ...process.env, DISPLAY: display },
     });
-    expect(fits).toBe(true);
+    const tray = await page('tray');
+    await tray.waitFor(() => document.visibilityState === 'visible');
+    await tray.waitFor(viewShown, 'tray-card');
+    await tray.waitFor(() => document.querySelector('[data-testid="tray-thread-title"]')?.textContent !== '');
+    const layout = await tray.call(() => {
+      const card = document.querySelector('[data-view="tray-card"]')!.getBoundingClientRect();
+      return {
+        window: [window.innerWidth, window.innerHeight, window.screenX, window.screenY],
+        fits: card.bottom <= window.innerHeight && card.right <= window.innerWidth && card.height > 200,
+      };
+    });
+    expect(layout).toEqual({ window: [336, 392, POPOVER_CORNER.x, POPOVER_CORNER.y], fits: true });
+    await keepScreenshot(tray, 'tray-window');
     expect(tray.exceptions).toEqual([]);
-
-    const spotlight = await page('spotlight');
-    await spotlight.send('Emulation.setDeviceMetricsOverride', { width: 336, height: 392, deviceScaleFactor: 1, mobile: false });
-    await spotlight.send('Page.navigate', { url: 'torlu://localhost/index.html?surface=tray' });
-    await spotlight.waitFor(viewShown, 'tray-card');
-    await spotlight.waitFor(() => document.querySelector('[data-testid="tray-thread-title"]')?.textContent !== '');
-    await keepScreenshot(spotlight, 'tray-window');
-    await spotlight.send('Emulation.clearDeviceMetricsOverride');
-    await spotlight.send('Page.navigate', { url: 'torlu://localhost/index.html?surface=spotlight' });
-    await spotlight.waitFor(viewShown, 'spotlight');
-    await spotlight.call(() => window.__TORLU__!.invoke('window_close', {}));
   });
 });

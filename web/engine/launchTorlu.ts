@@ -11,6 +11,7 @@ declare module 'vitest' {
   export interface ProvidedContext {
     debuggingPort: number;
     screenshotDir: string;
+    display: string;
   }
 }
 
@@ -44,6 +45,25 @@ function startXvfb(): Promise<{ server: ChildProcess; display: string }> {
     });
     server.once('error', fail);
     server.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}: ${errors}`)));
+  });
+}
+
+/** Answers once `child` has printed a line that starts with `word`. */
+function lineFrom(child: ChildProcess, word: string, what: string): Promise<void> {
+  return new Promise((done, fail) => {
+    let text = '';
+    const timer = setTimeout(() => fail(new Error(`${what} never said "${word}": ${text}`)), 60_000);
+    child.stdout?.on('data', (chunk) => {
+      text += String(chunk);
+      if (text.split('\n').some((line) => line.startsWith(word))) {
+        clearTimeout(timer);
+        done();
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`${what} ended with ${code}: ${text}`));
+    });
   });
 }
 
@@ -84,6 +104,14 @@ export default async function setup(project: TestProject) {
   mkdirSync(screenshotDir, { recursive: true });
 
   const xvfb = await startXvfb();
+  // A bare X server has no system tray: this one docks the application's icon at the screen's
+  // bottom-right corner, where the tests click it. Debian's own Python, which has the X library installed.
+  const trayHost = spawn('/usr/bin/python3', [fileURLToPath(new URL('./trayHost.py', import.meta.url))], {
+    env: { PATH: process.env.PATH, DISPLAY: xvfb.display },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  await lineFrom(trayHost, 'ready', 'the tray host');
+  const docked = lineFrom(trayHost, 'docked', 'the tray host');
   const port = await freePort();
   const env: NodeJS.ProcessEnv = {
     PATH: process.env.PATH,
@@ -108,6 +136,7 @@ export default async function setup(project: TestProject) {
 
   const teardown = async () => {
     await stop(app);
+    await stop(trayHost);
     await stop(xvfb.server);
     rmSync(root, { recursive: true, force: true });
   };
@@ -121,12 +150,14 @@ export default async function setup(project: TestProject) {
       if (attempt > 600) throw new Error(`torlu never offered its three pages: ${appLog}`);
       await new Promise((done) => setTimeout(done, 100));
     }
+    await docked;
   } catch (error) {
     await teardown();
     throw error;
   }
 
   project.provide('debuggingPort', port);
+  project.provide('display', xvfb.display);
   project.provide('screenshotDir', screenshotDir);
   return teardown;
 }

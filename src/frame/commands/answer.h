@@ -1,34 +1,21 @@
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <string>
 #include <type_traits>
 
 #include "frame/commands/invocation.h"
-#include "records/user_settings.h"
+#include "records/record_json.h"
 
 namespace torlu::commands {
 
-// A body's value in the JSON form the page receives: nothing as null, flags, integers and texts
-// as themselves, records in their declaration-order form.
-inline OrderedJson to_result_json(bool value) {
-    return value;
-}
-inline OrderedJson to_result_json(std::int64_t value) {
-    return value;
-}
-inline OrderedJson to_result_json(const std::string& value) {
-    return value;
-}
-inline OrderedJson to_result_json(const UserSettings& value) {
-    return user_settings_to_json(value);
-}
-inline OrderedJson to_result_json(const OrderedJson& value) {
-    return value;
+// A body's result as the answer to the page: flags, numbers and texts as themselves, records in
+// the JSON form they declare, lists as arrays; an error text unchanged; nothing answers null.
+template <typename T>
+CommandAnswer to_answer(const T& value) {
+    return to_ordered_json(value);
 }
 
-// A body's outcome as the answer to the page: its value, or its error text unchanged.
 template <typename T>
 CommandAnswer to_answer(const std::expected<T, std::string>& outcome) {
     if (!outcome) {
@@ -37,7 +24,7 @@ CommandAnswer to_answer(const std::expected<T, std::string>& outcome) {
     if constexpr (std::is_void_v<T>) {
         return OrderedJson(nullptr);
     } else {
-        return to_result_json(*outcome);
+        return to_ordered_json(*outcome);
     }
 }
 

@@ -70,12 +70,13 @@ ArgResult<policy::GatePolicy> Arguments::gate_policy(std::string_view key) const
     return decode<policy::GatePolicy>(key, policy::decode_gate_policy);
 }
 
-ArgResult<OrderedJson> Arguments::json_value(std::string_view key) const {
+ArgResult<std::reference_wrapper<const OrderedJson>> Arguments::json_value(
+    std::string_view key) const {
     auto value = required(key);
     if (!value) {
         return std::unexpected(value.error());
     }
-    return **value;
+    return std::cref(**value);
 }
 
 }  // namespace torlu::commands

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,8 @@ class Arguments {
     ArgResult<std::vector<std::string>> text_list(std::string_view key) const;
     ArgResult<UserSettings> user_settings(std::string_view key) const;
     ArgResult<policy::GatePolicy> gate_policy(std::string_view key) const;
-    // Any JSON value, passed on unchanged.
-    ArgResult<OrderedJson> json_value(std::string_view key) const;
+    // Any JSON value, handed over where it lies: a copy would recurse as deep as the value is.
+    ArgResult<std::reference_wrapper<const OrderedJson>> json_value(std::string_view key) const;
 
   private:
     // The value under `key`, or the invoke error for a missing key or a non-object argument set.

@@ -3,61 +3,89 @@
 #include <algorithm>
 #include <array>
 
-#include "frame/commands/arms.h"
+#include "frame/commands/command_glue.h"
+#include "frame/commands/command_row.h"
+#include "frame/windows/window_commands.h"
+#include "privacy/health/collector_health.h"
+#include "privacy/stats/privacy_stats.h"
+#include "privacy/vault/capture_primitives.h"
+#include "privacy/vault/policy_switches.h"
+#include "privacy/vault/vault_policy.h"
+#include "store/settings_row.h"
+#include "store/threads/thread_commands.h"
+#include "store/work_memory_commands.h"
 
 namespace torlu::commands {
 namespace {
 
+constexpr auto ui_thread = RunsOn::ui_thread;
+constexpr auto worker = RunsOn::worker;
+
 constexpr std::string_view kSignInInterrupted = "TORLU sign-in was interrupted";
 constexpr std::string_view kPairingInterrupted = "TORLU pairing was interrupted";
 
+// Each command is declared here and nowhere else: name, body, argument readers in the order the
+// body takes them, where it runs and, for the sign-ins, the text answered when the work ends
+// without a result. The body's result becomes the answer by its type (see answer.h).
+//
 // Sorted by name, so a lookup is a binary search over exact bytes.
 constexpr std::array kCommands = {
-    CommandEntry{"ask_torlu", &arms::ask_torlu, {}},
+    command<"ask_torlu", not_built, arg::Text<"query">>(worker),
     // Two names for one body: the vault view and the settings view both offer the wipe.
-    CommandEntry{"clear_local_vault", &arms::wipe_local_history, {}},
-    CommandEntry{"complete_auth_callback", &arms::complete_auth_callback, kSignInInterrupted},
-    CommandEntry{"complete_pairing_code", &arms::complete_pairing_code, kPairingInterrupted},
-    CommandEntry{"copy_thread_context", &arms::copy_thread_context, {}},
-    CommandEntry{"export_encrypted_ledger", &arms::export_encrypted_ledger, {}},
-    CommandEntry{"get_capture_primitives", &arms::get_capture_primitives, {}},
-    CommandEntry{"get_collector_health", &arms::get_collector_health, {}},
-    CommandEntry{"get_daily_brief", &arms::get_daily_brief, {}},
-    CommandEntry{"get_mcp_config_snippet", &arms::get_mcp_config_snippet, {}},
-    CommandEntry{"get_mcp_status", &arms::get_mcp_status, {}},
-    CommandEntry{"get_morning_report_pref", &arms::get_morning_report_pref, {}},
-    CommandEntry{"get_open_loops", &arms::get_open_loops, {}},
-    CommandEntry{"get_privacy_stats", &arms::get_privacy_stats, {}},
-    CommandEntry{"get_settings", &arms::get_settings, {}},
-    CommandEntry{"get_thread_detail", &arms::get_thread_detail, {}},
-    CommandEntry{"get_threads_by_bucket", &arms::get_threads_by_bucket, {}},
-    CommandEntry{"get_vault_policy", &arms::get_vault_policy, {}},
-    CommandEntry{"issue_personal_mcp_token", &arms::issue_personal_mcp_token, {}},
-    CommandEntry{"list_timeline_snapshots", &arms::list_timeline_snapshots, {}},
-    CommandEntry{"list_work_threads", &arms::list_work_threads, {}},
-    CommandEntry{"logout_account", &arms::logout_account, {}},
-    CommandEntry{"mark_thread_closed", &arms::mark_thread_closed, {}},
-    CommandEntry{"open_main_window", &arms::open_main_window, {}},
-    CommandEntry{"open_single_uri", &arms::open_single_uri, {}},
-    CommandEntry{"open_spotlight_window", &arms::open_spotlight_window, {}},
-    CommandEntry{"reopen_thread", &arms::reopen_thread, {}},
-    CommandEntry{"restore_snapshot", &arms::restore_snapshot, {}},
-    CommandEntry{"restore_workspace", &arms::restore_workspace, {}},
-    CommandEntry{"resume_thread", &arms::resume_thread, {}},
-    CommandEntry{"save_settings", &arms::save_settings, {}},
-    CommandEntry{"send_brief_to_orvane", &arms::send_brief_to_orvane, {}},
-    CommandEntry{"set_capture_paused", &arms::set_capture_paused, {}},
-    CommandEntry{"set_collector_state", &arms::set_collector_state, {}},
-    CommandEntry{"set_morning_report_pref", &arms::set_morning_report_pref, {}},
-    CommandEntry{"snooze_thread", &arms::snooze_thread, {}},
-    CommandEntry{"start_browser_login", &arms::start_browser_login, kSignInInterrupted},
-    CommandEntry{"toggle_capture_primitive", &arms::toggle_capture_primitive, {}},
-    CommandEntry{"update_gate_policy", &arms::update_gate_policy, {}},
-    CommandEntry{"update_vault_policy", &arms::update_vault_policy, {}},
-    CommandEntry{"window_close", &arms::window_close, {}},
-    CommandEntry{"window_minimize", &arms::window_minimize, {}},
-    CommandEntry{"window_toggle_maximize", &arms::window_toggle_maximize, {}},
-    CommandEntry{"wipe_local_history", &arms::wipe_local_history, {}},
+    command<"clear_local_vault", &store::wipe_local_history>(worker),
+    // Once sign-in is built, a completed one also brings the policy's cloud sync in line with
+    // the account, and a failure there is the answer.
+    command<"complete_auth_callback", not_built, arg::Text<"deepLinkUrl">>(worker,
+                                                                           kSignInInterrupted),
+    command<"complete_pairing_code", not_built, arg::Text<"code">>(worker, kPairingInterrupted),
+    command<"copy_thread_context", &store::copy_thread_context, arg::Text<"threadId">>(worker),
+    command<"export_encrypted_ledger", &store::export_encrypted_ledger>(worker),
+    command<"get_capture_primitives", &privacy::get_capture_primitives>(worker),
+    command<"get_collector_health", &privacy::get_collector_health>(worker),
+    command<"get_daily_brief", &store::get_daily_brief, arg::Text<"dateIso">>(worker),
+    command<"get_mcp_config_snippet", not_built, arg::Text<"client">, arg::Text<"mode">>(worker),
+    command<"get_mcp_status", not_built>(worker),
+    command<"get_morning_report_pref", &glue::get_morning_report_pref>(worker),
+    command<"get_open_loops", &store::get_open_loops, arg::Number<"minPriority">>(worker),
+    command<"get_privacy_stats", &privacy::get_privacy_stats>(worker),
+    command<"get_settings", &store::get_settings>(worker),
+    command<"get_thread_detail", &store::get_thread_detail, arg::Text<"threadId">>(worker),
+    command<"get_threads_by_bucket", &store::get_threads_by_bucket, arg::Text<"bucket">,
+            arg::OptionalText<"searchQuery">>(worker),
+    command<"get_vault_policy", &privacy::get_vault_policy>(worker),
+    command<"issue_personal_mcp_token", not_built, arg::OptionalText<"label">>(worker),
+    command<"list_timeline_snapshots", &store::list_timeline_snapshots, arg::Text<"dateIso">>(
+        worker),
+    command<"list_work_threads", &store::list_work_threads, arg::OptionalText<"filter">>(worker),
+    command<"logout_account", not_built>(worker),
+    command<"mark_thread_closed", &store::mark_thread_closed, arg::Text<"threadId">>(worker),
+    command<"open_main_window", &open_main_window, arg::OptionalText<"route">>(ui_thread),
+    command<"open_single_uri", &store::open_single_uri, arg::Text<"uri">>(worker),
+    command<"open_spotlight_window", &open_spotlight_window>(ui_thread),
+    command<"reopen_thread", &store::reopen_thread, arg::Text<"threadId">>(worker),
+    command<"restore_snapshot", &store::restore_snapshot, arg::TextList<"uris">,
+            arg::OptionalText<"threadId">, arg::OptionalText<"snapshotId">>(worker),
+    command<"restore_workspace", &store::restore_workspace, arg::Text<"threadId">,
+            arg::OptionalText<"snapshotId">>(worker),
+    command<"resume_thread", &store::resume_thread, arg::Text<"threadId">>(worker),
+    command<"save_settings", &glue::save_settings, arg::Settings<"settings">>(worker),
+    command<"send_brief_to_orvane", &store::send_brief_to_orvane, arg::OptionalText<"threadId">>(
+        worker),
+    command<"set_capture_paused", &glue::set_capture_paused, arg::Integer<"minutes">>(worker),
+    command<"set_collector_state", &glue::set_collector_state, arg::Text<"state">>(worker),
+    command<"set_morning_report_pref", &privacy::set_morning_report_pref, arg::Flag<"enabled">>(
+        worker),
+    command<"snooze_thread", &store::snooze_thread, arg::Text<"threadId">, arg::Integer<"hours">>(
+        worker),
+    command<"start_browser_login", not_built, arg::Text<"provider">>(worker, kSignInInterrupted),
+    command<"toggle_capture_primitive", &privacy::toggle_capture_primitive, arg::Text<"id">,
+            arg::Flag<"enabled">>(worker),
+    command<"update_gate_policy", &privacy::update_gate_policy, arg::Gates<"policies">>(worker),
+    command<"update_vault_policy", &glue::update_vault_policy, arg::Value<"patch">>(worker),
+    command<"window_close", &window_close, arg::CallingWindow>(ui_thread),
+    command<"window_minimize", &window_minimize, arg::CallingWindow>(ui_thread),
+    command<"window_toggle_maximize", &window_toggle_maximize, arg::CallingWindow>(ui_thread),
+    command<"wipe_local_history", &store::wipe_local_history>(worker),
 };
 
 static_assert(std::ranges::is_sorted(kCommands, {}, &CommandEntry::name),

@@ -3,14 +3,14 @@
 #include <span>
 #include <string_view>
 
+#include "context/context.h"
 #include "frame/commands/arguments.h"
 #include "frame/commands/invocation.h"
-#include "context/context.h"
 
 namespace torlu::commands {
 
-// What one arm of the table gets: the context (application, AppState, shell), the argument
-// reader and the label of the window whose page made the call.
+// What one row's arm gets: the context (application, AppState, shell), the argument reader and
+// the label of the window whose page made the call.
 struct Call {
     Context& context;
     const Arguments& args;
@@ -20,11 +20,17 @@ struct Call {
 // Reads the command's arguments, runs its body and turns the outcome into the page's answer.
 using Arm = CommandAnswer (*)(const Call& call);
 
+// Where a command's work may run. Qt's windows belong to the UI thread, so the window commands
+// run there; everything that reads or writes the database or the policy file, spawns the opener
+// or reaches the network runs on a worker.
+enum class RunsOn { ui_thread, worker };
+
 struct CommandEntry {
     std::string_view name;
+    RunsOn runs_on;
     Arm arm;
-    // Empty for commands that run on the UI thread within the call. The sign-in commands run on
-    // a worker and answer this text when their work ends without a result.
+    // Empty for most commands. The sign-in commands answer this text when their work ends
+    // without a result, and run on workers of their own so a slow browser holds up nothing else.
     std::string_view interrupted_text;
 
     bool runs_in_background() const { return !interrupted_text.empty(); }

@@ -1,9 +1,5 @@
 #include "frame/commands/dispatch.h"
 
-#include <algorithm>
-#include <array>
-#include <string_view>
-
 #include "frame/commands/command_table.h"
 #include "frame/commands/guarded_answer.h"
 #include "frame/commands/worker_pool.h"
@@ -18,14 +14,8 @@ constexpr std::size_t kCommandThreads = 6;
 // than once while the browser is still open.
 constexpr std::size_t kSignInThreads = 4;
 
-// The commands that only move windows and tell the pages about it: Qt's windows belong to the UI
-// thread, and these touch nothing that can make it wait.
-constexpr std::array<std::string_view, 5> kUiThreadCommands = {
-    "open_main_window", "open_spotlight_window", "window_close", "window_minimize",
-    "window_toggle_maximize"};
-
 bool runs_on_ui_thread(const commands::CommandEntry& entry) {
-    return std::ranges::find(kUiThreadCommands, entry.name) != kUiThreadCommands.end();
+    return entry.runs_on == commands::RunsOn::ui_thread;
 }
 
 CommandAnswer run_arm(const commands::CommandEntry& entry, Context& context,

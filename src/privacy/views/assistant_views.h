@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "policy/policy_file.h"
-#include "records/json.h"
+#include "records/record_json.h"
 
 // View records of the assistant integration and of the answers to free-text questions. They sit
 // with the privacy views because the assistant status carries the approval gates of the
-// collector policy. Same JSON rules: declaration order, every key present, null for an absent
-// optional text.
+// collector policy. Each declares its JSON form beside it.
 namespace torlu {
 
 struct McpClient {
@@ -22,6 +21,7 @@ struct McpClient {
     std::string description;
     std::vector<std::string> tools;
 };
+TORLU_RECORD_JSON(McpClient, id, name, connected, toolCount, description, tools)
 
 struct McpStatus {
     std::uint32_t daemonPid = 0;
@@ -29,12 +29,14 @@ struct McpStatus {
     policy::GatePolicy policies;
     std::optional<std::string> lastHandoffMessage;
 };
+TORLU_RECORD_JSON(McpStatus, daemonPid, clients, policies, lastHandoffMessage)
 
 struct DirectLink {
     std::string label;
     std::string uri;
     std::string kind;
 };
+TORLU_RECORD_JSON(DirectLink, label, uri, kind)
 
 struct AskAnswer {
     std::string headline;
@@ -47,16 +49,7 @@ struct AskAnswer {
     std::string source;
     std::optional<std::string> aiBackend;
 };
-
-OrderedJson mcp_client_to_json(const McpClient& client);
-OrderedJson mcp_status_to_json(const McpStatus& status);
-OrderedJson direct_link_to_json(const DirectLink& link);
-OrderedJson ask_answer_to_json(const AskAnswer& answer);
-
-// The same forms appended as compact text. The whole-result writers take the record over.
-void serialize_mcp_client(const McpClient& client, std::string& out);
-void serialize_mcp_status(McpStatus status, std::string& out);
-void serialize_direct_link(const DirectLink& link, std::string& out);
-void serialize_ask_answer(AskAnswer answer, std::string& out);
+TORLU_RECORD_JSON(AskAnswer, headline, body, goalReminder, matchedThreadId, matchedThreadTitle,
+                  directLinks, hasExactMatch, source, aiBackend)
 
 }  // namespace torlu

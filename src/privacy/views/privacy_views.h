@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "policy/policy_file.h"
-#include "records/json.h"
+#include "records/record_json.h"
 
-// View records of the collector, the privacy vault and the capture sources. Each is written
-// once as a command result: compact JSON, keys in declaration order, every key present,
-// non-finite floats as null.
+// View records of the collector, the privacy vault and the capture sources, each with its JSON
+// form declared beside it.
 namespace torlu {
 
 struct CollectorHealth {
@@ -31,6 +30,9 @@ struct CollectorHealth {
     std::uint64_t weeklyCount = 0;
     std::int64_t totalEvents = 0;
 };
+TORLU_RECORD_JSON(CollectorHealth, state, cpuPct, ramMb, sqliteMb, eventsCount, machineName,
+                  version, pid, isActive, isPaused, pausedUntil, lastHeartbeatUtc, dbPath, dbSizeKb,
+                  openBriefCount, weeklyCount, totalEvents)
 
 struct VaultPolicy {
     bool privateShield = false;
@@ -45,6 +47,9 @@ struct VaultPolicy {
     bool launchAtLogin = false;
     bool chromeMv3Paired = false;
 };
+TORLU_RECORD_JSON(VaultPolicy, privateShield, retentionDays, cloudSyncEnabled, connectedMcpCount,
+                  sqliteMb, dpapiBound, redactionChecks, exclusions, globalHotkey, launchAtLogin,
+                  chromeMv3Paired)
 
 struct PrivacyReasonCount {
     std::string reason;
@@ -52,6 +57,7 @@ struct PrivacyReasonCount {
     std::int64_t droppedCount = 0;
     std::int64_t lastEventUtc = 0;
 };
+TORLU_RECORD_JSON(PrivacyReasonCount, reason, label, droppedCount, lastEventUtc)
 
 struct PrivacyStats {
     std::int64_t totalBlocked = 0;
@@ -59,6 +65,7 @@ struct PrivacyStats {
     std::vector<std::string> blockedApps;
     std::vector<std::string> blockedDomains;
 };
+TORLU_RECORD_JSON(PrivacyStats, totalBlocked, reasons, blockedApps, blockedDomains)
 
 struct CapturePrimitive {
     std::string id;
@@ -67,23 +74,6 @@ struct CapturePrimitive {
     bool enabled = false;
     bool recommendedOff = false;
 };
-
-// JSON values in declaration order, for the command table's answers.
-OrderedJson collector_health_to_json(const CollectorHealth& health);
-OrderedJson vault_policy_to_json(const VaultPolicy& vault);
-OrderedJson privacy_reason_count_to_json(const PrivacyReasonCount& count);
-OrderedJson privacy_stats_to_json(const PrivacyStats& stats);
-OrderedJson capture_primitive_to_json(const CapturePrimitive& primitive);
-// The answer of `get_capture_primitives`: an array in catalogue order.
-OrderedJson capture_primitives_to_json(const std::vector<CapturePrimitive>& primitives);
-
-// The same forms appended as compact text. The whole-result writers take the record over.
-void serialize_collector_health(CollectorHealth health, std::string& out);
-void serialize_vault_policy(VaultPolicy vault, std::string& out);
-void serialize_privacy_stats(PrivacyStats stats, std::string& out);
-void serialize_privacy_reason_count(const PrivacyReasonCount& count, std::string& out);
-void serialize_capture_primitive(const CapturePrimitive& primitive, std::string& out);
-void serialize_capture_primitives(const std::vector<CapturePrimitive>& primitives,
-                                  std::string& out);
+TORLU_RECORD_JSON(CapturePrimitive, id, title, subtitle, enabled, recommendedOff)
 
 }  // namespace torlu

@@ -19,7 +19,7 @@ Json ledger_value(Context& context, const std::vector<WorkThread>& threads) {
     ledger["encryption"] = "local-dpapi-wal-snapshot";
     Json list = Json::array();
     for (const WorkThread& thread : threads) {
-        list.push_back(work_thread_to_value(thread));
+        list.push_back(to_sorted_json(thread));
     }
     ledger["threads"] = std::move(list);
     return ledger;

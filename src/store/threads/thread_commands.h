@@ -9,7 +9,7 @@
 #include "records/work_thread.h"
 
 // Bodies of the thread list commands; the command table decodes the arguments and answers the
-// results (a JSON array of `work_thread_to_json`).
+// results (a JSON array of the threads' JSON forms).
 namespace torlu::store {
 
 // "recent": 20 threads; "high_stakes": 30 of priority 65 and above; anything else: 40.

@@ -1,0 +1,58 @@
+#include "frame/commands/command_glue.h"
+
+#include "frame/startup/tray_icons.h"
+#include "policy/policy_file.h"
+#include "privacy/collector_state.h"
+#include "privacy/vault/vault_patch.h"
+#include "store/settings_row.h"
+
+namespace torlu::commands::glue {
+namespace {
+
+bool is_paused(std::int64_t paused_until, std::int64_t now) {
+    return paused_until == -1 || paused_until > now;
+}
+
+}  // namespace
+
+std::expected<UserSettings, std::string> save_settings(Context& context,
+                                                       const UserSettings& settings) {
+    const std::int64_t now = context.clock.now_unix();
+    auto stored_sync_mode = store::write_settings(context, settings, now);
+    if (!stored_sync_mode) {
+        return std::unexpected(stored_sync_mode.error());
+    }
+    auto changed =
+        policy::change_policy(context.state, context.env, [&](policy::PolicyFile& policy) {
+            policy.cloud_sync_enabled = *stored_sync_mode != "local_only";
+            if (is_paused(settings.capturePausedUntil, now)) {
+                policy.collector_state = "paused";
+            } else if (policy.collector_state == "paused") {
+                policy.collector_state = "live";
+            }
+        });
+    if (!changed) {
+        return std::unexpected(changed.error());
+    }
+    (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
+    return store::get_settings(context);
+}
+
+bool get_morning_report_pref(Context& context) {
+    return policy::load_policy(context.env).morning_report_enabled;
+}
+
+std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes) {
+    return privacy::set_capture_paused(context, minutes, &tray_icon_png_for_state);
+}
+
+std::expected<void, std::string> set_collector_state(Context& context, const std::string& state) {
+    return privacy::set_collector_state(context, state, &tray_icon_png_for_state);
+}
+
+std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
+                                                            const OrderedJson& patch) {
+    return privacy::update_vault_policy(context, patch, &tray_icon_png_for_state);
+}
+
+}  // namespace torlu::commands::glue

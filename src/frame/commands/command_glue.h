@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "context/context.h"
+#include "privacy/views/privacy_views.h"
+#include "records/json.h"
+#include "records/user_settings.h"
+
+// The few command bodies that are more than one call into a lower module: they compose work of
+// several modules, or hand a lower module what only the program's frame holds (the tray icons).
+namespace torlu::commands::glue {
+
+// Writes the settings row, brings the collector policy in line (cloud sync from the row's stored
+// sync mode; a pause in force pauses the collector, its end resumes a paused one), tells the
+// pages, and answers the stored row. A failed write stops before the policy and the pages hear
+// of it.
+std::expected<UserSettings, std::string> save_settings(Context& context,
+                                                       const UserSettings& settings);
+
+// Read without the policy lock: a reader that meets a half-written file gets the defaults.
+bool get_morning_report_pref(Context& context);
+
+// The collector-state changes relabel the tray with the icons it started with.
+std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes);
+std::expected<void, std::string> set_collector_state(Context& context, const std::string& state);
+std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
+                                                            const OrderedJson& patch);
+
+}  // namespace torlu::commands::glue
