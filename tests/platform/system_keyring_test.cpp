@@ -61,12 +61,15 @@ struct SystemSealerTest : ::testing::Test {
 };
 
 TEST_F(SystemSealerTest, KeepsTheKeyInTheLoginKeyringAcrossProcesses) {
-    if (!on_path("dbus-run-session") || !on_path("gnome-keyring-daemon")) {
+    if (!on_path("dbus-run-session") || !on_path("gnome-keyring-daemon") || !on_path("gdbus")) {
         GTEST_SKIP() << "dbus-run-session and gnome-keyring-daemon are installed by "
                         "scripts/install-deps";
     }
     const std::string line =
         "echo -n pw | gnome-keyring-daemon --unlock --daemonize --components=secrets >/dev/null "
+        // The daemon may return before it owns its bus name; on a busy machine the first seal
+        // would then find no keyring and fall back to the key file.
+        "&& gdbus wait --session --timeout 20 org.freedesktop.secrets "
         "&& " +
         probe + " seal " + sealed + " first-process && " + probe + " unseal " + sealed;
     const ShellRun run = run_clean(environment(), "dbus-run-session -- sh -c \"" + line + "\"");
