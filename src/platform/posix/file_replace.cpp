@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/os_error.h"
+#include "platform/posix/unique_fd.h"
 
 namespace torlu::platform {
 namespace {
@@ -29,20 +30,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::unexpected(last_os_error_text());
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
 
 // The rename is only durable once the folder entry itself is on disk.
 void sync_folder(const std::filesystem::path& folder) {
