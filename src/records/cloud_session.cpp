@@ -8,6 +8,7 @@
 namespace torlu {
 namespace {
 
+using json_decode::assign;
 using json_decode::Result;
 
 // One field of a record: its key, whether reading needs it, how its value is read into the
@@ -19,15 +20,6 @@ struct Field {
     std::string (*read)(const OrderedJson&, Record&);
     OrderedJson (*write)(const Record&);
 };
-
-template <typename T>
-std::string assign(Result<T> decoded, T& field) {
-    if (!decoded) {
-        return decoded.error();
-    }
-    field = std::move(*decoded);
-    return {};
-}
 
 OrderedJson json_of(const std::string& text) {
     return OrderedJson(text);

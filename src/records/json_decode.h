@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/json.h"
@@ -37,5 +38,15 @@ Result<std::uint32_t> read_u32(const OrderedJson& value);
 // Any JSON number, integers taken as their float value.
 Result<double> read_f64(const OrderedJson& value);
 Result<std::vector<std::string>> read_string_list(const OrderedJson& value);
+
+// Stores a decoded value in its field; the error text, or an empty text when it was stored.
+template <typename T>
+std::string assign(Result<T> decoded, T& field) {
+    if (!decoded) {
+        return decoded.error();
+    }
+    field = std::move(*decoded);
+    return {};
+}
 
 }  // namespace torlu::json_decode

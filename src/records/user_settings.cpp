@@ -6,6 +6,7 @@
 namespace torlu {
 namespace {
 
+using json_decode::assign;
 using json_decode::Result;
 
 // One entry per field, in declaration order: the key and how to decode its value.
@@ -13,15 +14,6 @@ struct FieldCodec {
     const char* key;
     std::function<std::string(const OrderedJson&, UserSettings&)> decode;  // empty text = ok
 };
-
-template <typename T>
-std::string assign(Result<T> decoded, T& field) {
-    if (!decoded) {
-        return decoded.error();
-    }
-    field = std::move(*decoded);
-    return {};
-}
 
 const std::array<FieldCodec, 12>& field_codecs() {
     using namespace json_decode;
