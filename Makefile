@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps configure build test-native test-web test-engine bench fuzz format clean
+.PHONY: run test deps configure build test-native test-web test-engine test-windows bench fuzz format clean
 
 run: build
 	@if [[ -z "$$DISPLAY" && -z "$$WAYLAND_DISPLAY" ]]; then \
@@ -15,7 +15,7 @@ run: build
 	@# The web engine's sandbox refuses to run as root; a root session gets it switched off.
 	@if [[ $$(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; $(BUILD_DIR)/torlu
 
-test: build test-native test-web test-engine
+test: build test-native test-web test-engine test-windows
 
 deps:
 	@bash scripts/install-deps
@@ -39,6 +39,11 @@ test-engine:
 	@if [[ -f web/package.json ]]; then \
 		cd web && TORLU_BUILD_DIR="$(abspath $(BUILD_DIR))" npm run test:engine; \
 	fi
+
+# The core, its test suites and torlu-invoke.exe cross-built for 64-bit Windows (mingw-w64, in
+# build-windows/) and run under Wine, in a Wine prefix of its own.
+test-windows: deps
+	JOBS=$(JOBS) bash scripts/test-windows
 
 bench: build
 	$(BUILD_DIR)/bench/torlu-bench

@@ -1,10 +1,9 @@
 #include "cloud/saved_session.h"
 
-#include <openssl/sha.h>
-
 #include "cloud/cloud_request.h"
 #include "cloud/protected_files.h"
 #include "platform/base64.h"
+#include "platform/sha256.h"
 #include "records/strict_json.h"
 #include "store/database.h"
 
@@ -60,10 +59,7 @@ std::expected<std::string, std::string> load_backup_key(const Context& context,
 }
 
 std::string backup_key_name(std::string_view tenant_id) {
-    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-    SHA256(reinterpret_cast<const unsigned char*>(tenant_id.data()), tenant_id.size(),
-           digest.data());
-    return platform::base64url_encode(digest);
+    return platform::base64url_encode(platform::sha256(tenant_id));
 }
 
 std::filesystem::path backup_key_path(const Context& context, std::string_view tenant_id) {

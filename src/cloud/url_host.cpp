@@ -1,7 +1,5 @@
 #include "cloud/url_host.h"
 
-#include <unicode/uidna.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "cloud/url.h"
 #include "cloud/url_percent.h"
+#include "platform/idna.h"
 
 namespace torlu::cloud {
 namespace {
@@ -307,42 +306,6 @@ std::optional<std::string> parse_ipv4(std::string_view input) {
     return out;
 }
 
-struct IdnaDeleter {
-    void operator()(UIDNA* idna) const { uidna_close(idna); }
-};
-
-// UTS #46 processing as the URL Standard asks for it: non-transitional, with the bidi and
-// joiner checks, and without the hyphen and DNS length checks.
-std::optional<std::string> domain_to_ascii(std::string_view domain) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UIDNA, IdnaDeleter> idna(
-        uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                            UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                        &status));
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    std::string out(domain.size() * 4 + 64, '\0');
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length =
-        uidna_nameToASCII_UTF8(idna.get(), domain.data(), static_cast<int32_t>(domain.size()),
-                               out.data(), static_cast<int32_t>(out.size()), &info, &status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    constexpr std::uint32_t kIgnored =
-        UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-        UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-    if ((info.errors & ~kIgnored) != 0) {
-        return std::nullopt;
-    }
-    out.resize(static_cast<std::size_t>(length));
-    if (out.empty()) {
-        return std::nullopt;
-    }
-    return out;
-}
-
 std::optional<std::string> parse_opaque_host(std::string_view input) {
     for (const char c : input) {
         if (c != '%' && is_forbidden_host_code_point(static_cast<unsigned char>(c))) {
@@ -364,7 +327,7 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
     if (!special) {
         return parse_opaque_host(input);
     }
-    auto ascii = domain_to_ascii(percent_decode(input));
+    auto ascii = platform::domain_to_ascii(percent_decode(input));
     if (!ascii) {
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "platform/data_dir.h"
 
+#include "platform/path_text.h"
+
 namespace torlu::platform {
 
 namespace fs = std::filesystem;
@@ -7,7 +9,7 @@ namespace fs = std::filesystem;
 fs::path app_data_dir(const Environment& env) {
     constexpr const char* kFolderName = "OrvaneTorlu";
     if (auto local = env.get("LOCALAPPDATA")) {
-        return fs::path(*local) / kFolderName;
+        return path_from_utf8(*local) / kFolderName;
     }
     if (auto data_home = xdg_data_home(env)) {
         return *data_home / kFolderName;

@@ -35,6 +35,11 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
 std::expected<void, std::string> write_file_in_place(const std::filesystem::path& target,
                                                      std::string_view bytes);
 
+// Whether an existing file at `path` may be opened for writing; a missing one may be created, so
+// it passes. A replace overwrites a file whatever its own permissions say, so a caller that must
+// respect a read-only file asks this first. Never waits on a FIFO or another holder.
+std::expected<void, std::string> check_writable_if_present(const std::filesystem::path& path);
+
 // Reads a whole file; the error is the OS error text.
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path);
 

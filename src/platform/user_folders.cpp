@@ -1,6 +1,7 @@
 #include "platform/user_folders.h"
 
 #include "platform/file_replace.h"
+#include "platform/path_text.h"
 
 namespace torlu::platform {
 namespace {
@@ -73,7 +74,7 @@ std::optional<fs::path> user_dirs_entry(std::string_view text, std::string_view 
 
 std::optional<UserFolders> user_folders(const Environment& env) {
     if (auto profile = env.get("USERPROFILE")) {
-        const fs::path base(*profile);
+        const fs::path base = path_from_utf8(*profile);
         return UserFolders{base, base / "Downloads", base / "Desktop", base / "Documents"};
     }
     const auto home_text = env.get("HOME");

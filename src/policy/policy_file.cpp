@@ -1,10 +1,5 @@
 #include "policy/policy_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/data_dir.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
@@ -56,21 +51,6 @@ std::expected<PolicyFile, std::string> load_policy_for_change(const platform::En
     }
     auto parsed = parse_policy_text(*text);
     return parsed ? *parsed : default_policy(env);
-}
-
-// A rename replaces a file whatever its own permissions say, so a policy the user made
-// read-only would be overwritten anyway; it must refuse the save as a write in place would.
-// Non-blocking, so a FIFO at the path cannot hold the save.
-std::expected<void, std::string> existing_file_is_writable(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            return {};
-        }
-        return std::unexpected(platform::last_os_error_text());
-    }
-    ::close(fd);
-    return {};
 }
 
 std::expected<void, std::string> create_data_folder(const platform::Environment& env) {
@@ -125,7 +105,7 @@ std::expected<void, std::string> save_policy(const platform::Environment& env,
     }
     const std::string text = policy_to_text(policy);
     const fs::path path = policy_path(env);
-    if (auto writable = existing_file_is_writable(path); !writable) {
+    if (auto writable = platform::check_writable_if_present(path); !writable) {
         return writable;
     }
     // Replace, so a torn write can never reset the policy. Only where the file system refuses

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include "platform/data_dir.h"
+#include "platform/path_text.h"
 #include "platform/user_folders.h"
 #include "records/json.h"
 #include "records/text.h"
@@ -50,7 +51,7 @@ fs::path Database::app_data_dir() const {
 fs::path Database::database_path() const {
     // An empty value would make SQLite open a private temporary database, so it counts as unset.
     if (auto configured = env_.get("ORVANE_TORLU_DB"); configured && !configured->empty()) {
-        return fs::path(*configured);
+        return platform::path_from_utf8(*configured);
     }
     return app_data_dir() / "torlu.db";
 }

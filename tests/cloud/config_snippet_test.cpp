@@ -5,16 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "records/json.h"
 #include "support/test_context.h"
 
 namespace torlu::cloud {
 namespace {
 
+// A text as it stands inside a JSON string: Windows paths hold backslashes.
+std::string json_escaped(const std::string& text) {
+    const std::string quoted = nlohmann::json(text).dump();
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 struct ConfigSnippetTest : ::testing::Test {
     testing::TestContext t;
-    std::string server = (t.dir / "appdata" / "OrvaneTorlu" / "bin" / "OrvaneTorlu.McpServer.exe")
-                             .string();
-    std::string database = (t.dir / "db" / "torlu.db").string();
+    std::string server = json_escaped(
+        (t.dir / "appdata" / "OrvaneTorlu" / "bin" / "OrvaneTorlu.McpServer.exe").string());
+    std::string database = json_escaped((t.dir / "db" / "torlu.db").string());
 
     std::string snippet(std::string_view client, std::string_view mode) {
         return get_mcp_config_snippet(t.context, client, mode);
@@ -26,9 +33,13 @@ std::string local_servers_text(const std::string& server, const std::string& dat
            "  \"mcpServers\": {\n"
            "    \"orvane-torlu\": {\n"
            "      \"args\": [],\n"
-           "      \"command\": \"" + server + "\",\n"
+           "      \"command\": \"" +
+           server +
+           "\",\n"
            "      \"env\": {\n"
-           "        \"ORVANE_TORLU_DB\": \"" + database + "\"\n"
+           "        \"ORVANE_TORLU_DB\": \"" +
+           database +
+           "\"\n"
            "      }\n"
            "    }\n"
            "  }\n"
@@ -40,11 +51,15 @@ std::string local_opencode_text(const std::string& server, const std::string& da
            "  \"mcp\": {\n"
            "    \"orvane-torlu\": {\n"
            "      \"command\": [\n"
-           "        \"" + server + "\"\n"
+           "        \"" +
+           server +
+           "\"\n"
            "      ],\n"
            "      \"enabled\": true,\n"
            "      \"environment\": {\n"
-           "        \"ORVANE_TORLU_DB\": \"" + database + "\"\n"
+           "        \"ORVANE_TORLU_DB\": \"" +
+           database +
+           "\"\n"
            "      },\n"
            "      \"type\": \"local\"\n"
            "    }\n"
@@ -60,7 +75,9 @@ std::string remote_servers_text(const std::string& url) {
            "        \"Authorization\": \"Bearer <YOUR_OT_MCP_TOKEN>\"\n"
            "      },\n"
            "      \"transport\": \"streamable-http\",\n"
-           "      \"url\": \"" + url + "\"\n"
+           "      \"url\": \"" +
+           url +
+           "\"\n"
            "    }\n"
            "  }\n"
            "}";
@@ -75,7 +92,9 @@ std::string remote_opencode_text(const std::string& url) {
            "        \"Authorization\": \"Bearer <YOUR_OT_MCP_TOKEN>\"\n"
            "      },\n"
            "      \"type\": \"remote\",\n"
-           "      \"url\": \"" + url + "\"\n"
+           "      \"url\": \"" +
+           url +
+           "\"\n"
            "    }\n"
            "  }\n"
            "}";
@@ -97,10 +116,10 @@ TEST_F(ConfigSnippetTest, ClientAndModeInAnyLetterCase) {
         bool remote;
     };
     const std::vector<Case> cases = {
-        {"OpenCode", "REMOTE", true, true},  {"OPENCODE", "Remote", true, true},
+        {"OpenCode", "REMOTE", true, true},   {"OPENCODE", "Remote", true, true},
         {"opencode ", "remote", false, true}, {"", "", false, false},
         {"claude", "remotely", false, false}, {"cursor", "LOCAL", false, false},
-        {"Cursor", "rEmOtE", false, true},   {"opencode", "anything", true, false},
+        {"Cursor", "rEmOtE", false, true},    {"opencode", "anything", true, false},
     };
     const std::string url = "https://cloud.orvane-torlu.com/mcp";
     for (const auto& c : cases) {
@@ -118,7 +137,9 @@ TEST_F(ConfigSnippetTest, PathsAreEscapedAndFollowTheEnvironment) {
     t.env.unset("XDG_DATA_HOME");
     t.env.unset("HOME");
     EXPECT_EQ(snippet("claude", "local"),
-              local_servers_text("./OrvaneTorlu/bin/OrvaneTorlu.McpServer.exe",
+              local_servers_text(json_escaped((std::filesystem::path(".") / "OrvaneTorlu" / "bin" /
+                                               "OrvaneTorlu.McpServer.exe")
+                                                  .string()),
                                  "/data/we\\\"ird\\\\name/torlu.db"));
 }
 

@@ -7,11 +7,13 @@
 #include <limits>
 
 #include "platform/fake/fake_process_probe.h"
+#include "platform/path_text.h"
 #include "policy/policy_file.h"
 #include "privacy/health/collector_probe.h"
 #include "privacy/health/cpu_sampler.h"
 #include "privacy/health/database_size.h"
 #include "privacy/health/health_readings.h"
+#include "records/json.h"
 #include "support/test_context.h"
 
 namespace torlu::privacy {
@@ -320,9 +322,9 @@ TEST_F(CollectorHealthTest, FallsBackWhenNothingCanBeRead) {
               "{\"state\":\"live\",\"cpuPct\":0.011,\"ramMb\":34.4,\"sqliteMb\":0.0,"
               "\"eventsCount\":0,\"machineName\":\"Quib-Work\",\"version\":\"2.1.3\",\"pid\":0,"
               "\"isActive\":false,\"isPaused\":false,\"pausedUntil\":0,\"lastHeartbeatUtc\":0,"
-              "\"dbPath\":\"" +
-                  (t.dir / "blocker" / "torlu.db").string() +
-                  "\",\"dbSizeKb\":0,\"openBriefCount\":0,\"weeklyCount\":0,\"totalEvents\":0}");
+              "\"dbPath\":" +
+                  nlohmann::json((t.dir / "blocker" / "torlu.db").string()).dump() +
+                  ",\"dbSizeKb\":0,\"openBriefCount\":0,\"weeklyCount\":0,\"totalEvents\":0}");
 }
 
 TEST_F(CollectorHealthTest, NamesTheMachineAndTheDatabase) {
@@ -334,9 +336,10 @@ TEST_F(CollectorHealthTest, NamesTheMachineAndTheDatabase) {
     EXPECT_GT(h.dbSizeKb, 0);
 
     // A path that is not UTF-8 is shown with replacement characters.
-    t.env.set("ORVANE_TORLU_DB", (t.dir / "db" / "t\xFFu.db").string());
+    const std::string folder = platform::path_to_utf8(t.dir / "db");
+    t.env.set("ORVANE_TORLU_DB", folder + "/t\xFFu.db");
     h = health();
-    EXPECT_EQ(h.dbPath, (t.dir / "db" / "t\xEF\xBF\xBDu.db").string());
+    EXPECT_EQ(h.dbPath, folder + "/t\xEF\xBF\xBDu.db");
 }
 
 }  // namespace

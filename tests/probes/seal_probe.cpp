@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/posix/system_cloud_platform.h"
-#include "platform/posix/system_environment.h"
+#include "platform/system_cloud_platform.h"
+#include "platform/system_environment.h"
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";

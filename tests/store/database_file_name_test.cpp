@@ -46,6 +46,9 @@ std::string stored_device_name(Database& database) {
 // The variable names a file: SQLite's special names (URIs with their options, the in-memory
 // database) are taken as plain relative paths, so the file is shared and its writes last.
 TEST(DatabaseFileName, SpecialSqliteNamesAreOrdinaryFilesInTheCurrentFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "':' and '?' cannot stand in a Windows file name, so these names name no file";
+#endif
     struct Case {
         const char* variable;
         const char* not_created;  // the file SQLite would have opened instead, if any

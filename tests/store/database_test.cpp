@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/fake/fake_environment.h"
+#include "records/json.h"
 #include "store/sql_helpers.h"
 #include "support/temp_dir.h"
 
@@ -66,9 +67,10 @@ TEST_F(DatabaseTest, FreshDatabaseGetsSchemaAndSeeds) {
               "local_only");
     EXPECT_EQ(query_text(*connection, "SELECT device_name FROM user_settings WHERE id = 1"),
               "DESK-1");
-    const std::string expected_folders = "[\"" + (dir / "profile" / "Documents").string() +
-                                         "\",\"" + (dir / "profile" / "source" / "repos").string() +
-                                         "\"]";
+    const std::string expected_folders =
+        nlohmann::json({(dir / "profile" / "Documents").string(),
+                        (dir / "profile" / "source" / "repos").string()})
+            .dump();
     EXPECT_EQ(query_text(*connection, "SELECT watched_folders_json FROM user_settings"),
               expected_folders);
     EXPECT_EQ(query_text(*connection, "PRAGMA journal_mode"), "wal");
@@ -205,7 +207,7 @@ TEST_F(DatabaseTest, WriteLockHeldBrieflyIsWaitedOut) {
     Database database(env);
     ASSERT_TRUE(database.open());
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(database.database_path().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(database.database_path().string().c_str(), &raw), SQLITE_OK);
     Connection holder(raw);
     ASSERT_TRUE(
         holder.execute_batch("BEGIN IMMEDIATE; UPDATE user_settings SET device_name = 'h';"));

@@ -36,7 +36,7 @@ inline std::int64_t query_int(store::Connection& connection, const std::string& 
 inline void execute_directly(const std::filesystem::path& file, const std::string& sql) {
     std::filesystem::create_directories(file.parent_path());
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &raw), SQLITE_OK);
     store::Connection connection(raw);
     auto done = connection.execute_batch(sql);
     ASSERT_TRUE(done) << done.error() << "\n" << sql;

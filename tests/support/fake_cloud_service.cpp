@@ -1,9 +1,6 @@
 #include "support/fake_cloud_service.h"
 
-#include <httplib.h>
-
 #include <cctype>
-#include <stdexcept>
 
 namespace torlu::testing {
 namespace {
@@ -32,51 +29,17 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
-FakeCloudService::FakeCloudService() : server_(std::make_unique<httplib::Server>()) {
-    auto handle = [this](const httplib::Request& request, httplib::Response& response) {
-        {
-            std::lock_guard lock(mutex_);
-            RecordedRequest recorded{request.method, request.path, {}, request.body};
-            for (const auto& [name, value] : request.headers) {
-                // httplib adds these itself; they were not sent.
-                if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
-                    name != "LOCAL_PORT") {
-                    recorded.headers.emplace(name, value);
-                }
-            }
-            requests_.push_back(std::move(recorded));
-        }
-        const ScriptedAnswer answer = next_answer(request.path);
-        if (answer.delay.count() > 0) {
-            std::this_thread::sleep_for(answer.delay);
-        }
-        response.status = answer.status;
-        if (answer.location) {
-            response.set_header("Location", *answer.location);
-        }
-        response.set_content(answer.body, answer.content_type);
-    };
-    const std::string any = ".*";
-    server_->Get(any, handle);
-    server_->Post(any, handle);
-    server_->Put(any, handle);
-    server_->Patch(any, handle);
-    server_->Delete(any, handle);
-    server_->Options(any, handle);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) {
-        throw std::runtime_error("the fake cloud service found no port on 127.0.0.1");
+ScriptedAnswer FakeCloudService::serve(RecordedRequest request) {
+    const std::string path = request.path;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(request));
     }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // Requests wait in the listen queue until then, so this only keeps `stop` from racing it.
-    for (int i = 0; i < 5000 && !server_->is_running(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ScriptedAnswer answer = next_answer(path);
+    if (answer.delay.count() > 0) {
+        std::this_thread::sleep_for(answer.delay);
     }
-}
-
-FakeCloudService::~FakeCloudService() {
-    server_->stop();
-    thread_.join();
+    return answer;
 }
 
 std::string FakeCloudService::base_url() const {

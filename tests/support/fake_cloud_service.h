@@ -10,10 +10,6 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace torlu::testing {
 
 // What the fake service answers to one request.
@@ -65,10 +61,14 @@ class FakeCloudService {
     std::vector<RecordedRequest> requests_to(std::string_view path) const;
 
   private:
+    // The HTTP server on loopback that hands each request to `serve`; one form per system.
+    struct Listener;
+
+    // Records the request, waits out the answer's delay and gives the answer.
+    ScriptedAnswer serve(RecordedRequest request);
     ScriptedAnswer next_answer(const std::string& path);
 
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<Listener> listener_;
     int port_ = 0;
     mutable std::mutex mutex_;
     struct Script {

@@ -246,7 +246,9 @@ TEST_F(SeededDatabase, IncludesTheApplicationsOwnWindowsAndRedactedSecrets) {
 // the threads' locations exist beside the database (all but the redacted ones); some files that
 // only events name are missing, as moved or deleted files are.
 TEST_F(SeededDatabase, FilePathsAreThisSystemsAndThreadsPointAtRealFiles) {
-    const std::string root = (*dir_ / "seed-db-files" / "home").string() + "/";
+    constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+    constexpr char kOtherSeparator = kSeparator == '/' ? '\\' : '/';
+    const std::string root = (*dir_ / "seed-db-files" / "home").string() + kSeparator;
     std::size_t present = 0;
     for (const std::string& row : reader.texts("SELECT location_uris FROM work_threads")) {
         for (const Json& location : Json::parse(row)) {
@@ -255,7 +257,7 @@ TEST_F(SeededDatabase, FilePathsAreThisSystemsAndThreadsPointAtRealFiles) {
                 continue;
             }
             EXPECT_TRUE(text.starts_with(root)) << text;
-            EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+            EXPECT_EQ(text.find(kOtherSeparator), std::string::npos) << text;
             if (text.find("[REDACTED_SECRET]") != std::string::npos) {
                 EXPECT_FALSE(std::filesystem::exists(text)) << text;
             } else {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "platform/posix/system_clock.h"
+#include "platform/system_clock.h"
 #include "seeder.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 
 #include "frame/headless/invoke_runner.h"
 #include "platform/http_client.h"
-#include "platform/posix/system_environment.h"
+#include "platform/system_environment.h"
 
 // Runs one page command headlessly: JSON in, JSON out, side effects on stderr.
 int main(int argc, char** argv) {

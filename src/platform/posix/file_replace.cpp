@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <utility>
 
 #include "platform/os_error.h"
@@ -40,22 +39,6 @@ void sync_folder(const std::filesystem::path& folder) {
         ::close(fd);
     }
 }
-
-}  // namespace
-
-std::string random_file_suffix() {
-    static constexpr std::string_view alphabet =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device device;
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) {
-        suffix += alphabet[pick(device)];
-    }
-    return suffix;
-}
-
-namespace {
 
 // The file a replace must change: a symbolic link is followed to the file it leads to, so the
 // link stays a link and its target gets the new content.
@@ -126,15 +109,6 @@ std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& ta
     return {};
 }
 
-std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
-                                                         std::string_view bytes, bool owner_only) {
-    auto replaced = replace_file(target, bytes, owner_only);
-    if (!replaced) {
-        return std::unexpected(std::move(replaced.error().text));
-    }
-    return {};
-}
-
 std::expected<void, std::string> write_file_in_place(const std::filesystem::path& target,
                                                      std::string_view bytes) {
     const int raw_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
@@ -161,6 +135,19 @@ std::expected<void, std::string> write_file_in_place(const std::filesystem::path
     if (::close(fd.release()) != 0) {
         return std::unexpected(last_os_error_text());
     }
+    return {};
+}
+
+std::expected<void, std::string> check_writable_if_present(const std::filesystem::path& path) {
+    // Non-blocking, so a FIFO at the path cannot hold the check.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        return std::unexpected(last_os_error_text());
+    }
+    ::close(fd);
     return {};
 }
 

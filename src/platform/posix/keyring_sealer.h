@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/aes_gcm.h"
 #include "platform/environment.h"
 #include "platform/keyring.h"
+#include "platform/posix/aes_gcm.h"
 #include "platform/random_source.h"
 #include "platform/sealer.h"
 

@@ -1,4 +1,4 @@
-#include "platform/posix/system_environment.h"
+#include "platform/system_environment.h"
 
 #include <unistd.h>
 

@@ -1,39 +1,13 @@
 // The Windows form of the URL-scheme registration: three runs of the system's `reg` tool under
-// HKCU. Built only by a Windows tool chain.
-#ifdef _WIN32
-
+// HKCU.
 #include <windows.h>
 
 #include "platform/url_scheme.h"
+#include "platform/win32/wide_text.h"
 #include "platform/windows_command_line.h"
 
 namespace torlu::platform {
 namespace {
-
-std::wstring widen(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-    return wide;
-}
-
-std::string narrow(const std::wstring& wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    // Unpaired surrogates become U+FFFD.
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
-                        nullptr, nullptr);
-    return text;
-}
 
 // `reg` by its full path in the system folder, so a `reg.exe` elsewhere on the search path or in
 // the working folder is never the one started.
@@ -111,5 +85,3 @@ void register_url_scheme(const Environment&, const std::filesystem::path& execut
 }
 
 }  // namespace torlu::platform
-
-#endif  // _WIN32

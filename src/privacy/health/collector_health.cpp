@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/utf8_lossy.h"
+#include "platform/path_text.h"
+#include "policy/policy_file.h"
 #include "privacy/health/collector_probe.h"
 #include "privacy/health/cpu_sampler.h"
 #include "privacy/health/database_size.h"
 #include "privacy/health/health_readings.h"
-#include "policy/policy_file.h"
 #include "store/database.h"
 
 namespace torlu::privacy {
@@ -68,7 +68,7 @@ std::expected<CollectorHealth, std::string> get_collector_health(Context& contex
     const policy::PolicyFile policy = policy::load_policy(context.env);
     CollectorHealth health;
     health.sqliteMb = database_size_mb(context.database);
-    health.dbPath = platform::to_utf8_lossy(context.database.database_path().native());
+    health.dbPath = platform::path_to_utf8(context.database.database_path());
     health.dbSizeKb = static_cast<std::int64_t>(database_files_bytes(context.database) / 1024);
 
     const std::int64_t now = context.clock.now_unix();

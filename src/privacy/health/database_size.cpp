@@ -18,7 +18,9 @@ std::uint64_t file_bytes(const fs::path& path) {
 
 std::uint64_t database_files_bytes(const store::Database& database) {
     const fs::path path = database.database_path();
-    return file_bytes(path) + file_bytes(fs::path(path.native() + "-wal"));
+    fs::path wal = path;
+    wal += "-wal";
+    return file_bytes(path) + file_bytes(wal);
 }
 
 double database_size_mb(const store::Database& database) {

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "platform/file_replace.h"
-#include "platform/utf8.h"
+#include "platform/path_text.h"
 #include "records/json.h"
 #include "store/threads/open_threads.h"
 #include "store/work_memory_commands.h"
@@ -25,35 +25,6 @@ Json ledger_value(Context& context, const std::vector<WorkThread>& threads) {
     return ledger;
 }
 
-std::size_t utf8_sequence_length(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xF0) {
-        return 4;
-    }
-    return lead >= 0xE0 ? 3 : 2;
-}
-
-// A path is bytes here; a byte that starts no valid UTF-8 sequence is shown as U+FFFD.
-std::string path_text(const std::filesystem::path& path) {
-    const std::string_view bytes = path.native();
-    std::string shown;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const std::string_view sequence =
-            bytes.substr(at, utf8_sequence_length(static_cast<unsigned char>(bytes[at])));
-        if (platform::is_valid_utf8(sequence)) {
-            shown += sequence;
-            at += sequence.size();
-        } else {
-            shown += "\xEF\xBF\xBD";
-            ++at;
-        }
-    }
-    return shown;
-}
-
 }  // namespace
 
 std::expected<std::string, std::string> export_encrypted_ledger(Context& context) {
@@ -68,7 +39,7 @@ std::expected<std::string, std::string> export_encrypted_ledger(Context& context
         !written) {
         return std::unexpected(written.error());
     }
-    return path_text(path);
+    return platform::path_to_utf8(path);
 }
 
 }  // namespace torlu::store

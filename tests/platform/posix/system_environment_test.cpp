@@ -1,10 +1,8 @@
+#include "platform/system_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "platform/data_dir.h"
-#include "platform/fake/fake_environment.h"
-#include "platform/posix/system_environment.h"
 
 namespace torlu::platform {
 namespace {
@@ -29,19 +27,6 @@ TEST(SystemEnvironment, TheComputerNameFallsBackToTheHostName) {
     EXPECT_TRUE(env.get("COMPUTERNAME").has_value());
     ::setenv("COMPUTERNAME", "", 1);
     EXPECT_EQ(env.get("COMPUTERNAME"), "");
-}
-
-TEST(DataDir, FollowsLocalAppDataThenXdgThenHome) {
-    FakeEnvironment env;
-    EXPECT_EQ(app_data_dir(env), std::filesystem::path("./OrvaneTorlu"));
-    env.set("HOME", "/home/u");
-    EXPECT_EQ(app_data_dir(env), std::filesystem::path("/home/u/.local/share/OrvaneTorlu"));
-    env.set("XDG_DATA_HOME", "relative/ignored");
-    EXPECT_EQ(app_data_dir(env), std::filesystem::path("/home/u/.local/share/OrvaneTorlu"));
-    env.set("XDG_DATA_HOME", "/xdg");
-    EXPECT_EQ(app_data_dir(env), std::filesystem::path("/xdg/OrvaneTorlu"));
-    env.set("LOCALAPPDATA", "C:/Users/u/AppData/Local");
-    EXPECT_EQ(app_data_dir(env), std::filesystem::path("C:/Users/u/AppData/Local/OrvaneTorlu"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/aes_gcm.h"
+#include "platform/posix/aes_gcm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-#include "platform/posix/curl_http_client.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/system_services.h"
 #include "support/fake_cloud_service.h"
 
 namespace torlu::platform {
@@ -10,6 +9,7 @@ namespace {
 using testing::FakeCloudService;
 using testing::ScriptedAnswer;
 
+// The system's own client: libcurl here, WinHTTP on Windows.
 HttpResponse send(const HttpClientFactory& factory, const HttpRequest& request) {
     auto client = factory.build();
     EXPECT_TRUE(client);
@@ -28,13 +28,13 @@ HttpRequest post(const std::string& url, std::string body) {
     return request;
 }
 
-TEST(CurlHttpClient, SendsOnlyTheGivenHeadersAndTheWholeBody) {
+TEST(SystemHttpClient, SendsOnlyTheGivenHeadersAndTheWholeBody) {
     FakeCloudService service;
     service.answer("/v1/ask", 201, R"({"ok":true})");
     // Large enough that a client would otherwise ask for 100-continue first.
     const std::string body = "{\"q\":\"" + std::string(300'000, 'x') + "\"}";
     const HttpResponse response =
-        send(CurlHttpClientFactory(), post(service.base_url() + "/v1/ask", body));
+        send(*make_system_http_client_factory(), post(service.base_url() + "/v1/ask", body));
     EXPECT_EQ(response.status, 201);
     EXPECT_EQ(response.body, R"({"ok":true})");
 
@@ -51,7 +51,7 @@ TEST(CurlHttpClient, SendsOnlyTheGivenHeadersAndTheWholeBody) {
     EXPECT_FALSE(seen.header("Cookie"));
 }
 
-TEST(CurlHttpClient, HandsBackARedirectInsteadOfFollowingIt) {
+TEST(SystemHttpClient, HandsBackARedirectInsteadOfFollowingIt) {
     FakeCloudService service;
     ScriptedAnswer moved;
     moved.status = 302;
@@ -59,33 +59,33 @@ TEST(CurlHttpClient, HandsBackARedirectInsteadOfFollowingIt) {
     moved.body = "moved";
     service.answer("/auth/refresh", moved);
     const HttpResponse response =
-        send(CurlHttpClientFactory(), post(service.base_url() + "/auth/refresh", "{}"));
+        send(*make_system_http_client_factory(), post(service.base_url() + "/auth/refresh", "{}"));
     EXPECT_EQ(response.status, 302);
     EXPECT_TRUE(service.requests_to("/elsewhere").empty());
 }
 
-TEST(CurlHttpClient, CutsAnAnswerPastTheLimitAndSaysSo) {
+TEST(SystemHttpClient, CutsAnAnswerPastTheLimitAndSaysSo) {
     FakeCloudService service;
     service.answer("/big", 200, std::string(5u << 20, 'a'));
     service.answer("/small", 200, std::string(100, 'a'));
-    CurlHttpClientFactory factory(
+    const auto factory = make_system_http_client_factory(
         HttpLimits{.total_time = std::chrono::seconds(12), .max_body_bytes = std::size_t{4} << 20});
-    const HttpResponse big = send(factory, post(service.base_url() + "/big", "{}"));
+    const HttpResponse big = send(*factory, post(service.base_url() + "/big", "{}"));
     EXPECT_EQ(big.status, 200);
     EXPECT_TRUE(big.body_over_limit);
     EXPECT_LE(big.body.size(), std::size_t{4} << 20);
-    const HttpResponse small = send(factory, post(service.base_url() + "/small", "{}"));
+    const HttpResponse small = send(*factory, post(service.base_url() + "/small", "{}"));
     EXPECT_FALSE(small.body_over_limit);
     EXPECT_EQ(small.body.size(), 100u);
 }
 
-TEST(CurlHttpClient, ANoAnswerIsATransportError) {
+TEST(SystemHttpClient, ANoAnswerIsATransportError) {
     int closed_port = 0;
     {
         FakeCloudService gone;
         closed_port = gone.port();
     }
-    auto client = CurlHttpClientFactory().build();
+    auto client = make_system_http_client_factory()->build();
     ASSERT_TRUE(client);
     auto response =
         (*client)->send(post("http://127.0.0.1:" + std::to_string(closed_port) + "/x", "{}"));

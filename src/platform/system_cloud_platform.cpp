@@ -1,0 +1,15 @@
+#include "platform/system_cloud_platform.h"
+
+#include "platform/system_services.h"
+
+namespace torlu::platform {
+
+SystemCloudPlatform::SystemCloudPlatform(const Environment& env)
+    : http_(make_system_http_client_factory()),
+      random_(make_system_random_source()),
+      sealer_(make_user_sealer(env, *random_)),
+      platform_{*http_, *sealer_, *random_} {}
+
+SystemCloudPlatform::~SystemCloudPlatform() = default;
+
+}  // namespace torlu::platform
