@@ -1,7 +1,7 @@
 #include "platform/win32/bcrypt_random_source.h"
 
-#include <bcrypt.h>
 #include <windows.h>
+#include <bcrypt.h>
 
 #include <algorithm>
 

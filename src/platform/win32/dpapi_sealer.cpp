@@ -1,7 +1,7 @@
 #include "platform/win32/dpapi_sealer.h"
 
-#include <dpapi.h>
 #include <windows.h>
+#include <dpapi.h>
 
 #include "platform/os_error.h"
 

@@ -1,7 +1,7 @@
 #include "platform/win32/shell_opener.h"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <filesystem>
 

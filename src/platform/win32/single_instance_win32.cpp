@@ -1,7 +1,7 @@
 // The single instance on Windows: a named mutex marks the running instance, and a named pipe that
 // only the same user can open carries a second launch's handover to it.
-#include <sddl.h>
 #include <windows.h>
+#include <sddl.h>
 
 #include <chrono>
 #include <cstdint>

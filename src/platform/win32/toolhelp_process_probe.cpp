@@ -1,8 +1,8 @@
 #include "platform/win32/toolhelp_process_probe.h"
 
+#include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <thread>
 

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -11,6 +8,7 @@
 #include "policy/policy_file.h"
 #include "records/json.h"
 #include "store/database.h"
+#include "support/child_process.h"
 #include "support/collector_change_log.h"
 #include "support/temp_dir.h"
 
@@ -50,29 +48,8 @@ class InvokeRunner : public ::testing::Test {
         std::vector<std::string> environment = {"LOCALAPPDATA=" + *env.get("LOCALAPPDATA"),
                                                 "ORVANE_TORLU_DB=" + *env.get("ORVANE_TORLU_DB"),
                                                 "COMPUTERNAME=INVOKE-PC"};
-        const pid_t child = fork();
-        if (child == 0) {
-            const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (auto& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            std::vector<char*> envp;
-            for (auto& entry : environment) {
-                envp.push_back(entry.data());
-            }
-            envp.push_back(nullptr);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
         RunnerOutput run;
-        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.exit_code = testing::run_child_process(args, environment, out_path, err_path);
         run.out = platform::read_file(out_path).value_or("<no stdout>");
         run.log = split_lines(platform::read_file(err_path).value_or(""));
         return run;
