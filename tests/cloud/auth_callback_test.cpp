@@ -2,12 +2,34 @@
 
 #include "cloud/sign_in/browser_login.h"
 #include "cloud/sign_in/sign_in_completion.h"
+#include "platform/base64.h"
 #include "sign_in_fixture.h"
 
 namespace torlu::cloud {
 namespace {
 
 const std::string kCode = "SplxlOBeZQQYbYS6WxSbIA" + std::string(21, 'x');
+
+// The verifier and challenge of the proof-key standard's own example (RFC 7636, appendix B).
+constexpr std::string_view kExampleVerifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+constexpr std::string_view kExampleChallenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
+
+// Random bytes as scripted, one request at a time; past the script, a fixed filler.
+class ScriptedRandom final : public platform::RandomSource {
+  public:
+    explicit ScriptedRandom(std::vector<std::string> script) : script_(std::move(script)) {}
+    std::expected<void, std::string> fill(std::span<unsigned char> out) override {
+        const std::string next = served_ < script_.size() ? script_[served_++] : std::string();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i] = i < next.size() ? static_cast<unsigned char>(next[i]) : 0x5A;
+        }
+        return {};
+    }
+
+  private:
+    std::vector<std::string> script_;
+    std::size_t served_ = 0;
+};
 
 struct AuthCallbackTest : SignInTest {
     std::string callback(const std::string& state, const std::string& code = kCode) const {
@@ -22,18 +44,24 @@ struct AuthCallbackTest : SignInTest {
 };
 
 // The whole browser sign-in: the state and the code come back in the link, and the verifier
-// whose challenge the browser was given goes to the service.
+// whose challenge the browser was given goes to the service. The random source draws the state,
+// then the standard's example verifier.
 TEST_F(AuthCallbackTest, TheBrowserSignInEndsWithTheLinkFromTheService) {
-    ASSERT_TRUE(begin_browser_login(context, "google"));
+    ScriptedRandom random({std::string(32, '\x07'), *platform::base64url_decode(kExampleVerifier)});
+    platform::CloudPlatform scripted{t.http, t.sealer, random};
+    Context signing_in = context;
+    signing_in.cloud = &scripted;
+    ASSERT_TRUE(begin_browser_login(signing_in, "google"));
     std::string challenge;
     for (const auto& [key, value] : opened_query()) {
         if (key == "code_challenge") {
             challenge = value;
         }
     }
+    EXPECT_EQ(challenge, kExampleChallenge);
     answer_token(200, token_answer());
 
-    auto signed_in = accept_auth_callback(context, callback(opened_state()));
+    auto signed_in = accept_auth_callback(signing_in, callback(opened_state()));
     ASSERT_TRUE(signed_in) << signed_in.error();
     EXPECT_EQ(signed_in->syncMode, "pro_cloud");
     const auto requests = t.service.requests_to("/auth/token");
@@ -46,7 +74,7 @@ TEST_F(AuthCallbackTest, TheBrowserSignInEndsWithTheLinkFromTheService) {
     EXPECT_EQ(keys, (std::vector<std::string>{"client_version", "code", "code_verifier",
                                               "device_id", "device_name", "os_version"}));
     EXPECT_EQ(body["code"], kCode);
-    EXPECT_EQ(code_challenge_for(body["code_verifier"].get<std::string>()), challenge);
+    EXPECT_EQ(body["code_verifier"], kExampleVerifier);
     EXPECT_FALSE(exists(pending_path()));
 
     EXPECT_EQ(accept_auth_callback(context, callback(opened_state())).error(),

@@ -233,6 +233,14 @@ TEST_F(InvokeRunner, ABrowserSignInFinishesFromTheOpenedAddress) {
     ASSERT_EQ(logout.exit_code, 0) << logout.out;
     EXPECT_EQ(OrderedJson::parse(logout.out)["syncMode"], "local_only");
     EXPECT_FALSE(policy::load_policy(env).cloud_sync_enabled);
+
+    RunnerOutput no_browser =
+        invoke({"start_browser_login", R"({"provider":"github"})", "--open-fails"});
+    EXPECT_EQ(no_browser.exit_code, 1);
+    EXPECT_EQ(no_browser.out, "\"Could not open your default browser\"\n");
+    ASSERT_EQ(no_browser.log.size(), 1u);
+    EXPECT_TRUE(OrderedJson::parse(no_browser.log[0])["open"].get<std::string>().starts_with(
+        service.base_url() + "/auth/github?"));
 }
 
 TEST_F(InvokeRunner, ReadsThePolicyAndSettingsOfTheEnvironment) {
