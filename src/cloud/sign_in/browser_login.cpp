@@ -1,7 +1,5 @@
 #include "cloud/sign_in/browser_login.h"
 
-#include <openssl/sha.h>
-
 #include <array>
 
 #include "cloud/protected_files.h"
@@ -9,6 +7,7 @@
 #include "cloud/service_url.h"
 #include "cloud/session_expiry.h"
 #include "platform/base64.h"
+#include "platform/sha256.h"
 #include "records/cloud_session.h"
 
 namespace torlu::cloud {
@@ -46,8 +45,7 @@ std::expected<void, std::string> save_pending_login(const Context& context,
 }  // namespace
 
 std::string code_challenge_for(std::string_view verifier) {
-    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-    SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest.data());
+    const platform::Sha256Digest digest = platform::sha256(verifier);
     return platform::base64url_encode(digest);
 }
 
