@@ -1,0 +1,181 @@
+#include "policy/policy_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "policy/policy_file_fixture.h"
+
+namespace torlu::policy {
+namespace {
+
+TEST_F(PolicyFileTest, DefaultPolicyIsWrittenByteForByte) {
+    ASSERT_TRUE(save_policy(env, default_policy(env)));
+    EXPECT_EQ(kDefaultPolicyText.size(), 1008u);
+    EXPECT_EQ(read_policy(), kDefaultPolicyText);
+}
+
+TEST_F(PolicyFileTest, MissingFileGivesDefaultsAndWritesNothing) {
+    EXPECT_EQ(load_policy(env), default_policy(env));
+    EXPECT_FALSE(std::filesystem::exists(policy_path(env)));
+    EXPECT_TRUE(load_policy(env).morning_report_enabled);
+}
+
+TEST_F(PolicyFileTest, InvalidFilesGiveTheDefaultPolicy) {
+    const std::string shield_state = default_with("\"live\"", "\"shield\"");
+    const std::string cases[] = {
+        "",
+        "   \n",
+        "\xEF\xBB\xBF" + shield_state,
+        shield_state + "x",
+        default_with("\"retention_days\": 30", "\"retention_days\": 30.0"),
+        default_with("\"retention_days\": 30", "\"retention_days\": -1"),
+        default_with("\"retention_days\": 30", "\"retention_days\": -0"),
+        default_with("\"retention_days\": 30", "\"retention_days\": 4294967296"),
+        default_with("\"global_hotkey\": \"Ctrl + K\",\n", ""),
+        default_with("\"launch_at_login\": true,",
+                     "\"launch_at_login\": true, \"launch_at_login\": false,"),
+        default_with("\"autoRedactSecrets\": true",
+                     "\"autoRedactSecrets\": true, \"autoRedactSecrets\": true"),
+        default_with(
+            "\"removable\": false\n    },\n    {\n      \"id\": \"incognito\"",
+            "\"removable\": false, \"id\": \"x\"\n    },\n    {\n      \"id\": \"incognito\""),
+        default_with("\"collector_state\": \"live\"", "\"collector_state\": null"),
+        default_with("\"file_changes\": true", "\"file_changes\": 1"),
+        "[\"shield\", false, 30, \"K\", true, true, {}, [true, true, true]]",
+        "[\"shield\", false, 30, \"K\", true, true, {}, [true, true, true], [], 1]",
+        "\"shield\xC3\x28\"",
+    };
+    for (const auto& text : cases) {
+        write_policy(text);
+        EXPECT_EQ(load_policy(env), default_policy(env)) << text;
+    }
+}
+
+TEST_F(PolicyFileTest, ValidVariantsLoadAsStored) {
+    write_policy(default_with("\"retention_days\": 30", "\"retention_days\": 4294967295"));
+    EXPECT_EQ(load_policy(env).retention_days, 4294967295u);
+
+    write_policy(default_with("  \"morning_report_enabled\": true,\n", ""));
+    EXPECT_TRUE(load_policy(env).morning_report_enabled);
+
+    write_policy(default_with("\"active_windows\": true",
+                              "\"active_windows\": true, \"active_windows\": false"));
+    EXPECT_FALSE(load_policy(env).primitives.at("active_windows"));
+
+    write_policy(R"(["shield", true, 7, "Alt + T", false, false, {}, [false, true, true], []])");
+    auto policy = load_policy(env);
+    EXPECT_EQ(policy.collector_state, "shield");
+    EXPECT_EQ(policy.retention_days, 7u);
+    EXPECT_FALSE(policy.gate_policies.requireApprovalExternal);
+    EXPECT_TRUE(policy.primitives.empty());
+    EXPECT_TRUE(policy.exclusions.empty());
+    ASSERT_TRUE(save_policy(env, policy));
+    EXPECT_NE(read_policy().find("\"primitives\": {},\n"), std::string::npos);
+    EXPECT_NE(read_policy().find("\"exclusions\": []\n}"), std::string::npos);
+}
+
+TEST_F(PolicyFileTest, UnknownKeysLoadAndDisappearOnSave) {
+    write_policy(default_with("\"collector_state\": \"live\"",
+                              "\"future\": [1, {\"a\": 2}], \"collector_state\": \"paused\""));
+    auto policy = load_policy(env);
+    EXPECT_EQ(policy.collector_state, "paused");
+    ASSERT_TRUE(save_policy(env, policy));
+    EXPECT_EQ(read_policy().find("future"), std::string::npos);
+}
+
+TEST_F(PolicyFileTest, CloudSyncDefaultFollowsEnvironmentAndMarker) {
+    EXPECT_FALSE(default_policy(env).cloud_sync_enabled);
+    env.set("ORVANE_CLOUD_SYNC_URL", "");
+    EXPECT_FALSE(default_policy(env).cloud_sync_enabled);
+    env.set("ORVANE_CLOUD_SYNC_URL", " ");
+    EXPECT_TRUE(default_policy(env).cloud_sync_enabled);
+    env.unset("ORVANE_CLOUD_SYNC_URL");
+    std::filesystem::create_directories(dir / "appdata" / "OrvaneTorlu" / "sync-secrets.json");
+    EXPECT_TRUE(default_policy(env).cloud_sync_enabled);
+
+    // A stored file is returned as stored: the rule feeds the default only.
+    write_policy(kDefaultPolicyText);
+    EXPECT_FALSE(load_policy(env).cloud_sync_enabled);
+}
+
+TEST_F(PolicyFileTest, StringsAreEscapedLikeJson) {
+    auto policy = default_policy(env);
+    policy.global_hotkey = "a\"b\\c/\x01\x7F\u00e9\n";
+    ASSERT_TRUE(save_policy(env, policy));
+    EXPECT_NE(read_policy().find(R"("global_hotkey": "a\"b\\c/\u0001)"
+                                 "\x7F\u00e9\\n\""),
+              std::string::npos);
+    EXPECT_EQ(load_policy(env).global_hotkey, policy.global_hotkey);
+}
+
+TEST_F(PolicyFileTest, ChangeWritesDefaultsPlusTheChangeOverAnInvalidFile) {
+    write_policy("not json");
+    AppState state(std::chrono::steady_clock::now());
+    auto changed = change_policy(state, env, [](PolicyFile& p) { p.collector_state = "shield"; });
+    ASSERT_TRUE(changed) << changed.error();
+    auto expected = default_policy(env);
+    expected.collector_state = "shield";
+    EXPECT_EQ(load_policy(env), expected);
+}
+
+TEST_F(PolicyFileTest, ChangeRefusesToOverwriteAFileItCannotRead) {
+    // A folder where the file should be: unreadable even for root.
+    std::filesystem::create_directories(policy_path(env));
+    AppState state(std::chrono::steady_clock::now());
+    auto changed = change_policy(state, env, [](PolicyFile& p) { p.retention_days = 1; });
+    ASSERT_FALSE(changed);
+    EXPECT_EQ(changed.error(), policy_path(env).string() + " is not a regular file");
+    EXPECT_TRUE(std::filesystem::is_directory(policy_path(env)));
+}
+
+TEST_F(PolicyFileTest, PoisonedLockStopsTheChangeBeforeAnyWrite) {
+    AppState state(std::chrono::steady_clock::now());
+    state.policy_lock.poison();
+    auto changed = change_policy(state, env, [](PolicyFile&) {});
+    EXPECT_EQ(changed.error(), "poisoned lock: another task failed inside");
+    EXPECT_FALSE(std::filesystem::exists(policy_path(env)));
+}
+
+TEST_F(PolicyFileTest, SaveFailsWithTheSystemText) {
+    std::filesystem::create_directories(dir / "appdata");
+    std::ofstream(dir / "appdata" / "OrvaneTorlu") << "a file where the folder should be";
+    auto saved = save_policy(env, default_policy(env));
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find(" (os error "), std::string::npos) << saved.error();
+}
+
+TEST(GatePolicyArgument, DecodesObjectOrArrayWithReaderMessages) {
+    struct Case {
+        const char* json;
+        const char* error;  // nullptr: decodes
+    };
+    const Case cases[] = {
+        {R"({"requireApprovalExternal":false,"shareActiveThreadOnly":true,"autoRedactSecrets":true,"x":1})",
+         nullptr},
+        {"[false, true, true]", nullptr},
+        {R"({"requireApprovalExternal":true,"shareActiveThreadOnly":true})",
+         "missing field `autoRedactSecrets`"},
+        {"[true, true]", "invalid length 2, expected struct GatePolicy with 3 elements"},
+        {"[true, true, true, true]", "invalid length 4, expected fewer elements in array"},
+        {R"({"requireApprovalExternal":"yes"})",
+         "invalid type: string \"yes\", expected a boolean"},
+        {"7", "invalid type: integer `7`, expected struct GatePolicy"},
+    };
+    for (const auto& c : cases) {
+        auto decoded = decode_gate_policy(OrderedJson::parse(c.json));
+        if (c.error == nullptr) {
+            ASSERT_TRUE(decoded) << c.json << ": " << decoded.error();
+            EXPECT_FALSE(decoded->requireApprovalExternal) << c.json;
+        } else {
+            ASSERT_FALSE(decoded) << c.json;
+            EXPECT_EQ(decoded.error(), c.error) << c.json;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace torlu::policy

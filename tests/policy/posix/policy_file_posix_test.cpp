@@ -1,0 +1,201 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "policy/policy_file_fixture.h"
+
+namespace torlu::policy {
+namespace {
+
+using PolicyFileDeathTest = PolicyFileTest;
+
+TEST_F(PolicyFileDeathTest, AReadOnlyFileRefusesTheChangeAndKeepsItsText) {
+    write_policy(kDefaultPolicyText);
+    // Root writes anything, so the change runs as an ordinary user in a child process; the
+    // folders are open to that user, so only the file's own permission can stop the save.
+    namespace fs = std::filesystem;
+    for (const fs::path& folder : {dir.path(), dir / "appdata", policy_path(env).parent_path()}) {
+        fs::permissions(folder, fs::perms::all);
+    }
+    fs::permissions(policy_path(env),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto attempt = [&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            std::_Exit(2);
+        }
+        AppState state(std::chrono::steady_clock::now());
+        auto changed =
+            change_policy(state, env, [](PolicyFile& p) { p.collector_state = "paused"; });
+        const bool refused = !changed && changed.error().find("(os error 13)") != std::string::npos;
+        std::_Exit(refused && read_policy() == kDefaultPolicyText ? 0 : 1);
+    };
+    EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PolicyFileTest, AFifoOrAnOversizedFileGivesDefaultsAndIsNotReplaced) {
+    namespace fs = std::filesystem;
+    const std::string shield = default_with("\"live\"", "\"shield\"");
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+        std::string refusal;  // what the change answers
+    };
+    const Case cases[] = {
+        {"fifo",
+         [&] {
+             fs::create_directories(policy_path(env).parent_path());
+             ASSERT_EQ(::mkfifo(policy_path(env).c_str(), 0600), 0);
+         },
+         policy_path(env).string() + " is not a regular file"},
+        {"over 1 MiB",
+         [&] { write_policy(shield + std::string((1 << 20) + 1 - shield.size(), ' ')); },
+         "the policy file " + policy_path(env).string() +
+             " is larger than 1 MiB; it is left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "appdata");
+        c.make();
+        const auto before = fs::status(policy_path(env)).type();
+        EXPECT_EQ(load_policy(env), default_policy(env));
+        AppState state(std::chrono::steady_clock::now());
+        auto changed = change_policy(state, env, [](PolicyFile& p) { p.retention_days = 1; });
+        ASSERT_FALSE(changed);
+        EXPECT_EQ(changed.error(), c.refusal);
+        EXPECT_EQ(fs::status(policy_path(env)).type(), before);
+    }
+    // Exactly 1 MiB is still a policy.
+    write_policy(shield + std::string((1 << 20) - shield.size(), ' '));
+    EXPECT_EQ(load_policy(env).collector_state, "shield");
+}
+
+TEST_F(PolicyFileTest, ChangesFromTwoProcessesAreAllKept) {
+    constexpr std::uint32_t kChangesEach = 200;
+    auto add_one_each = [&] {
+        AppState state(std::chrono::steady_clock::now());
+        for (std::uint32_t i = 0; i < kChangesEach; ++i) {
+            if (!change_policy(state, env, [](PolicyFile& p) { ++p.retention_days; })) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::_Exit(add_one_each() ? 0 : 1);
+    }
+    const bool ours = add_one_each();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(ours);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(load_policy(env).retention_days, 30 + 2 * kChangesEach);
+}
+
+TEST_F(PolicyFileTest, ASaveThroughALinkKeepsTheLinkAndTheMode) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "dotfiles");
+    const auto real = dir / "dotfiles" / "policy.json";
+    std::ofstream(real) << kDefaultPolicyText;
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(policy_path(env).parent_path());
+    fs::create_symlink(real, policy_path(env));
+
+    AppState state(std::chrono::steady_clock::now());
+    ASSERT_TRUE(change_policy(state, env, [](PolicyFile& p) { p.collector_state = "paused"; }));
+    EXPECT_TRUE(fs::is_symlink(policy_path(env)));
+    EXPECT_EQ(load_policy(env).collector_state, "paused");
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Runs `scenario` in a child process with a mount namespace of its own, where a tmpfs of
+// `size` stands at `folder`: a small disk that fills up for real. Answers the child's exit
+// code, or nothing when this machine allows no such mount.
+std::optional<int> on_small_disk(const std::filesystem::path& folder, std::string_view size,
+                                 const std::function<bool()>& scenario) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool isolated =
+            ::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+        const std::string options = "size=" + std::string(size);
+        if (!isolated || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            std::_Exit(77);
+        }
+        std::_Exit(scenario() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    if (WEXITSTATUS(status) == 77) {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(status);
+}
+
+// Fills the file system of `path` to the last page.
+void fill_disk(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string page(4096, 'x');
+    while (::write(fd, page.data(), page.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+TEST_F(PolicyFileTest, AFullDiskLeavesThePolicyWholeAndARefusedRenameWritesInPlace) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "appdata");
+    // About 3 KiB on a disk of four pages; each change adds enough for a second page.
+    auto add_exclusions = [](PolicyFile& p) {
+        for (int i = 0; i < 14; ++i) {
+            p.exclusions.push_back({"rule-" + std::to_string(p.exclusions.size()),
+                                    std::string(60, 'l'), "Excluded", true});
+        }
+    };
+    auto scenario = [&] {
+        AppState state(std::chrono::steady_clock::now());
+        if (!change_policy(state, env, add_exclusions)) {
+            return false;
+        }
+        const std::string before = read_policy();
+        fill_disk(dir / "appdata" / "filler");
+        auto full = change_policy(state, env, add_exclusions);
+        if (full || full.error() != "No space left on device (os error 28)") {
+            std::fprintf(stderr, "full disk: %s\n", full ? "saved" : full.error().c_str());
+            return false;
+        }
+        if (read_policy() != before ||
+            std::distance(fs::directory_iterator(policy_path(env).parent_path()), {}) != 2) {
+            std::fprintf(stderr, "the policy changed on a full disk:\n%s\n", read_policy().c_str());
+            return false;
+        }
+        // With room again, a file mounted on its own refuses the rename: in place it goes.
+        fs::remove(dir / "appdata" / "filler");
+        const auto path = policy_path(env);
+        if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return true;
+        }
+        auto in_place = change_policy(state, env, [](PolicyFile& p) { p.retention_days = 9; });
+        return in_place && load_policy(env) == *in_place && in_place->retention_days == 9;
+    };
+    const auto outcome = on_small_disk(dir / "appdata", "16k", scenario);
+    if (!outcome) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root or user namespaces)";
+    }
+    EXPECT_EQ(*outcome, 0);
+}
+
+}  // namespace
+}  // namespace torlu::policy
