@@ -78,4 +78,17 @@ std::optional<InstanceHandover> decode_handover(std::string_view bytes) {
     return handover;
 }
 
+std::string frame_handover(const InstanceHandover& handover) {
+    const std::string payload = encode_handover(handover);
+    std::string out;
+    append_u32(out, static_cast<std::uint32_t>(payload.size()));
+    out.append(payload);
+    return out;
+}
+
+std::size_t framed_length(const unsigned char (&header)[4]) {
+    return (std::size_t{header[0]} << 24) | (std::size_t{header[1]} << 16) |
+           (std::size_t{header[2]} << 8) | std::size_t{header[3]};
+}
+
 }  // namespace torlu::platform

@@ -26,4 +26,10 @@ std::string encode_handover(const InstanceHandover& handover);
 // Nothing when the bytes are not exactly one well-formed handover.
 std::optional<InstanceHandover> decode_handover(std::string_view bytes);
 
+// On the wire a handover goes in a frame: its length as four bytes, most significant first, then
+// the handover itself.
+std::string frame_handover(const InstanceHandover& handover);
+// The length a frame's four header bytes announce.
+std::size_t framed_length(const unsigned char (&header)[4]);
+
 }  // namespace torlu::platform

@@ -46,24 +46,6 @@ SecondByte second_byte_range(unsigned char lead) {
     }
 }
 
-void append_utf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // Final_Sigma: a cased letter before the sigma and none after it, case-ignorable characters
 // skipped on both sides.
 bool is_final_sigma(const std::vector<char32_t>& codes, std::size_t index) {
@@ -86,6 +68,26 @@ bool is_final_sigma(const std::vector<char32_t>& codes, std::size_t index) {
 }
 
 }  // namespace
+
+std::string encode_utf8(char32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
 
 std::int32_t decode_utf8_at(std::string_view text, std::size_t offset, std::size_t& next) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -167,19 +169,19 @@ std::string lower_case(std::string_view text) {
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const char32_t code = codes[i];
         if (code == kCapitalSigma && is_final_sigma(codes, i)) {
-            append_utf8(out, kFinalSigma);
+            out += encode_utf8(kFinalSigma);
             continue;
         }
         const auto found =
             std::lower_bound(mappings.begin(), mappings.end(), code,
                              [](const LowerMapping& m, char32_t c) { return m.code < c; });
         if (found == mappings.end() || found->code != code) {
-            append_utf8(out, code);
+            out += encode_utf8(code);
             continue;
         }
         for (const char32_t lower : found->lower) {
             if (lower != 0) {
-                append_utf8(out, lower);
+                out += encode_utf8(lower);
             }
         }
     }

@@ -33,6 +33,9 @@ extern const std::size_t kCaseIgnorableCount;
 extern const LowerMapping kLowerMappings[];
 extern const std::size_t kLowerMappingsCount;
 
+// The UTF-8 bytes of one code point.
+std::string encode_utf8(char32_t code);
+
 std::int32_t decode_utf8_at(std::string_view text, std::size_t offset, std::size_t& next);
 std::string_view trim_white_space(std::string_view text);
 std::string lower_case(std::string_view text);

@@ -137,23 +137,12 @@ bool receive_exactly(int fd, char* into, std::size_t count) {
     return true;
 }
 
-std::string frame(std::string_view payload) {
-    std::string out;
-    const auto length = static_cast<std::uint32_t>(payload.size());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out += static_cast<char>((length >> shift) & 0xFF);
-    }
-    out.append(payload);
-    return out;
-}
-
 std::optional<InstanceHandover> receive_handover(int fd) {
     unsigned char header[4];
     if (!receive_exactly(fd, reinterpret_cast<char*>(header), sizeof(header))) {
         return std::nullopt;
     }
-    const std::size_t length = (std::size_t{header[0]} << 24) | (std::size_t{header[1]} << 16) |
-                               (std::size_t{header[2]} << 8) | std::size_t{header[3]};
+    const std::size_t length = framed_length(header);
     if (length > kMaxHandoverBytes) {
         return std::nullopt;
     }
@@ -289,7 +278,7 @@ std::expected<void, std::string> hand_over(const fs::path& socket_path,
     }
     set_timeouts(connection->get(), patience);
     char answer = 0;
-    if (!send_all(connection->get(), frame(encode_handover(launch))) ||
+    if (!send_all(connection->get(), frame_handover(launch)) ||
         !receive_exactly(connection->get(), &answer, 1) || answer != kAcknowledged) {
         return std::unexpected(std::string("the running instance did not take the launch over"));
     }

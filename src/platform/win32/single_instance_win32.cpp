@@ -93,23 +93,12 @@ bool transfer(HANDLE pipe, bool writing, char* bytes, DWORD count,
     return count == 0;
 }
 
-std::string frame(std::string_view payload) {
-    std::string out;
-    const auto length = static_cast<std::uint32_t>(payload.size());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out += static_cast<char>((length >> shift) & 0xFF);
-    }
-    out.append(payload);
-    return out;
-}
-
 std::optional<InstanceHandover> receive_handover(HANDLE pipe) {
     unsigned char header[4];
     if (!transfer(pipe, false, reinterpret_cast<char*>(header), 4, kClientPatience)) {
         return std::nullopt;
     }
-    const std::size_t length = (std::size_t{header[0]} << 24) | (std::size_t{header[1]} << 16) |
-                               (std::size_t{header[2]} << 8) | std::size_t{header[3]};
+    const std::size_t length = framed_length(header);
     if (length > kMaxHandoverBytes) {
         return std::nullopt;
     }
@@ -256,7 +245,7 @@ std::expected<void, std::string> hand_over(const std::wstring& pipe_name, const 
     if (!GetNamedPipeServerProcessId(pipe->get(), &server) || !process_is_user(server, sid)) {
         return std::unexpected(std::string("the running instance belongs to another user"));
     }
-    std::string bytes = frame(encode_handover(launch));
+    std::string bytes = frame_handover(launch);
     char answer = 0;
     if (!transfer(pipe->get(), true, bytes.data(), static_cast<DWORD>(bytes.size()), patience) ||
         !transfer(pipe->get(), false, &answer, 1, patience) || answer != kAcknowledged) {

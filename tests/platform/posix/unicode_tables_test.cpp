@@ -11,33 +11,13 @@
 namespace torlu::platform {
 namespace {
 
-std::string utf8_of(char32_t code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
 TEST(UnicodeTables, EveryCharacterHasTheRulesOfIcu) {
     int differences = 0;
     for (char32_t code = 0; code <= 0x10FFFF && differences < 20; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF) {
             continue;
         }
-        const std::string text = utf8_of(code);
+        const std::string text = unicode_tables::encode_utf8(code);
         const bool letter = unicode_tables::is_letter_or_number(code);
         const bool spaced = unicode_tables::trim_white_space(" " + text + " ").empty();
         const std::string lower = unicode_tables::lower_case(text);

@@ -1,8 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -10,137 +5,11 @@
 #include <thread>
 
 #include "platform/file_replace.h"
+#include "store/wipe_fixture.h"
 #include "store/work_memory_commands.h"
-#include "store/work_memory_fixture.h"
 
 namespace torlu::store {
 namespace {
-
-using testing::EventRow;
-using testing::ThreadRow;
-
-std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-class WipeTest : public testing::WorkMemoryFixture {
-  protected:
-    void fill() {
-        insert(ThreadRow{.id = "t1", .title = "secret-thread-title"});
-        insert(EventRow{.id = "e1", .title = "secret-window-title"});
-        link("t1", "e1");
-        execute(
-            "UPDATE sync_state SET value = '1699999999' WHERE key = 'last_synced_ts_utc';"
-            "INSERT INTO sync_state (key, value) VALUES ('collector_state', 'paused');"
-            "UPDATE sync_state SET value = '1699999000' WHERE key = 'collector_heartbeat_utc';"
-            "UPDATE privacy_audit_counts SET dropped_count = 5 WHERE reason = 'secret_file';"
-            "UPDATE user_settings SET device_name = 'KEEP-ME', brief_threshold = 50.0;");
-    }
-
-    void expect_wiped() {
-        EXPECT_EQ(query_int("SELECT COUNT(*) FROM raw_events"), 0);
-        EXPECT_EQ(query_int("SELECT COUNT(*) FROM work_threads"), 0);
-        EXPECT_EQ(query_int("SELECT COUNT(*) FROM thread_edges"), 0);
-        EXPECT_EQ(query_text("SELECT value FROM sync_state WHERE key = 'last_synced_ts_utc'"), "0");
-        EXPECT_EQ(query_text("SELECT value FROM sync_state WHERE key = 'collector_state'"),
-                  "paused");
-        EXPECT_EQ(query_text("SELECT value FROM sync_state WHERE key = 'collector_heartbeat_utc'"),
-                  "1699999000");
-        EXPECT_EQ(query_text("SELECT value FROM sync_state WHERE key = 'schema_version'"), "2");
-        EXPECT_EQ(query_int("SELECT dropped_count FROM privacy_audit_counts "
-                            "WHERE reason = 'secret_file'"),
-                  5);
-        EXPECT_EQ(query_int("SELECT COUNT(*) FROM privacy_audit_counts"), 8);
-        EXPECT_EQ(query_text("SELECT device_name FROM user_settings WHERE id = 1"), "KEEP-ME");
-        EXPECT_EQ(query_int("SELECT COUNT(*) FROM event_quarter_counts"), 0);
-    }
-};
-
-// Counts the sleeps of every connection opened while it is installed: SQLite's busy timeout
-// waits by sleeping through the default file layer.
-class SleepCountingFiles {
-  public:
-    SleepCountingFiles() {
-        base_ = sqlite3_vfs_find(nullptr);
-        counting_ = *base_;
-        counting_.zName = "torlu-test-sleep-counting";
-        counting_.pNext = nullptr;
-        counting_.xSleep = [](sqlite3_vfs*, int microseconds) {
-            ++sleeps_;
-            return base_->xSleep(base_, microseconds);
-        };
-        sleeps_ = 0;
-        sqlite3_vfs_register(&counting_, 1);
-    }
-    SleepCountingFiles(const SleepCountingFiles&) = delete;
-    SleepCountingFiles& operator=(const SleepCountingFiles&) = delete;
-    ~SleepCountingFiles() {
-        sqlite3_vfs_unregister(&counting_);
-        sqlite3_vfs_register(base_, 1);
-    }
-    int sleeps() const { return sleeps_; }
-
-  private:
-    static inline sqlite3_vfs* base_ = nullptr;
-    static inline int sleeps_ = 0;
-    sqlite3_vfs counting_{};
-};
-
-// Another program (SQLite's own shell) holding a read transaction open on the database until
-// it is let go.
-class OtherProcessReading {
-  public:
-    OtherProcessReading(const std::filesystem::path& db, const std::filesystem::path& ready) {
-        int commands[2];
-        if (pipe(commands) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(commands[0], STDIN_FILENO);
-            close(commands[0]);
-            if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) {
-                dup2(quiet, STDOUT_FILENO);
-            }
-            close(commands[1]);
-            execlp("sqlite3", "sqlite3", db.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(commands[0]);
-        input_ = commands[1];
-        const std::string script = "BEGIN;\nSELECT COUNT(*) FROM raw_events;\n.once " +
-                                   ready.string() + "\nSELECT 'reading';\n";
-        (void)!write(input_, script.data(), script.size());
-    }
-    OtherProcessReading(const OtherProcessReading&) = delete;
-    OtherProcessReading& operator=(const OtherProcessReading&) = delete;
-    ~OtherProcessReading() {
-        if (input_ >= 0) {
-            close(input_);  // end of input: the shell ends its transaction and exits
-        }
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-};
-
-bool wait_for_text(const std::filesystem::path& file, const std::string& text) {
-    for (int attempt = 0; attempt < 3000; ++attempt) {
-        if (file_bytes(file).find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 TEST_F(WipeTest, EmptiesTheHistoryAndKeepsSettingsAndCounters) {
     fill();
@@ -167,19 +36,6 @@ TEST_F(WipeTest, DeletedHistoryIsReadableNeitherInTheFileNorInTheLog) {
     const std::string bytes = file_bytes(db) + file_bytes(wal);
     EXPECT_EQ(bytes.find("secret-window-title"), std::string::npos);
     EXPECT_EQ(bytes.find("secret-thread-title"), std::string::npos);
-}
-
-TEST_F(WipeTest, AReaderInAnotherProcessDoesNotHoldTheWipeUp) {
-    fill();
-    const auto ready = ctx.dir / "reader-ready";
-    OtherProcessReading reader(ctx.database.database_path(), ready);
-    ASSERT_TRUE(wait_for_text(ready, "reading"));
-    SleepCountingFiles files;
-    ASSERT_TRUE(wipe_local_history(ctx.context));
-    // The log could not be truncated under the reader; the wipe gave that up at once instead of
-    // waiting for the reader through its busy timeout.
-    EXPECT_EQ(files.sleeps(), 0);
-    expect_wiped();
 }
 
 TEST_F(WipeTest, FailingStatementStopsTheWipeAndKeepsEarlierDeletions) {
