@@ -191,7 +191,7 @@ std::string policy_to_text(const PolicyFile& policy) {
     out["primitives"] = std::move(primitives);
     out["gate_policies"] = to_ordered_json(policy.gate_policies);
     out["exclusions"] = to_ordered_json(policy.exclusions);
-    return out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+    return to_pretty_text(out);
 }
 
 json_decode::Result<PolicyFile> parse_policy_text(std::string_view text) {

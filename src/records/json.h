@@ -23,4 +23,11 @@ std::string to_compact_text(const J& value) {
         value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
 }
 
+// The same, laid out with a two-space indent, as files are written.
+template <typename J>
+std::string to_pretty_text(const J& value) {
+    return shortest_number_exponents(
+        value.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace));
+}
+
 }  // namespace torlu

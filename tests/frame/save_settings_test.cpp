@@ -4,8 +4,7 @@
 
 #include "frame/commands/command_glue.h"
 #include "policy/policy_file.h"
-#include "store/settings_row.h"
-#include "support/test_context.h"
+#include "support/settings_fixture.h"
 
 namespace torlu::commands {
 namespace {
@@ -15,28 +14,10 @@ using store::get_settings;
 
 // Saving the settings writes the row, then brings the collector policy in line and tells the
 // pages; the store only writes the row.
-class SaveSettingsTest : public ::testing::Test {
+class SaveSettingsTest : public testing::SettingsFixture {
   protected:
-    SaveSettingsTest() {
-        std::filesystem::create_directories(fixture.dir / "profile" / "Desktop");
-        fixture.env.set("USERPROFILE", (fixture.dir / "profile").string());
-    }
-
-    void execute(const std::string& sql) {
-        auto connection = fixture.database.open();
-        ASSERT_TRUE(connection);
-        ASSERT_TRUE(connection->execute_batch(sql)) << sql;
-    }
-
-    UserSettings saved_copy() {
-        auto settings = get_settings(fixture.context);
-        EXPECT_TRUE(settings) << settings.error();
-        return settings.value_or(UserSettings{});
-    }
-
     policy::PolicyFile policy() { return policy::load_policy(fixture.env); }
 
-    testing::TestContext fixture;
     const std::int64_t now = fixture.clock.now_unix();
 };
 

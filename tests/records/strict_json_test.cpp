@@ -104,6 +104,9 @@ TEST(JsonText, NumbersAreWrittenInTheirShortestForm) {
         EXPECT_EQ(to_compact_text(OrderedJson::parse(c.in)), c.out) << c.in;
         EXPECT_EQ(OrderedJson::parse(c.out), OrderedJson::parse(c.in)) << c.in;
     }
+    // Files (policy, export, assistant settings) are laid out with an indent; numbers there too.
+    EXPECT_EQ(to_pretty_text(OrderedJson::parse(R"({"a":[1e-7],"b":"1e-07"})")),
+              "{\n  \"a\": [\n    1e-7\n  ],\n  \"b\": \"1e-07\"\n}");
 }
 
 }  // namespace

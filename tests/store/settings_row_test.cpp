@@ -2,32 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_context.h"
+#include "support/settings_fixture.h"
 
 namespace torlu::store {
 namespace {
 
-class SettingsRowTest : public ::testing::Test {
-  protected:
-    SettingsRowTest() {
-        std::filesystem::create_directories(fixture.dir / "profile" / "Desktop");
-        fixture.env.set("USERPROFILE", (fixture.dir / "profile").string());
-    }
-
-    void execute(const std::string& sql) {
-        auto connection = fixture.database.open();
-        ASSERT_TRUE(connection);
-        ASSERT_TRUE(connection->execute_batch(sql)) << sql;
-    }
-
-    UserSettings saved_copy() {
-        auto settings = get_settings(fixture.context);
-        EXPECT_TRUE(settings) << settings.error();
-        return settings.value_or(UserSettings{});
-    }
-
-    testing::TestContext fixture;
-};
+using SettingsRowTest = testing::SettingsFixture;
 
 TEST_F(SettingsRowTest, FreshRowReadsTheSeededDefaults) {
     auto settings = saved_copy();

@@ -77,7 +77,7 @@ std::string get_mcp_config_snippet(Context& context, std::string_view client,
         {opencode ? "mcp" : "mcpServers",
          {{kServerKey, server_entry(opencode, remote, server_path, database_path,
                                     remote ? remote_mcp_address(context.env) : std::string())}}}};
-    return document.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+    return to_pretty_text(document);
 }
 
 }  // namespace torlu::cloud

@@ -61,8 +61,7 @@ std::expected<std::string, std::string> export_encrypted_ledger(Context& context
     const std::filesystem::path path =
         context.database.app_data_dir() / ("torlu-export-" + std::to_string(now) + ".json");
     const std::vector<WorkThread> threads = query_open_threads(context, kMaxExportedThreads, 0.0);
-    const std::string text = ledger_value(context, threads)
-                                 .dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+    const std::string text = to_pretty_text(ledger_value(context, threads));
     // Readers see no half-written file, and the threads' titles and locations stay the user's.
     if (auto written = platform::replace_file_atomically(path, text, /*owner_only=*/true);
         !written) {
