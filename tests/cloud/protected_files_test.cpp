@@ -1,15 +1,12 @@
 #include "cloud/protected_files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 
 #include "platform/fake/fake_random_source.h"
+#include "support/lock_holding_child.h"
 #include "support/test_context.h"
 
 namespace torlu::cloud {
@@ -17,42 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-
-// A second process that takes the credential lock, says so through a pipe, holds it for
-// `hold` and exits. Only system calls run between fork and exit.
-class LockHoldingChild {
-  public:
-    LockHoldingChild(const fs::path& lock_path, milliseconds hold) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
-                ::_exit(1);
-            }
-            (void)::write(ready[1], "x", 1);
-            const struct timespec pause {
-                static_cast<time_t>(hold.count() / 1000),
-                    static_cast<long>(hold.count() % 1000) * 1'000'000
-            };
-            ::nanosleep(&pause, nullptr);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the child never took the lock";
-        ::close(ready[0]);
-    }
-    ~LockHoldingChild() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 struct ProtectedFilesTest : ::testing::Test {
     testing::TestContext t;
@@ -152,7 +113,7 @@ TEST_F(ProtectedFilesTest, TheLockCreatesItsFolderAndWaitsForAShortHolder) {
         ASSERT_TRUE(lock) << lock.error();
         EXPECT_TRUE(fs::exists(credential_lock_path(context)));
     }
-    LockHoldingChild child(credential_lock_path(context), milliseconds(500));
+    testing::LockHoldingChild child(credential_lock_path(context), milliseconds(500));
     auto lock = lock_cloud_credentials(context);
     EXPECT_TRUE(lock) << "taken once the child let go";
 }
@@ -164,7 +125,7 @@ TEST_F(ProtectedFilesTest, TheLockGivesUpOnALongHolderAndIsNotReentrant) {
         // Same process, same thread: refused like any other holder.
         EXPECT_EQ(lock_cloud_credentials(context).error(), kCredentialsBusy);
     }
-    LockHoldingChild child(credential_lock_path(context), milliseconds(3000));
+    testing::LockHoldingChild child(credential_lock_path(context), milliseconds(3000));
     EXPECT_EQ(lock_cloud_credentials(context).error(), kCredentialsBusy);
 }
 

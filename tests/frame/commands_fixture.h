@@ -18,6 +18,16 @@
 
 namespace torlu::testing {
 
+// Every entry of the log as compact text, emptying it.
+inline std::vector<std::string> take_entries(headless::OperationLog& log) {
+    std::vector<std::string> lines;
+    for (const auto& entry : log.entries()) {
+        lines.push_back(to_compact_text(entry));
+    }
+    log.clear();
+    return lines;
+}
+
 // A Context over the headless shell as start-up leaves it (three windows, the tray and its
 // status item in AppState), a pinned clock and a fresh data folder and database.
 struct FrameFixture {
@@ -32,13 +42,8 @@ struct FrameFixture {
 
     // Every window, tray, event and exit entry recorded since the last call, as compact text.
     std::vector<std::string> take_log() {
-        std::vector<std::string> lines;
-        for (const auto& entry : log.entries()) {
-            lines.push_back(to_compact_text(entry));
-        }
-        log.clear();
         entry_threads.clear();
-        return lines;
+        return take_entries(log);
     }
 
     // Dispatches one command and waits for its answer (the sign-in commands answer from a

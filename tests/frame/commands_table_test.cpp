@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: invalid args `code` for command `complete_pairing_code`: invalid "
                    "type: integer `7`, expected a string"},
         DecodeCase{"complete_auth_callback", R"({"deepLinkUrl":"orvane-torlu://auth/callback"})",
-                   "error: TORLU: complete_auth_callback is not built yet"},
+                   "error: This callback needs a new TORLU desktop sign-in"},
         // two names, one body
         DecodeCase{"clear_local_vault", R"({})", "null"},
         DecodeCase{"wipe_local_history", R"({})", "null"}));

@@ -99,7 +99,8 @@ TEST(SignInCommands, ManyAtOnceAreEachAnsweredOnce) {
     for (auto& answer : answers) {
         auto value = answer.get();
         ASSERT_FALSE(value);
-        EXPECT_EQ(value.error(), "TORLU: start_browser_login is not built yet");
+        // This context has no random source for the sign-in's secrets.
+        EXPECT_EQ(value.error(), "Could not create a secure pairing challenge");
     }
     EXPECT_EQ(count, 12);
 }

@@ -12,6 +12,7 @@
 #include "records/json.h"
 #include "store/database.h"
 #include "support/collector_change_log.h"
+#include "support/fake_cloud_service.h"
 #include "support/temp_dir.h"
 
 namespace torlu {
@@ -50,6 +51,7 @@ class InvokeRunner : public ::testing::Test {
         std::vector<std::string> environment = {"LOCALAPPDATA=" + *env.get("LOCALAPPDATA"),
                                                 "ORVANE_TORLU_DB=" + *env.get("ORVANE_TORLU_DB"),
                                                 "COMPUTERNAME=INVOKE-PC"};
+        environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
         const pid_t child = fork();
         if (child == 0) {
             const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -77,6 +79,9 @@ class InvokeRunner : public ::testing::Test {
         run.log = split_lines(platform::read_file(err_path).value_or(""));
         return run;
     }
+
+    // NAME=VALUE entries every later run gets besides the data folder and database.
+    std::vector<std::string> extra_environment;
 
     std::string query(const std::string& sql) {
         store::Database database(env);
@@ -190,10 +195,52 @@ TEST_F(InvokeRunner, TrayClickTogglesThePopoverAndWindowsFollowTheCaller) {
     EXPECT_EQ(closed.log, (Lines{R"({"exit":0})"}));
 }
 
-TEST_F(InvokeRunner, SignInCommandsAnswerFromTheirWorker) {
+// A browser sign-in across two runs of the runner, as across a browser and a deep link: the
+// address the first hands to the (recording) opener carries the state the service's link brings
+// back to the second. The sealing key lives in the home folder, there being no keyring.
+TEST_F(InvokeRunner, ABrowserSignInFinishesFromTheOpenedAddress) {
+    testing::FakeCloudService service;
+    service.answer("/auth/token", 200,
+                   R"({"token":"a","tenant_id":"tenant-9","email":"me@example.com",)"
+                   R"("refresh_token":")" +
+                       std::string(43, 'R') + R"(","expires_in":600,"hkdf_salt":"s"})");
+    extra_environment = {"ORVANE_CLOUD_SYNC_URL=" + service.base_url(),
+                         "HOME=" + (dir / "home").string()};
+
     RunnerOutput login = invoke({"start_browser_login", R"({"provider":"google"})"});
-    EXPECT_EQ(login.exit_code, 1);
-    EXPECT_EQ(login.out, "\"TORLU: start_browser_login is not built yet\"\n");
+    ASSERT_EQ(login.exit_code, 0) << login.out;
+    EXPECT_EQ(login.out, "\"" + service.base_url() + "\"\n");
+    ASSERT_EQ(login.log.size(), 1u);
+    const std::string opened = OrderedJson::parse(login.log[0])["open"];
+    const std::string prefix =
+        service.base_url() + "/auth/google?source=desktop&handoff=portal&state=";
+    ASSERT_TRUE(opened.starts_with(prefix)) << opened;
+    const std::string state = opened.substr(prefix.size(), 43);
+
+    const std::string link =
+        "orvane-torlu://auth/callback?code=" + std::string(43, 'c') + "&state=" + state;
+    RunnerOutput callback =
+        invoke({"complete_auth_callback", OrderedJson{{"deepLinkUrl", link}}.dump()});
+    ASSERT_EQ(callback.exit_code, 0) << callback.out;
+    EXPECT_EQ(OrderedJson::parse(callback.out)["accountEmail"], "me@example.com");
+    EXPECT_EQ(callback.log,
+              (Lines{R"({"event":"torlu-state-changed","payload":{"syncMode":"pro_cloud"}})"}));
+    EXPECT_EQ(query("SELECT sync_mode || ' ' || tenant_id FROM user_settings WHERE id = 1"),
+              "pro_cloud tenant-9");
+    EXPECT_TRUE(policy::load_policy(env).cloud_sync_enabled);
+
+    RunnerOutput logout = invoke({"logout_account"});
+    ASSERT_EQ(logout.exit_code, 0) << logout.out;
+    EXPECT_EQ(OrderedJson::parse(logout.out)["syncMode"], "local_only");
+    EXPECT_FALSE(policy::load_policy(env).cloud_sync_enabled);
+
+    RunnerOutput no_browser =
+        invoke({"start_browser_login", R"({"provider":"github"})", "--open-fails"});
+    EXPECT_EQ(no_browser.exit_code, 1);
+    EXPECT_EQ(no_browser.out, "\"Could not open your default browser\"\n");
+    ASSERT_EQ(no_browser.log.size(), 1u);
+    EXPECT_TRUE(OrderedJson::parse(no_browser.log[0])["open"].get<std::string>().starts_with(
+        service.base_url() + "/auth/github?"));
 }
 
 TEST_F(InvokeRunner, ReadsThePolicyAndSettingsOfTheEnvironment) {

@@ -1,5 +1,7 @@
 #include "frame/commands/command_glue.h"
 
+#include "cloud/sign_in/sign_in_completion.h"
+#include "cloud/sign_in/sync_mode.h"
 #include "frame/startup/tray_icons.h"
 #include "policy/policy_file.h"
 #include "privacy/collector_state.h"
@@ -11,6 +13,19 @@ namespace {
 
 bool is_paused(std::int64_t paused_until, std::int64_t now) {
     return paused_until == -1 || paused_until > now;
+}
+
+// Runs once the sign-in's own work has let go of the credential lock, so the policy lock is
+// never taken inside it.
+std::expected<UserSettings, std::string> with_sync_mode_applied(
+    Context& context, std::expected<UserSettings, std::string> signed_in) {
+    if (!signed_in) {
+        return signed_in;
+    }
+    if (auto applied = cloud::apply_sync_mode(context, *signed_in); !applied) {
+        return std::unexpected(applied.error());
+    }
+    return signed_in;
 }
 
 }  // namespace
@@ -36,6 +51,16 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
     }
     (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
     return store::get_settings(context);
+}
+
+std::expected<UserSettings, std::string> complete_pairing_code(Context& context,
+                                                               const std::string& code) {
+    return with_sync_mode_applied(context, cloud::submit_pairing_code(context, code));
+}
+
+std::expected<UserSettings, std::string> complete_auth_callback(Context& context,
+                                                                const std::string& deep_link) {
+    return with_sync_mode_applied(context, cloud::accept_auth_callback(context, deep_link));
 }
 
 bool get_morning_report_pref(Context& context) {

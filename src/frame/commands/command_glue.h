@@ -20,6 +20,13 @@ namespace torlu::commands::glue {
 std::expected<UserSettings, std::string> save_settings(Context& context,
                                                        const UserSettings& settings);
 
+// A completed sign-in brings the policy's cloud sync in line with the account; when that fails
+// the failure is the answer, although the sign-in itself is stored.
+std::expected<UserSettings, std::string> complete_pairing_code(Context& context,
+                                                               const std::string& code);
+std::expected<UserSettings, std::string> complete_auth_callback(Context& context,
+                                                                const std::string& deep_link);
+
 // Read without the policy lock: a reader that meets a half-written file gets the defaults.
 bool get_morning_report_pref(Context& context);
 

@@ -68,11 +68,6 @@ struct CallingWindow {
 
 }  // namespace arg
 
-// The body of a command whose module is not part of the program yet. Its arguments are still
-// read, so the page learns of a malformed call first.
-struct NotBuilt {};
-inline constexpr NotBuilt not_built{};
-
 namespace row_detail {
 
 // Runs `work` with every reader's value, reading them in order and stopping at the first failure.
@@ -104,9 +99,7 @@ decltype(auto) call_body(Context& context, Values&... values) {
 template <FixedText Name, auto Body, typename... Readers>
 CommandAnswer arm(const Call& call) {
     return with_values<Readers...>(call, [&](auto&... values) -> CommandAnswer {
-        if constexpr (std::is_same_v<std::remove_cv_t<decltype(Body)>, NotBuilt>) {
-            return std::unexpected("TORLU: " + std::string(Name.view()) + " is not built yet");
-        } else if constexpr (std::is_void_v<decltype(call_body<Body>(call.context, values...))>) {
+        if constexpr (std::is_void_v<decltype(call_body<Body>(call.context, values...))>) {
             call_body<Body>(call.context, values...);
             return OrderedJson(nullptr);
         } else {

@@ -7,6 +7,8 @@
 #include "cloud/assistants/config_snippet.h"
 #include "cloud/assistants/mcp_status.h"
 #include "cloud/assistants/personal_token.h"
+#include "cloud/sign_in/browser_login.h"
+#include "cloud/sign_in/sync_mode.h"
 #include "frame/commands/command_glue.h"
 #include "frame/commands/command_row.h"
 #include "frame/windows/window_commands.h"
@@ -37,11 +39,10 @@ constexpr std::array kCommands = {
     command<"ask_torlu", &cloud::ask_torlu, arg::Text<"query">>(worker),
     // Two names for one body: the vault view and the settings view both offer the wipe.
     command<"clear_local_vault", &store::wipe_local_history>(worker),
-    // Once sign-in is built, a completed one also brings the policy's cloud sync in line with
-    // the account, and a failure there is the answer.
-    command<"complete_auth_callback", not_built, arg::Text<"deepLinkUrl">>(worker,
-                                                                           kSignInInterrupted),
-    command<"complete_pairing_code", not_built, arg::Text<"code">>(worker, kPairingInterrupted),
+    command<"complete_auth_callback", &glue::complete_auth_callback, arg::Text<"deepLinkUrl">>(
+        worker, kSignInInterrupted),
+    command<"complete_pairing_code", &glue::complete_pairing_code, arg::Text<"code">>(
+        worker, kPairingInterrupted),
     command<"copy_thread_context", &store::copy_thread_context, arg::Text<"threadId">>(worker),
     command<"export_encrypted_ledger", &store::export_encrypted_ledger>(worker),
     command<"get_capture_primitives", &privacy::get_capture_primitives>(worker),
@@ -63,7 +64,7 @@ constexpr std::array kCommands = {
     command<"list_timeline_snapshots", &store::list_timeline_snapshots, arg::Text<"dateIso">>(
         worker),
     command<"list_work_threads", &store::list_work_threads, arg::OptionalText<"filter">>(worker),
-    command<"logout_account", not_built>(worker),
+    command<"logout_account", &cloud::logout_account>(worker),
     command<"mark_thread_closed", &store::mark_thread_closed, arg::Text<"threadId">>(worker),
     command<"open_main_window", &open_main_window, arg::OptionalText<"route">>(ui_thread),
     command<"open_single_uri", &store::open_single_uri, arg::Text<"uri">>(worker),
@@ -83,7 +84,8 @@ constexpr std::array kCommands = {
         worker),
     command<"snooze_thread", &store::snooze_thread, arg::Text<"threadId">, arg::Integer<"hours">>(
         worker),
-    command<"start_browser_login", not_built, arg::Text<"provider">>(worker, kSignInInterrupted),
+    command<"start_browser_login", &cloud::begin_browser_login, arg::Text<"provider">>(
+        worker, kSignInInterrupted),
     command<"toggle_capture_primitive", &privacy::toggle_capture_primitive, arg::Text<"id">,
             arg::Flag<"enabled">>(worker),
     command<"update_gate_policy", &privacy::update_gate_policy, arg::Gates<"policies">>(worker),

@@ -137,7 +137,9 @@ std::expected<InvokeRequest, std::string> parse_invoke_request(std::span<const s
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--window" || arg == "--now") {
+        if (arg == "--open-fails") {
+            request.open_fails = true;
+        } else if (arg == "--window" || arg == "--now") {
             if (i + 1 >= args.size()) {
                 return std::unexpected(arg + " needs a value");
             }
@@ -157,7 +159,8 @@ std::expected<InvokeRequest, std::string> parse_invoke_request(std::span<const s
     }
     if (positional.empty() || positional.size() > 2) {
         return std::unexpected(
-            "usage: torlu-invoke NAME ['JSON-ARGS'] [--window LABEL] [--now UNIX-SECONDS]");
+            "usage: torlu-invoke NAME ['JSON-ARGS'] [--window LABEL] [--now UNIX-SECONDS] "
+            "[--open-fails]");
     }
     request.name = positional[0];
     if (positional.size() == 2) {
@@ -190,7 +193,7 @@ int run_invoke(const InvokeRequest& request, const platform::Environment& env, s
     if (auto item = state.tray_status_item.lock()) {
         **item = shell.status_item();
     }
-    LoggedOpener opener(log);
+    LoggedOpener opener(log, request.open_fails);
     LoggedClipboard clipboard(log);
     platform::SystemCloudPlatform cloud(env);
     Context context{env, *clock, database, state, shell, opener, clipboard};

@@ -11,12 +11,13 @@
 
 namespace torlu::headless {
 
-// `torlu-invoke NAME ['JSON-ARGS'] [--window LABEL] [--now UNIX-SECONDS]`
+// `torlu-invoke NAME ['JSON-ARGS'] [--window LABEL] [--now UNIX-SECONDS] [--open-fails]`
 struct InvokeRequest {
     std::string name;
     std::string args_text = "{}";
     std::string window = "main";
     std::optional<std::int64_t> now;  // pins the clock of every body
+    bool open_fails = false;          // the opener records each target and answers a failure
 };
 
 // Besides the command names, two names drive the tray as the shell would:

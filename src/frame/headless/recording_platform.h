@@ -6,19 +6,24 @@
 
 namespace torlu::headless {
 
-// Opens nothing: records {"open": TARGET} and succeeds.
+// Opens nothing: records {"open": TARGET} and succeeds, or, told to fail, answers the failure
+// a missing or refusing opener program would.
 class LoggedOpener final : public platform::Opener {
   public:
-    explicit LoggedOpener(OperationLog& log) : log_(log) {}
+    explicit LoggedOpener(OperationLog& log, bool fails = false) : log_(log), fails_(fails) {}
     std::expected<void, std::string> open(std::string_view target) override {
         OrderedJson entry = OrderedJson::object();
         entry["open"] = std::string(target);
         log_.record(std::move(entry));
+        if (fails_) {
+            return std::unexpected("xdg-open failed with exit status 4");
+        }
         return {};
     }
 
   private:
     OperationLog& log_;
+    bool fails_;
 };
 
 // Leaves the system clipboard alone: records {"clipboard": TEXT} and succeeds.

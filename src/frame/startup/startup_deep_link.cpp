@@ -2,20 +2,59 @@
 
 #include <algorithm>
 
+#include "cloud/sign_in/sign_in_completion.h"
+#include "cloud/sign_in/sync_mode.h"
+#include "frame/startup/deep_link_log.h"
+
 namespace torlu {
 
-bool is_deep_link_argument(std::string_view argument) {
+std::optional<std::string_view> deep_link_in(std::string_view argument) {
     const auto first = argument.find_first_not_of('"');
     if (first == std::string_view::npos) {
-        return false;
+        return std::nullopt;
     }
-    const auto last = argument.find_last_not_of('"');
-    return argument.substr(first, last - first + 1).starts_with(kDeepLinkScheme);
+    const auto link = argument.substr(first, argument.find_last_not_of('"') - first + 1);
+    if (!link.starts_with(kDeepLinkScheme)) {
+        return std::nullopt;
+    }
+    return link;
 }
 
 bool has_deep_link_argument(const std::vector<std::string>& arguments) {
     return std::ranges::any_of(
-        arguments, [](const std::string& argument) { return is_deep_link_argument(argument); });
+        arguments, [](const std::string& argument) { return deep_link_in(argument).has_value(); });
+}
+
+std::optional<UserSettings> scan_launch_args(Context& context,
+                                             const std::vector<std::string>& arguments,
+                                             std::string_view tag) {
+    const std::string prefix(tag);
+    std::optional<UserSettings> kept;
+    for (const std::string& argument : arguments) {
+        const auto link = deep_link_in(argument);
+        if (!link) {
+            continue;
+        }
+        append_deep_link_log(context, prefix + ": received TORLU desktop callback");
+        auto settings = cloud::accept_auth_callback(context, *link);
+        if (!settings) {
+            append_deep_link_log(context, prefix + ": cloud callback ERR: " + settings.error());
+            continue;
+        }
+        append_deep_link_log(context,
+                             prefix + ": cloud callback OK (mode=" + settings->syncMode + ")");
+        kept = std::move(*settings);
+    }
+    append_deep_link_log(context,
+                         prefix + ": scanned " + std::to_string(arguments.size()) + " arg(s)");
+    return kept;
+}
+
+void run_deep_link_task(Context& context, const std::vector<std::string>& arguments,
+                        std::string_view tag) {
+    if (auto settings = scan_launch_args(context, arguments, tag)) {
+        (void)cloud::apply_sync_mode(context, *settings);
+    }
 }
 
 }  // namespace torlu

@@ -13,6 +13,7 @@
 #include "frame/startup/launch_args.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
+#include "frame/startup/startup_deep_link.h"
 #include "frame/startup/tray_icons.h"
 #include "frame/tray/tray_events.h"
 #include "platform/data_dir.h"
@@ -39,10 +40,6 @@ namespace torlu::shell {
 namespace {
 
 constexpr int kFailureExitCode = 101;
-
-// Deep links are completed by the deep-link task; until it is part of the program, a deep link
-// only brings the program up (or forward).
-void no_deep_link_task(std::vector<std::string>, std::string_view) {}
 
 void print_error(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -112,20 +109,28 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
             },
     });
     shell.create_windows();
+    // A sign-in callback waits on the credential lock and the network: never on the UI thread.
+    const DeepLinkLauncher launch_deep_link =
+        [&context, &dispatcher](std::vector<std::string> arguments, std::string_view tag) {
+            dispatcher.run_on_worker(
+                [&context, arguments = std::move(arguments), tag = std::string(tag)] {
+                    run_deep_link_task(context, arguments, tag);
+                });
+        };
     // A stop from the system quits the way the tray's "Quit TORLU" does.
     QuitOnSignals quit_on_signals([&context] { tray_menu_handler(context, "tray_quit"); });
 
     if (primary) {
         // The handover thread stops (below) before the shell goes, so the shell outlives every
         // post; a post still queued then is dropped with the shell.
-        primary->start([&shell](platform::InstanceHandover handover) {
-            post_to(&shell, [&shell, arguments = std::move(handover.arguments)] {
-                second_instance_handler(shell, arguments, no_deep_link_task);
+        primary->start([&shell, &launch_deep_link](platform::InstanceHandover handover) {
+            post_to(&shell, [&shell, &launch_deep_link, arguments = std::move(handover.arguments)] {
+                second_instance_handler(shell, arguments, launch_deep_link);
             });
         });
     }
     QTimer::singleShot(0, &shell, [&] {
-        auto ready = setup_app(*startup.state, startup.setup, shell, no_deep_link_task);
+        auto ready = setup_app(*startup.state, startup.setup, shell, launch_deep_link);
         if (!ready) {
             print_error("error while setting up TORLU: " + ready.error());
             QCoreApplication::exit(kFailureExitCode);

@@ -1,0 +1,124 @@
+#include "cloud/sign_in/sync_mode.h"
+
+#include <gtest/gtest.h>
+
+#include "cloud/sign_in/browser_login.h"
+#include "cloud/sign_in/sign_in_completion.h"
+#include "sign_in_fixture.h"
+#include "support/lock_holding_child.h"
+
+namespace torlu::cloud {
+namespace {
+
+struct SyncModeTest : SignInTest {
+    // Signed in through a pairing code, with a browser sign-in pending since.
+    void sign_in() {
+        answer_token(200, token_answer());
+        ASSERT_TRUE(submit_pairing_code(context, "AB2CD3"));
+        ASSERT_TRUE(apply_sync_mode(context, settings()));
+        ASSERT_TRUE(begin_browser_login(context, "github"));
+        t.shell.events.clear();
+    }
+    bool cloud_sync() const { return policy::load_policy(t.env).cloud_sync_enabled; }
+};
+
+TEST_F(SyncModeTest, LogoutForgetsTheAccountAndKeepsTheBackupKey) {
+    sign_in();
+    ASSERT_TRUE(cloud_sync());
+    t.clock.advance(60);
+
+    auto out = logout_account(context);
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_EQ(out->syncMode, "local_only");
+    EXPECT_EQ(out->accountEmail, "");
+    EXPECT_EQ(out->tenantId, "");
+    EXPECT_FALSE(out->zeroKnowledgeBackup);
+    EXPECT_EQ(out->updatedAt, t.clock.now_unix());
+    EXPECT_EQ(*out, settings());
+    EXPECT_FALSE(exists(session_path()));
+    EXPECT_FALSE(exists(pending_path()));
+    EXPECT_TRUE(exists(backup_key_path(context, "tenant-1")));
+    EXPECT_FALSE(cloud_sync());
+    ASSERT_EQ(t.shell.events.size(), 1u);
+    EXPECT_EQ(t.shell.events[0].first, "torlu-state-changed");
+    EXPECT_EQ(t.shell.events[0].second, (Json{{"syncMode", "local_only"}}));
+
+    // Signed out already: the same once more.
+    auto again = logout_account(context);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->syncMode, "local_only");
+    EXPECT_EQ(t.shell.events.size(), 2u);
+}
+
+// The session file goes first: when it cannot, the account stays named, so the row never says
+// "signed out" while a live session is still on disk.
+TEST_F(SyncModeTest, ASessionThatCannotBeDeletedKeepsTheAccount) {
+    sign_in();
+    std::filesystem::remove(session_path());
+    std::filesystem::create_directories(session_path() / "inside");
+    const UserSettings before = settings();
+
+    EXPECT_EQ(logout_account(context).error(), "Could not remove the saved TORLU cloud session");
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(before.syncMode, "pro_cloud");
+    EXPECT_TRUE(exists(pending_path())) << "the pending file is not tried after the session";
+    EXPECT_TRUE(cloud_sync());
+    EXPECT_TRUE(t.shell.events.empty());
+}
+
+TEST_F(SyncModeTest, LogoutWaitsForTheCredentialLockAndGivesUpUntouched) {
+    sign_in();
+    const std::string session = bytes(session_path());
+    const UserSettings before = settings();
+    {
+        testing::LockHoldingChild holder(credential_lock_path(context),
+                                         std::chrono::milliseconds(3000));
+        EXPECT_EQ(logout_account(context).error(), kCredentialsBusy);
+    }
+    EXPECT_EQ(bytes(session_path()), session);
+    EXPECT_EQ(settings(), before);
+    EXPECT_TRUE(cloud_sync());
+    EXPECT_TRUE(t.shell.events.empty());
+
+    testing::LockHoldingChild brief(credential_lock_path(context), std::chrono::milliseconds(300));
+    EXPECT_TRUE(logout_account(context)) << "a short holder is waited for";
+}
+
+TEST_F(SyncModeTest, LogoutAfterAPolicyFailureHasStillSignedOut) {
+    sign_in();
+    t.state.policy_lock.poison();
+    EXPECT_EQ(logout_account(context).error(), "poisoned lock: another task failed inside");
+    EXPECT_FALSE(exists(session_path()));
+    EXPECT_EQ(settings().syncMode, "local_only");
+    EXPECT_TRUE(cloud_sync()) << "the policy was not written";
+    EXPECT_TRUE(t.shell.events.empty());
+}
+
+TEST_F(SyncModeTest, TheSyncModeSwitchesCloudSyncOnlyForTheExactWord) {
+    const struct {
+        const char* mode;
+        bool cloud_sync;
+    } cases[] = {
+        {"pro_cloud", true},   {"local_only", false}, {"PRO_CLOUD", false},
+        {" pro_cloud", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        UserSettings given;
+        given.syncMode = c.mode;
+        t.shell.events.clear();
+        ASSERT_TRUE(apply_sync_mode(context, given)) << c.mode;
+        EXPECT_EQ(cloud_sync(), c.cloud_sync) << c.mode;
+        ASSERT_EQ(t.shell.events.size(), 1u);
+        EXPECT_EQ(t.shell.events[0].second, (Json{{"syncMode", c.mode}}));
+    }
+    t.shell.events.clear();
+    t.state.policy_lock.poison();
+    UserSettings linked;
+    linked.syncMode = "pro_cloud";
+    EXPECT_EQ(apply_sync_mode(context, linked).error(),
+              "poisoned lock: another task failed inside");
+    EXPECT_TRUE(t.shell.events.empty());
+}
+
+}  // namespace
+}  // namespace torlu::cloud
