@@ -232,7 +232,7 @@ class WriteLockHolder {
     explicit WriteLockHolder(const std::filesystem::path& file, const std::string& inside = "") {
         std::filesystem::create_directories(file.parent_path());
         sqlite3* raw = nullptr;
-        EXPECT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open(file.string().c_str(), &raw), SQLITE_OK);
         sqlite3_busy_timeout(raw, kBusyTimeoutMs);
         connection_.emplace(raw);
         auto begun = connection_->execute_batch("BEGIN IMMEDIATE;" + inside);

@@ -119,9 +119,11 @@ TEST_F(ExportTest, WritesTheOpenThreadsAsPrettySortedJson) {
   "version": "2.1.3"
 })";
     EXPECT_EQ(file_bytes(export_path()), expected);
-    struct stat info {};
-    ASSERT_EQ(::stat(export_path().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+#ifndef _WIN32
+    // Owner-only; on Windows the file has the access list of the user's data folder instead.
+    EXPECT_EQ(std::filesystem::status(export_path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 }
 
 TEST_F(ExportTest, NoOpenThreadsGiveAnEmptyListAndASecondExportReplacesTheFirst) {
