@@ -1,15 +1,11 @@
 #include "platform/os_version.h"
 
-#include <fstream>
 #include <map>
 
 #include "platform/utf8_lossy.h"
 
 namespace torlu::platform {
 namespace {
-
-// os-release files are a few hundred bytes; anything past this is not one.
-constexpr std::streamsize kMaxOsReleaseBytes = 64 * 1024;
 
 // A value as the shell would read it: inside double quotes a backslash keeps the next character,
 // inside single quotes everything stands as written.
@@ -37,17 +33,6 @@ std::string_view trim_blanks(std::string_view text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::optional<std::string> read_small_file(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(kMaxOsReleaseBytes), '\0');
-    in.read(text.data(), kMaxOsReleaseBytes);
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
 }
 
 }  // namespace
@@ -79,21 +64,6 @@ std::optional<std::string> os_release_name(std::string_view text) {
         return value("NAME");
     }
     return value("NAME") + " " + value("VERSION_ID");
-}
-
-std::string os_version_name() {
-#ifdef _WIN32
-    return "Windows 11";
-#else
-    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        if (auto text = read_small_file(path)) {
-            if (auto name = os_release_name(*text)) {
-                return *name;
-            }
-        }
-    }
-    return "Linux";
-#endif
 }
 
 }  // namespace torlu::platform
