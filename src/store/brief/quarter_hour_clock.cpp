@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/local_time.h"
 #include "store/event_counts.h"
 
 namespace torlu::store::brief {
@@ -23,11 +24,11 @@ constexpr std::int64_t kEndOfLibrarySeconds = 2'145'916'800;  // 2038-01-01 00:0
 // The wall clock's fields as seconds since 1970 (a leap second's :60 included, as SQLite
 // counts it); nothing when the library cannot convert the time.
 std::optional<std::int64_t> library_local_seconds(std::int64_t utc) {
-    const auto seconds = static_cast<std::time_t>(utc);
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) {
+    const auto converted = platform::library_local_time(static_cast<std::time_t>(utc));
+    if (!converted) {
         return std::nullopt;
     }
+    const std::tm& local = *converted;
     const std::chrono::year_month_day date{
         std::chrono::year(local.tm_year + 1900),
         std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
