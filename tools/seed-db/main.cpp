@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     std::printf(
         "seeded %s: %zu events (%zu clipboard, %zu in the last 48 h), %zu threads, %zu edges "
         "in %.2f s\n",
-        line->db.c_str(), summary->events, summary->clipboard, summary->events_last_48h,
+        line->db.string().c_str(), summary->events, summary->clipboard, summary->events_last_48h,
         summary->threads, summary->edges, elapsed.count());
     return 0;
 }
