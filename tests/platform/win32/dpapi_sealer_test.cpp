@@ -9,7 +9,7 @@ namespace {
 
 TEST(DpapiSealer, SealedBytesOpenOnlyAsTheyWere) {
     DpapiSealer sealer;
-    for (const std::string plain :
+    for (const std::string& plain :
          {std::string(), std::string("{\"token\":\"access-1\"}"), std::string(100'000, '\0')}) {
         auto sealed = sealer.seal(plain);
         ASSERT_TRUE(sealed) << sealed.error();
