@@ -1,5 +1,7 @@
 #include "store/database.h"
 
+#include <thread>
+
 #include "platform/data_dir.h"
 #include "platform/user_folders.h"
 #include "records/json.h"
@@ -26,6 +28,66 @@ bool has_snoozed_until_column(Connection& connection) {
         if (name && text::to_ascii_lower(*name) == "snoozed_until") {
             return true;
         }
+    }
+}
+
+// The tables the schema script creates: the commands read every one of them.
+std::vector<std::string_view> created_tables() {
+    constexpr std::string_view kCreate = "CREATE TABLE IF NOT EXISTS ";
+    std::vector<std::string_view> names;
+    for (auto at = kSchemaScript.find(kCreate); at != std::string_view::npos;
+         at = kSchemaScript.find(kCreate, at)) {
+        at += kCreate.size();
+        const auto end = kSchemaScript.find_first_of(" (\n", at);
+        names.push_back(kSchemaScript.substr(at, end - at));
+    }
+    return names;
+}
+
+bool table_exists(Connection& connection, std::string_view name) {
+    auto statement =
+        connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    if (!statement || !statement->bind(1, name)) {
+        return false;
+    }
+    auto row = statement->step();
+    return row && *row;
+}
+
+// Whether the commands can run on the database as it is: every table, with the column added
+// since the first version. What else the set-up adds (indexes, seed rows, the event counts) they
+// do without.
+bool schema_usable(Connection& connection) {
+    for (std::string_view table : created_tables()) {
+        if (!table_exists(connection, table)) {
+            return false;
+        }
+    }
+    return has_snoozed_until_column(connection);
+}
+
+// Puts the database in write-ahead-log mode before any table is made. While another process
+// holds a rollback-journal write lock on a new file, SQLite refuses the switch at once rather than
+// waiting, so it is tried again until the busy timeout; tables made without it would go into a
+// file the other writer is about to overwrite.
+DbResult<void> switch_to_wal(Connection& connection, std::chrono::milliseconds patience) {
+    constexpr auto kRetryPause = std::chrono::milliseconds(20);
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    while (true) {
+        auto statement = connection.prepare("PRAGMA journal_mode = WAL");
+        if (!statement) {
+            return std::unexpected(statement.error());
+        }
+        auto row = statement->step();
+        if (row) {
+            return {};  // the mode the file allows: a file system without shared memory keeps its
+                        // own
+        }
+        const bool busy = (sqlite3_errcode(connection.handle()) & 0xff) == SQLITE_BUSY;
+        if (!busy || std::chrono::steady_clock::now() >= give_up) {
+            return std::unexpected(row.error());
+        }
+        std::this_thread::sleep_for(kRetryPause);
     }
 }
 
@@ -77,14 +139,55 @@ DbResult<Connection> Database::open() {
     }
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     (void)connection.execute_batch(kConnectionPragmas);
+    sqlite3_busy_timeout(handle, static_cast<int>(busy_timeout_.count()));
 
-    std::lock_guard<std::mutex> hold(init_mutex_);
-    if (!schema_ready_) {
-        // Done only once it worked: a first set-up that failed (say, busy while the collector
-        // writes) is tried again by the next open instead of leaving a database without tables.
-        schema_ready_ = init_schema(connection).has_value();
+    if (auto ready = ensure_schema(connection); !ready) {
+        return std::unexpected(ready.error());
     }
     return connection;
+}
+
+DbResult<void> Database::ensure_schema(Connection& connection) {
+    if (schema_ready_) {
+        return {};
+    }
+    // Marked done only once it worked: a set-up that failed (say, busy while the collector
+    // writes) is tried again by a later open.
+    const auto attempt = [&](std::chrono::milliseconds patience) {
+        sqlite3_busy_timeout(connection.handle(), static_cast<int>(patience.count()));
+        auto done = switch_to_wal(connection, patience);
+        if (done) {
+            done = init_schema(connection);
+        }
+        sqlite3_busy_timeout(connection.handle(), static_cast<int>(busy_timeout_.count()));
+        if (done) {
+            schema_ready_ = true;
+        } else {
+            last_setup_error_ = done.error();
+        }
+        ++finished_setups_;
+    };
+    if (schema_usable(connection)) {
+        // What is missing can wait for a moment the write lock is free: tried without waiting
+        // for it, and only when no other open is trying already.
+        std::unique_lock<std::mutex> hold(setup_mutex_, std::try_to_lock);
+        if (hold.owns_lock() && !schema_ready_) {
+            attempt(std::chrono::milliseconds(0));
+        }
+        return {};
+    }
+    // Without its tables the database is of no use yet: wait for the set-up, but for one attempt
+    // at most. An attempt that ended while this open waited (and failed, as the lock was held)
+    // is this open's answer too, instead of a second wait of its own behind it.
+    const auto seen = finished_setups_.load();
+    std::lock_guard<std::mutex> hold(setup_mutex_);
+    if (!schema_ready_ && finished_setups_ == seen) {
+        attempt(busy_timeout_);
+    }
+    if (schema_ready_ || schema_usable(connection)) {
+        return {};
+    }
+    return std::unexpected(last_setup_error_);
 }
 
 std::vector<std::string> Database::default_watched_folders() const {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/environment.h"
+#include "store/schema.h"
 #include "store/sqlite.h"
 
 namespace torlu::store {
@@ -14,7 +18,10 @@ namespace torlu::store {
 // One instance per process: it carries the guard that runs the schema set-up once.
 class Database {
   public:
-    explicit Database(const platform::Environment& env) : env_(env) {}
+    explicit Database(
+        const platform::Environment& env,
+        std::chrono::milliseconds busy_timeout = std::chrono::milliseconds(kBusyTimeoutMs))
+        : env_(env), busy_timeout_(busy_timeout) {}
 
     // The data folder: $LOCALAPPDATA/OrvaneTorlu when set, else the XDG data home's OrvaneTorlu.
     std::filesystem::path app_data_dir() const;
@@ -23,8 +30,10 @@ class Database {
     // The folder of the database file (the cloud account's files live there).
     std::filesystem::path database_folder() const;
 
-    // A new connection with the connection pragmas; the first successful one of the process also
-    // creates and migrates the schema.
+    // A new connection with the connection pragmas. Until the schema set-up has worked once in
+    // this process, an open also tries it. A set-up that cannot finish (another process holds
+    // the write lock) fails the open only when the database lacks tables the commands read; the
+    // failure's text ("database is locked") is then the answer.
     DbResult<Connection> open();
 
     std::vector<std::string> default_watched_folders() const;
@@ -33,11 +42,17 @@ class Database {
     const platform::Environment& env() const { return env_; }
 
   private:
+    DbResult<void> ensure_schema(Connection& connection);
     DbResult<void> init_schema(Connection& connection) const;
 
     const platform::Environment& env_;
-    std::mutex init_mutex_;
-    bool schema_ready_ = false;
+    const std::chrono::milliseconds busy_timeout_;
+    std::atomic<bool> schema_ready_{false};
+    // Serialises the set-up attempts; `finished_setups_` counts those that ended, so an open that
+    // waited for one can tell and take its outcome instead of waiting again.
+    std::mutex setup_mutex_;
+    std::atomic<std::uint64_t> finished_setups_{0};
+    std::string last_setup_error_;  // guarded by setup_mutex_
 };
 
 }  // namespace torlu::store

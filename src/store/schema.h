@@ -6,12 +6,9 @@ namespace torlu::store {
 
 // The tables shared with the collector and the MCP server, each created only when missing,
 // with its seed rows right after it.
+// The connection's own settings (`kConnectionPragmas`, the write-ahead log first) come before it.
 inline constexpr std::string_view kSchemaScript = R"sql(
-PRAGMA journal_mode = WAL;
-PRAGMA synchronous = NORMAL;
-PRAGMA foreign_keys = ON;
 PRAGMA temp_store = MEMORY;
-PRAGMA busy_timeout = 5000;
 
 CREATE TABLE IF NOT EXISTS raw_events (
     event_id TEXT PRIMARY KEY,

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/fake/fake_environment.h"
@@ -218,6 +221,117 @@ TEST_F(DatabaseTest, WriteLockHeldBrieflyIsWaitedOut) {
     auto update = connection->execute_batch("UPDATE user_settings SET onboarding_completed = 1");
     release.join();
     EXPECT_TRUE(update) << update.error();
+}
+
+// Another process (here a second connection) holding the write lock of the database file, as
+// the collector does while it writes.
+class WriteLockHolder {
+  public:
+    explicit WriteLockHolder(const std::filesystem::path& file, const std::string& inside = "") {
+        std::filesystem::create_directories(file.parent_path());
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+        connection_.emplace(raw);
+        auto begun = connection_->execute_batch("BEGIN IMMEDIATE;" + inside);
+        EXPECT_TRUE(begun) << begun.error();
+    }
+    void release() {
+        auto committed = connection_->execute_batch("COMMIT");
+        EXPECT_TRUE(committed) << committed.error();
+    }
+
+  private:
+    std::optional<Connection> connection_;
+};
+
+// A new database file whose creator holds the write lock while it lays down its own tables: a
+// first open can neither switch the file to the write-ahead log nor create the tables, so its
+// command answers that the database is locked, and nothing of the other writer is lost.
+TEST_F(DatabaseTest, FirstOpenOfANewFileAnotherProcessIsWritingAnswersLocked) {
+    Database database(env, std::chrono::milliseconds(200));
+    WriteLockHolder collector(database.database_path(), "CREATE TABLE collector_own (a);");
+    auto blocked = database.open();
+    ASSERT_FALSE(blocked) << "a connection to a database without its tables";
+    EXPECT_EQ(blocked.error(), "database is locked");
+
+    collector.release();
+    auto connection = database.open();
+    ASSERT_TRUE(connection) << connection.error();
+    EXPECT_EQ(query_text(*connection, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM user_settings"), 1);
+    EXPECT_EQ(
+        query_int(*connection, "SELECT count(*) FROM sqlite_master WHERE name = 'collector_own'"),
+        1);
+    EXPECT_EQ(query_text(*connection, "PRAGMA integrity_check"), "ok");
+}
+
+// Opens that wait for a set-up attempt do not each make their own after it failed: they answer
+// its failure. (Were they to try again one after another, the lock released right after the
+// first failure would let the next attempt succeed.)
+TEST_F(DatabaseTest, OpensWaitingOnAFailedSetUpAnswerItsFailure) {
+    Database database(env, std::chrono::milliseconds(3000));
+    WriteLockHolder collector(database.database_path(), "CREATE TABLE collector_own (a);");
+    constexpr int kOpens = 5;
+    std::promise<void> first_done;
+    std::atomic<int> done = 0;
+    std::vector<std::string> answers(kOpens);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kOpens; ++i) {
+        threads.emplace_back([&, i] {
+            auto opened = database.open();
+            answers[i] = opened ? "connection" : opened.error();
+            if (++done == 1) {
+                first_done.set_value();
+            }
+        });
+    }
+    first_done.get_future().wait();
+    collector.release();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(answers, std::vector<std::string>(kOpens, "database is locked"));
+    EXPECT_TRUE(database.open()) << "the next open sets the schema up";
+}
+
+// A database that has its tables is usable while the collector holds the write lock: the
+// set-up's remaining writes wait for a later open, and the open does not wait for the lock.
+TEST_F(DatabaseTest, OpenOfAUsableDatabaseDoesNotWaitForTheWriteLock) {
+    {
+        Database earlier(env);
+        ASSERT_TRUE(earlier.open());
+    }
+    // An older version's database: the set-up has an index to make.
+    ASSERT_NO_FATAL_FAILURE(execute_directly(env.get("ORVANE_TORLU_DB").value(),
+                                             "DROP INDEX idx_work_threads_updated"));
+    Database database(env, std::chrono::seconds(60));
+    WriteLockHolder collector(database.database_path());
+    std::atomic<bool> released = false;
+    std::promise<void> opened;
+    std::thread watchdog([&, opened_future = opened.get_future()] {
+        // Only for a failing build: lets an open that waits for the lock come back.
+        if (opened_future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            released = true;
+            collector.release();
+        }
+    });
+    auto connection = database.open();
+    const bool answered_while_locked = !released;
+    opened.set_value();
+    watchdog.join();
+    ASSERT_TRUE(connection) << connection.error();
+    EXPECT_TRUE(answered_while_locked);
+    EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM user_settings"), 1);
+    if (!released) {
+        collector.release();
+    }
+    auto later = database.open();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(
+        query_int(*later,
+                  "SELECT count(*) FROM sqlite_master WHERE name = 'idx_work_threads_updated'"),
+        1);
 }
 
 }  // namespace

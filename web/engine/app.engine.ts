@@ -195,5 +195,11 @@ describe('the spotlight and tray windows', () => {
     expect(layout).toEqual({ window: [336, 392, POPOVER_CORNER.x, POPOVER_CORNER.y], fits: true });
     await keepScreenshot(tray, 'tray-window');
     expect(tray.exceptions).toEqual([]);
+
+    // A second click on the icon hides the popover again.
+    execFileSync('xdotool', ['mousemove', String(TRAY_ICON.x), String(TRAY_ICON.y), 'click', '1'], {
+      env: { ...process.env, DISPLAY: display },
+    });
+    await tray.waitFor(() => document.visibilityState === 'hidden');
   });
 });

@@ -29,30 +29,6 @@ std::pair<double, double> pointer_position() {
     return {logical.x() * ratio, logical.y() * ratio};
 }
 
-std::optional<TrayIconEvent> icon_event(QSystemTrayIcon::ActivationReason reason) {
-    using Kind = TrayIconEvent::Kind;
-    using Button = TrayIconEvent::Button;
-    TrayIconEvent event;
-    switch (reason) {
-        case QSystemTrayIcon::Trigger:
-            event = {Kind::Click, Button::Left, TrayIconEvent::ButtonState::Up, 0, 0};
-            break;
-        case QSystemTrayIcon::DoubleClick:
-            event = {Kind::DoubleClick, Button::Left, TrayIconEvent::ButtonState::Up, 0, 0};
-            break;
-        case QSystemTrayIcon::MiddleClick:
-            event = {Kind::Click, Button::Middle, TrayIconEvent::ButtonState::Up, 0, 0};
-            break;
-        case QSystemTrayIcon::Context:
-            event = {Kind::Click, Button::Right, TrayIconEvent::ButtonState::Up, 0, 0};
-            break;
-        default:
-            return std::nullopt;
-    }
-    std::tie(event.x, event.y) = pointer_position();
-    return event;
-}
-
 class MenuItem final : public MenuItemHandle {
   public:
     explicit MenuItem(QAction* action) : action_(action) {}
@@ -70,6 +46,28 @@ class MenuItem final : public MenuItemHandle {
 };
 
 }  // namespace
+
+std::vector<TrayIconEvent> tray_icon_events(QSystemTrayIcon::ActivationReason reason, double x,
+                                            double y) {
+    using Kind = TrayIconEvent::Kind;
+    using Button = TrayIconEvent::Button;
+    constexpr auto kUp = TrayIconEvent::ButtonState::Up;
+    switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            return {{Kind::Click, Button::Left, kUp, x, y}};
+        case QSystemTrayIcon::DoubleClick:
+            // Qt reports the second click of a double click only as the double click; the
+            // release that ends it is a left release like any other, and the handlers hear it.
+            return {{Kind::DoubleClick, Button::Left, kUp, x, y},
+                    {Kind::Click, Button::Left, kUp, x, y}};
+        case QSystemTrayIcon::MiddleClick:
+            return {{Kind::Click, Button::Middle, kUp, x, y}};
+        case QSystemTrayIcon::Context:
+            return {{Kind::Click, Button::Right, kUp, x, y}};
+        default:
+            return {};
+    }
+}
 
 std::optional<QImage> decode_png(std::span<const unsigned char> png) {
     QImage image;
@@ -99,8 +97,9 @@ SystemTray::SystemTray(const TraySpec& tray_spec, const QImage& icon, TrayCallba
     icon_->setContextMenu(menu_.get());
     connect(icon_, &QSystemTrayIcon::activated, this,
             [on_icon = callbacks.on_icon](QSystemTrayIcon::ActivationReason reason) {
-                if (auto event = icon_event(reason)) {
-                    on_icon(*event);
+                const auto [x, y] = pointer_position();
+                for (const TrayIconEvent& event : tray_icon_events(reason, x, y)) {
+                    on_icon(event);
                 }
             });
     icon_->show();

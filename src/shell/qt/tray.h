@@ -3,18 +3,19 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
-#include "frame/startup/setup_app.h"
 #include "context/shell.h"
+#include "frame/startup/setup_app.h"
 #include "frame/tray/tray_events.h"
 
 class QMenu;
-class QSystemTrayIcon;
 
 namespace torlu::shell {
 
@@ -42,6 +43,11 @@ class SystemTray final : public QObject, public TrayHandle {
     QSystemTrayIcon* icon_;
     std::shared_ptr<MenuItemHandle> status_item_;
 };
+
+// What the icon handlers hear of one of Qt's activations, at the pointer's position (physical
+// pixels).
+std::vector<TrayIconEvent> tray_icon_events(QSystemTrayIcon::ActivationReason reason, double x,
+                                            double y);
 
 // Menu texts are shown as given: "&" is not a mnemonic marker here.
 QString menu_text(std::string_view text);
