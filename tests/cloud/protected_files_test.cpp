@@ -42,12 +42,18 @@ TEST_F(ProtectedFilesTest, SealedBytesOpenOnlyAsTheyWere) {
     EXPECT_EQ(dpapi_unprotect(context, changed).error(), kUnsealFailed);
     EXPECT_EQ(dpapi_unprotect(context, "plain text").error(), kUnsealFailed);
 
-    // Sealed under another user's key.
+#ifndef _WIN32
+    // Sealed under another key. (The data-protection API's key is the user's own, the same in
+    // every context of that user.)
     testing::TestContext other;
     EXPECT_EQ(dpapi_unprotect(other.context, *sealed).error(), kUnsealFailed);
+#endif
 }
 
 TEST_F(ProtectedFilesTest, WritesAndReadsMapToTheirFixedTexts) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links, which this test plants";
+#endif
     fs::create_directories(folder);
     const fs::path target = session_file_path(context);
     ASSERT_TRUE(write_protected_file(target, "sealed-1"));

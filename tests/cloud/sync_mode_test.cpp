@@ -56,6 +56,9 @@ TEST_F(SyncModeTest, LogoutForgetsTheAccountAndKeepsTheBackupKey) {
 // "signed out" while a live session is still on disk. A database that cannot be reached stops
 // the logout before the files go.
 TEST_F(SyncModeTest, ALogoutThatCannotFinishKeepsTheAccountAndTheSession) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links, which this test plants";
+#endif
     const std::string database = t.database.database_path().string();
     const struct {
         const char* name;

@@ -164,8 +164,13 @@ TEST_F(ExportTest, DatabaseFailureStillExportsAndAMissingFolderFailsTheWrite) {
     EXPECT_NE(file_bytes(export_path()).find("\"threads\": []"), std::string::npos);
 
     std::filesystem::remove_all(data_dir());
+#ifdef _WIN32
+    // ERROR_PATH_NOT_FOUND, in the words of the system's message table.
+    EXPECT_TRUE(export_encrypted_ledger(ctx.context).error().ends_with(" (os error 3)"));
+#else
     EXPECT_EQ(export_encrypted_ledger(ctx.context).error(),
               "No such file or directory (os error 2)");
+#endif
     EXPECT_FALSE(std::filesystem::exists(data_dir()));
 }
 
