@@ -289,13 +289,14 @@ BENCHMARK(BM_CollectorWrite)
 
 // What an older version of the application left: its two read indexes, nothing since.
 constexpr const char* kEarlierSchema =
-    "DROP TRIGGER IF EXISTS raw_events_counts_before_insert;"
-    "DROP TRIGGER IF EXISTS raw_events_counts_after_insert;"
-    "DROP TRIGGER IF EXISTS raw_events_counts_after_delete;"
-    "DROP TRIGGER IF EXISTS raw_events_counts_before_update;"
-    "DROP TRIGGER IF EXISTS raw_events_counts_after_update;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_count_insert;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_note_insert;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_replaced_insert;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_count_delete;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_note_update;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_count_update;"
     "DROP TABLE IF EXISTS event_quarter_counts;"
-    "DROP TABLE IF EXISTS event_quarter_recount;"
+    "DROP TABLE IF EXISTS event_quarter_replaced;"
     "DROP INDEX IF EXISTS idx_work_threads_priority;"
     "DROP INDEX IF EXISTS idx_work_threads_open_counts;"
     "DROP INDEX IF EXISTS idx_work_threads_updated;"

@@ -26,68 +26,92 @@ std::string is_fractional(std::string_view value) {
     return "(typeof(" + std::string(value) + ") = 'real')";
 }
 
-// The events and fractional events of every time range, through the time index.
-std::string count_in_range(std::string_view range, bool fractional_only) {
-    return "(SELECT COUNT(*) FROM raw_events WHERE " + std::string(range) +
-           (fractional_only ? " AND typeof(ts_utc) = 'real'" : "") + ")";
-}
-
-std::string quarter_range() {
-    const std::string start = "event_quarter_counts.quarter * " + std::to_string(kQuarterSeconds);
-    return "ts_utc >= " + start + " AND ts_utc < " + start + " + " +
-           std::to_string(kQuarterSeconds);
-}
-
+// The quarter's row is raised first and made only when the raise found none: a statement that
+// reads the table it inserts into (INSERT ... WHERE NOT EXISTS) would copy its rows to a
+// temporary table on every event. Inside a trigger, changes() is the count of the statement
+// just before it.
 std::string add_one(std::string_view row) {
-    const std::string quarter = quarter_of(std::string(row) + ".ts_utc");
-    return "INSERT INTO event_quarter_counts (quarter, events, fractional_events) SELECT " +
-           quarter +
-           ", 0, 0 WHERE NOT EXISTS (SELECT 1 FROM event_quarter_counts WHERE quarter = " +
-           quarter + ");\n" +
-           "UPDATE event_quarter_counts SET events = events + 1, fractional_events = "
+    const std::string ts = std::string(row) + ".ts_utc";
+    return "UPDATE event_quarter_counts SET events = events + 1, fractional_events = "
            "fractional_events + " +
-           is_fractional(std::string(row) + ".ts_utc") + " WHERE quarter = " + quarter + ";\n";
+           is_fractional(ts) + " WHERE quarter = " + quarter_of(ts) + ";\n" +
+           "INSERT INTO event_quarter_counts (quarter, events, fractional_events) SELECT " +
+           quarter_of(ts) + ", 1, " + is_fractional(ts) + " WHERE changes() = 0;\n";
 }
 
 std::string remove_one(std::string_view row) {
+    const std::string ts = std::string(row) + ".ts_utc";
     return "UPDATE event_quarter_counts SET events = events - 1, fractional_events = "
            "fractional_events - " +
-           is_fractional(std::string(row) + ".ts_utc") +
-           " WHERE quarter = " + quarter_of(std::string(row) + ".ts_utc") + ";\n";
+           is_fractional(ts) + " WHERE quarter = " + quarter_of(ts) + ";\n";
 }
 
-// A row the collector replaces is deleted without any delete trigger unless recursive triggers
-// are on. So the quarter of a row about to be replaced is noted before the write and counted
-// anew after it, which is exact whether the delete trigger ran or not (and harmless when the
-// write was ignored instead).
+// A row the collector replaces (INSERT OR REPLACE, UPDATE OR REPLACE) is deleted without any
+// delete trigger unless recursive triggers are on, and the write may still end up ignored or
+// failing. So the row about to be replaced is noted in `event_quarter_replaced` before the
+// write, and taken off its quarter after it, unless the delete trigger ran and took the note
+// away, having counted the row off itself. Every write that notes clears first, and event ids
+// are unique, so the table holds one note at most; a note a write left behind (an ignored
+// insert) names a row that is still there, and is only taken off when a write of that id
+// follows, which notes afresh. The clearing has a WHERE clause on purpose: a bare DELETE
+// empties a table by rewriting its root page, one more page in a commit.
+constexpr std::string_view kClearNotes =
+    "DELETE FROM event_quarter_replaced WHERE event_id IS NOT NULL;\n";
+
 std::string note_replaced(std::string_view condition) {
-    const std::string quarter = quarter_of("replaced.ts_utc");
-    return "INSERT INTO event_quarter_recount (quarter) SELECT " + quarter +
-           " FROM raw_events AS replaced WHERE " + std::string(condition) +
-           " AND NOT EXISTS (SELECT 1 FROM event_quarter_recount WHERE quarter = " + quarter +
-           ");\n";
+    return std::string(kClearNotes) +
+           "INSERT INTO event_quarter_replaced (event_id, quarter, fractional) SELECT event_id, " +
+           quarter_of("ts_utc") + ", " + is_fractional("ts_utc") + " FROM raw_events WHERE " +
+           std::string(condition) + ";\n";
 }
 
-std::string recount_noted() {
-    const std::string before = "ts_utc < 0";
-    const std::string after = "ts_utc >= " + std::to_string(kEndOfDates);
-    return "UPDATE event_quarter_counts SET events = " + count_in_range(quarter_range(), false) +
-           ", fractional_events = " + count_in_range(quarter_range(), true) +
-           " WHERE quarter IN (SELECT quarter FROM event_quarter_recount WHERE quarter >= 0);\n" +
-           "UPDATE event_quarter_counts SET events = " + count_in_range(before, false) + " + " +
-           count_in_range(after, false) + ", fractional_events = " + count_in_range(before, true) +
-           " + " + count_in_range(after, true) +
-           " WHERE quarter = " + std::to_string(kOutOfRangeQuarter) +
-           " AND EXISTS (SELECT 1 FROM event_quarter_recount WHERE quarter = " +
-           std::to_string(kOutOfRangeQuarter) + ");\n" + "DELETE FROM event_quarter_recount;\n";
+std::string remove_noted() {
+    return "UPDATE event_quarter_counts SET events = events - 1, fractional_events = "
+           "fractional_events - (SELECT fractional FROM event_quarter_replaced WHERE event_id = "
+           "NEW.event_id) WHERE quarter = (SELECT quarter FROM event_quarter_replaced WHERE "
+           "event_id = NEW.event_id);\n" +
+           std::string(kClearNotes);
 }
+
+// An event written with a new id, the collector's usual write, costs one look-up of its id and
+// one raised count: the note and its removal only run when there is something to note.
+constexpr std::string_view kExistingId =
+    "EXISTS (SELECT 1 FROM raw_events WHERE event_id = NEW.event_id)";
 
 struct SchemaObject {
     std::string_view name;
     std::string sql;
 };
 
-std::array<SchemaObject, 7> schema_objects() {
+std::string trigger(std::string_view name, std::string_view when, std::string_view body) {
+    return "CREATE TRIGGER IF NOT EXISTS " + std::string(name) + " " + std::string(when) +
+           " BEGIN\n" + std::string(body) + "END;\n";
+}
+
+// What earlier forms of the counting left, dropped where found.
+constexpr std::array<std::string_view, 6> kEarlierObjects = {
+    "DROP TRIGGER IF EXISTS raw_events_counts_before_insert",
+    "DROP TRIGGER IF EXISTS raw_events_counts_after_insert",
+    "DROP TRIGGER IF EXISTS raw_events_counts_after_delete",
+    "DROP TRIGGER IF EXISTS raw_events_counts_before_update",
+    "DROP TRIGGER IF EXISTS raw_events_counts_after_update",
+    "DROP TABLE IF EXISTS event_quarter_recount",
+};
+
+// The name an earlier object's drop statement names: its last word.
+std::string_view earlier_name(std::string_view drop) {
+    return drop.substr(drop.rfind(' ') + 1);
+}
+
+constexpr std::size_t kObjectCount = 8;
+
+std::array<SchemaObject, kObjectCount> schema_objects() {
+    constexpr std::string_view counts = "raw_events_quarter_count_insert";
+    constexpr std::string_view note_insert = "raw_events_quarter_note_insert";
+    constexpr std::string_view replaced_insert = "raw_events_quarter_replaced_insert";
+    constexpr std::string_view count_delete = "raw_events_quarter_count_delete";
+    constexpr std::string_view note_update = "raw_events_quarter_note_update";
+    constexpr std::string_view count_update = "raw_events_quarter_count_update";
     return {{
         {"event_quarter_counts",
          "CREATE TABLE IF NOT EXISTS event_quarter_counts (\n"
@@ -95,35 +119,35 @@ std::array<SchemaObject, 7> schema_objects() {
          "    events INTEGER NOT NULL,\n"
          "    fractional_events INTEGER NOT NULL\n"
          ");\n"},
-        {"event_quarter_recount",
-         "CREATE TABLE IF NOT EXISTS event_quarter_recount (quarter INTEGER PRIMARY KEY);\n"},
-        {"raw_events_counts_before_insert",
-         "CREATE TRIGGER IF NOT EXISTS raw_events_counts_before_insert BEFORE INSERT ON "
-         "raw_events BEGIN\n" +
-             note_replaced("replaced.event_id = NEW.event_id") + "END;\n"},
-        {"raw_events_counts_after_insert",
-         "CREATE TRIGGER IF NOT EXISTS raw_events_counts_after_insert AFTER INSERT ON raw_events "
-         "BEGIN\n" +
-             add_one("NEW") + recount_noted() + "END;\n"},
-        {"raw_events_counts_after_delete",
-         "CREATE TRIGGER IF NOT EXISTS raw_events_counts_after_delete AFTER DELETE ON raw_events "
-         "BEGIN\n" +
-             remove_one("OLD") + "END;\n"},
-        {"raw_events_counts_before_update",
-         "CREATE TRIGGER IF NOT EXISTS raw_events_counts_before_update BEFORE UPDATE OF event_id "
-         "ON raw_events BEGIN\n" +
-             note_replaced("replaced.event_id = NEW.event_id AND replaced.rowid <> OLD.rowid") +
-             "END;\n"},
-        {"raw_events_counts_after_update",
-         "CREATE TRIGGER IF NOT EXISTS raw_events_counts_after_update AFTER UPDATE OF event_id, "
-         "ts_utc ON raw_events BEGIN\n" +
-             remove_one("OLD") + add_one("NEW") + recount_noted() + "END;\n"},
+        {"event_quarter_replaced",
+         "CREATE TABLE IF NOT EXISTS event_quarter_replaced (\n"
+         "    event_id TEXT,\n"
+         "    quarter INTEGER NOT NULL,\n"
+         "    fractional INTEGER NOT NULL\n"
+         ");\n"},
+        {counts, trigger(counts, "AFTER INSERT ON raw_events", add_one("NEW"))},
+        {note_insert,
+         trigger(note_insert, "BEFORE INSERT ON raw_events WHEN " + std::string(kExistingId),
+                 note_replaced("event_id = NEW.event_id"))},
+        {replaced_insert,
+         trigger(replaced_insert,
+                 "AFTER INSERT ON raw_events WHEN EXISTS (SELECT 1 FROM event_quarter_replaced)",
+                 remove_noted())},
+        {count_delete,
+         trigger(count_delete, "AFTER DELETE ON raw_events",
+                 remove_one("OLD") +
+                     "DELETE FROM event_quarter_replaced WHERE event_id = OLD.event_id;\n")},
+        // Unconditional: a note left behind for this very row must not be taken off after it.
+        {note_update, trigger(note_update, "BEFORE UPDATE OF event_id, ts_utc ON raw_events",
+                              note_replaced("event_id = NEW.event_id AND rowid <> OLD.rowid"))},
+        {count_update, trigger(count_update, "AFTER UPDATE OF event_id, ts_utc ON raw_events",
+                               remove_noted() + remove_one("OLD") + add_one("NEW"))},
     }};
 }
 
 std::string fill_statement() {
     return "DELETE FROM event_quarter_counts;\n"
-           "DELETE FROM event_quarter_recount;\n"
+           "DELETE FROM event_quarter_replaced;\n"
            "INSERT INTO event_quarter_counts (quarter, events, fractional_events) SELECT " +
            quarter_of("ts_utc") + " AS counted_quarter, COUNT(*), SUM(" + is_fractional("ts_utc") +
            ") FROM raw_events GROUP BY counted_quarter;\n";
@@ -140,17 +164,31 @@ DbResult<bool> exists_in_schema(Connection& connection, std::string_view name) {
     return statement->step();
 }
 
-DbResult<bool> all_present(Connection& connection, const std::array<SchemaObject, 7>& objects) {
+// Whether every object is in place and nothing of an earlier form is left.
+DbResult<bool> up_to_date(Connection& connection,
+                          const std::array<SchemaObject, kObjectCount>& objects) {
     for (const SchemaObject& object : objects) {
         auto present = exists_in_schema(connection, object.name);
         if (!present || !*present) {
             return present;
         }
     }
+    for (std::string_view drop : kEarlierObjects) {
+        auto present = exists_in_schema(connection, earlier_name(drop));
+        if (!present || *present) {
+            return present ? DbResult<bool>(false) : present;
+        }
+    }
     return true;
 }
 
-DbResult<void> create_and_fill(Connection& connection, const std::array<SchemaObject, 7>& objects) {
+DbResult<void> create_and_fill(Connection& connection,
+                               const std::array<SchemaObject, kObjectCount>& objects) {
+    for (std::string_view drop : kEarlierObjects) {
+        if (auto dropped = connection.execute_batch(drop); !dropped) {
+            return dropped;
+        }
+    }
     for (const SchemaObject& object : objects) {
         if (auto created = connection.execute_batch(object.sql); !created) {
             return created;
@@ -177,11 +215,11 @@ DbResult<void> in_write_transaction(Connection& connection, Change change) {
 DbResult<void> ensure_event_counts(Connection& connection) {
     const auto objects = schema_objects();
     // Checked first without a write lock: the usual open finds everything in place.
-    if (auto present = all_present(connection, objects); present && *present) {
+    if (auto present = up_to_date(connection, objects); present && *present) {
         return {};
     }
     return in_write_transaction(connection, [&]() -> DbResult<void> {
-        auto present = all_present(connection, objects);
+        auto present = up_to_date(connection, objects);
         if (!present) {
             return std::unexpected(present.error());
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -99,15 +100,13 @@ std::string some_id(std::mt19937& random) {
 
 // One write as the collector or a clean-up could make it; conflicts that fail are part of it.
 std::string some_write(std::mt19937& random) {
+    const std::string columns = "INTO raw_events (event_id, ts_utc, source_hook, app_name) ";
     const std::string values = "(" + some_id(random) + ", " + some_time(random) + ", 'x', 'a')";
-    switch (std::uniform_int_distribution<int>(0, 15)(random)) {
+    switch (std::uniform_int_distribution<int>(0, 19)(random)) {
         case 0:
-            return "INSERT OR IGNORE INTO raw_events (event_id, ts_utc, source_hook, app_name) "
-                   "VALUES " +
-                   values;
+            return "INSERT OR IGNORE " + columns + "VALUES " + values;
         case 1:
-            return "INSERT INTO raw_events (event_id, ts_utc, source_hook, app_name) VALUES " +
-                   values;
+            return "INSERT " + columns + "VALUES " + values;
         case 2:
             return "UPDATE raw_events SET ts_utc = " + some_time(random) +
                    " WHERE event_id = " + some_id(random);
@@ -116,14 +115,27 @@ std::string some_write(std::mt19937& random) {
                    " WHERE event_id = " + some_id(random);
         case 4:
             return "DELETE FROM raw_events WHERE ts_utc < " + some_time(random);
-        case 5:
-            return "INSERT OR REPLACE INTO raw_events (event_id, ts_utc, source_hook, app_name) "
-                   "VALUES " +
-                   values + ", (" + some_id(random) + ", " + some_time(random) + ", 'x', 'a')";
+        case 5:  // the same id may come twice in one statement
+            return "INSERT OR REPLACE " + columns + "VALUES " + values + ", (" + some_id(random) +
+                   ", " + some_time(random) + ", 'x', 'a')";
+        case 6:  // existing rows written again, one statement for many
+            return "INSERT OR REPLACE " + columns +
+                   "SELECT event_id, ts_utc + 900, 'x', 'a' FROM "
+                   "raw_events WHERE event_id > " +
+                   some_id(random);
+        case 7:
+            return "INSERT OR IGNORE " + columns + "VALUES " + values + ", (" + some_id(random) +
+                   ", " + some_time(random) + ", 'x', 'a')";
+        case 8:
+            return "INSERT OR FAIL " + columns + "VALUES " + values + ", (" + some_id(random) +
+                   ", " + some_time(random) + ", 'x', 'a')";
+        case 9:
+            return "UPDATE OR IGNORE raw_events SET event_id = " + some_id(random) +
+                   " WHERE event_id = " + some_id(random);
+        case 10:  // a replacement that is rolled back
+            return "BEGIN; INSERT OR REPLACE " + columns + "VALUES " + values + "; ROLLBACK";
         default:
-            return "INSERT OR REPLACE INTO raw_events (event_id, ts_utc, source_hook, app_name) "
-                   "VALUES " +
-                   values;
+            return "INSERT OR REPLACE " + columns + "VALUES " + values;
     }
 }
 
@@ -131,24 +143,32 @@ class EventCountsTest : public testing::WorkMemoryFixture {};
 
 TEST_F(EventCountsTest, StayExactThroughInsertsReplacementsUpdatesAndDeletes) {
     for (const bool recursive : {false, true}) {
-        testing::TempDir own;
-        ctx.env.set("ORVANE_TORLU_DB", (own / "torlu.db").string());
-        Database database(ctx.env);
-        auto connection = database.open();
-        ASSERT_TRUE(connection);
-        ASSERT_TRUE(connection->execute_batch(recursive ? "PRAGMA recursive_triggers = ON"
-                                                        : "PRAGMA recursive_triggers = OFF"));
-        std::mt19937 random(recursive ? 11 : 12);
-        for (int step = 0; step < 600; ++step) {
-            const std::string write = some_write(random);
-            // A plain insert of an id that exists fails, as it would for the collector.
-            (void)connection->execute_batch(write);
-            expect_exact(*connection, write + (recursive ? " (recursive)" : ""));
-            if (HasFailure()) {
-                return;
+        for (const unsigned seed : {11U, 12U, 13U, 14U}) {
+            testing::TempDir own;
+            ctx.env.set("ORVANE_TORLU_DB", (own / "torlu.db").string());
+            Database database(ctx.env);
+            auto connection = database.open();
+            ASSERT_TRUE(connection);
+            ASSERT_TRUE(connection->execute_batch(recursive ? "PRAGMA recursive_triggers = ON"
+                                                            : "PRAGMA recursive_triggers = OFF"));
+            std::mt19937 random(seed + (recursive ? 100U : 0U));
+            std::int64_t most_events = 0;
+            for (int step = 0; step < 500; ++step) {
+                const std::string write = some_write(random);
+                // A plain insert of an id that exists fails, as it would for the collector.
+                if (!connection->execute_batch(write)) {
+                    (void)connection->execute_batch("ROLLBACK");
+                }
+                expect_exact(*connection, write + (recursive ? " (recursive)" : "") + ", seed " +
+                                              std::to_string(seed));
+                if (HasFailure()) {
+                    return;
+                }
+                most_events = std::max(most_events, counted_events(*connection).value_or(0));
             }
+            // The writes did fill the table: most ids were there at some point.
+            EXPECT_GT(most_events, 15);
         }
-        EXPECT_GT(testing::query_int(*connection, "SELECT COUNT(*) FROM raw_events"), 5);
     }
 }
 
@@ -168,6 +188,15 @@ TEST_F(EventCountsTest, MissingTableReadsAsNothing) {
     auto connection = ctx.database.open();
     EXPECT_EQ(counted_events(*connection), std::nullopt);
 }
+
+constexpr const char* kEarlierCounting =
+    "CREATE TABLE event_quarter_counts (quarter INTEGER PRIMARY KEY, events INTEGER NOT NULL, "
+    "fractional_events INTEGER NOT NULL);"
+    "CREATE TABLE event_quarter_recount (quarter INTEGER PRIMARY KEY);"
+    "CREATE TRIGGER raw_events_counts_after_insert AFTER INSERT ON raw_events BEGIN "
+    "UPDATE event_quarter_counts SET events = events + 1; END;"
+    "CREATE TRIGGER raw_events_counts_after_delete AFTER DELETE ON raw_events BEGIN "
+    "UPDATE event_quarter_counts SET events = events + 1; END;";
 
 // A database from before the counts, or one whose triggers someone dropped, is brought up to
 // date by the next start: counted from the events, then kept by the triggers.
@@ -192,9 +221,11 @@ TEST(EventCountsUpgrade, OpenFillsTheTableFromTheEventsAndKeepsItFromThen) {
     const Case cases[] = {
         {"database from before the counts", old_events, ""},
         {"a trigger dropped and the counts gone stale", old_events,
-         "DROP TRIGGER raw_events_counts_after_delete; DELETE FROM raw_events WHERE event_id = "
+         "DROP TRIGGER raw_events_quarter_count_delete; DELETE FROM raw_events WHERE event_id = "
          "'a'; UPDATE event_quarter_counts SET events = 7;"},
         {"counts table dropped", old_events, "DROP TABLE event_quarter_counts;"},
+        // An earlier form of the counting: its triggers would count every event twice over.
+        {"earlier counting triggers", old_events + kEarlierCounting, ""},
     };
     for (const Case& c : cases) {
         testing::TempDir dir;
@@ -221,6 +252,11 @@ TEST(EventCountsUpgrade, OpenFillsTheTableFromTheEventsAndKeepsItFromThen) {
                   "idx_thread_edges_thread_events")
             << c.name;
         EXPECT_GT(counted_events(*connection).value_or(0), 3) << c.name;
+        EXPECT_EQ(query_int(*connection,
+                            "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE "
+                            "'raw_events_counts_%' OR name = 'event_quarter_recount'"),
+                  0)
+            << c.name;
         ASSERT_TRUE(connection->execute_batch(
             "INSERT OR REPLACE INTO raw_events (event_id, ts_utc, source_hook, app_name) VALUES "
             "('b', 1800000000, 'x', 'a'), ('g', 1700000002, 'x', 'a');"

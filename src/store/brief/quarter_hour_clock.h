@@ -8,7 +8,8 @@
 namespace torlu::store::brief {
 
 // The local hour of UTC quarter hours, exactly as SQLite's own date functions see it
-// ('localtime'), with one conversion per quarter when quarters are asked for in order.
+// ('localtime'), with one conversion per quarter when quarters are asked for in order. Where
+// SQLite reads the C library's local time, the library is read directly.
 class QuarterHourClock {
   public:
     explicit QuarterHourClock(Connection& connection);
