@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cloud/sign_in/browser_login.h"
 #include "cloud/sign_in/sign_in_completion.h"
 #include "sign_in_fixture.h"
@@ -51,19 +53,51 @@ TEST_F(SyncModeTest, LogoutForgetsTheAccountAndKeepsTheBackupKey) {
 }
 
 // The session file goes first: when it cannot, the account stays named, so the row never says
-// "signed out" while a live session is still on disk.
-TEST_F(SyncModeTest, ASessionThatCannotBeDeletedKeepsTheAccount) {
-    sign_in();
-    std::filesystem::remove(session_path());
-    std::filesystem::create_directories(session_path() / "inside");
-    const UserSettings before = settings();
+// "signed out" while a live session is still on disk. A database that cannot be reached stops
+// the logout before the files go.
+TEST_F(SyncModeTest, ALogoutThatCannotFinishKeepsTheAccountAndTheSession) {
+    const std::string database = t.database.database_path().string();
+    const struct {
+        const char* name;
+        std::function<void()> block;
+        std::function<void()> unblock;
+        const char* error_start;
+        bool session_file_left;
+    } cases[] = {
+        {"a folder where the session file goes",
+         [&] {
+             std::filesystem::remove(session_path());
+             std::filesystem::create_directories(session_path() / "inside");
+         },
+         [] {}, "Could not remove the saved TORLU cloud session", false},
+        {"a database that cannot be opened",
+         [&] {
+             // A link to itself beside the credential files: they stay where they are, the
+             // database does not open.
+             const auto loop = session_path().parent_path() / "loop.db";
+             std::filesystem::create_symlink("loop.db", loop);
+             t.env.set("ORVANE_TORLU_DB", loop.string());
+         },
+         [&] { t.env.set("ORVANE_TORLU_DB", database); }, "unable to open database file", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sign_in();
+        const UserSettings before = settings();
+        ASSERT_EQ(before.syncMode, "pro_cloud");
+        c.block();
 
-    EXPECT_EQ(logout_account(context).error(), "Could not remove the saved TORLU cloud session");
-    EXPECT_EQ(settings(), before);
-    EXPECT_EQ(before.syncMode, "pro_cloud");
-    EXPECT_TRUE(exists(pending_path())) << "the pending file is not tried after the session";
-    EXPECT_TRUE(cloud_sync());
-    EXPECT_TRUE(t.shell.events.empty());
+        auto out = logout_account(context);
+        c.unblock();
+        ASSERT_FALSE(out);
+        EXPECT_TRUE(out.error().starts_with(c.error_start)) << out.error();
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(std::filesystem::is_regular_file(session_path()), c.session_file_left);
+        EXPECT_TRUE(exists(pending_path())) << "the pending file is not tried after the session";
+        EXPECT_TRUE(cloud_sync());
+        EXPECT_TRUE(t.shell.events.empty());
+        std::filesystem::remove_all(session_path());
+    }
 }
 
 TEST_F(SyncModeTest, LogoutWaitsForTheCredentialLockAndGivesUpUntouched) {

@@ -27,12 +27,8 @@ void tell_pages(Context& context, const std::string& sync_mode) {
     (void)context.shell.emit("torlu-state-changed", Json{{"syncMode", sync_mode}});
 }
 
-std::expected<void, std::string> forget_account(Context& context) {
-    auto connection = context.database.open();
-    if (!connection) {
-        return std::unexpected(connection.error());
-    }
-    auto statement = connection->prepare(kForgetAccount);
+std::expected<void, std::string> forget_account(Context& context, store::Connection& connection) {
+    auto statement = connection.prepare(kForgetAccount);
     if (!statement) {
         return std::unexpected(statement.error());
     }
@@ -60,10 +56,15 @@ std::expected<UserSettings, std::string> logout_account(Context& context) {
     if (!lock) {
         return std::unexpected(lock.error());
     }
+    // Opened before anything changes: a database that cannot be reached leaves the session too.
+    auto connection = context.database.open();
+    if (!connection) {
+        return std::unexpected(connection.error());
+    }
     if (auto removed = remove_saved_session(context); !removed) {
         return std::unexpected(removed.error());
     }
-    if (auto forgotten = forget_account(context); !forgotten) {
+    if (auto forgotten = forget_account(context, *connection); !forgotten) {
         return std::unexpected(forgotten.error());
     }
     if (auto synced = set_cloud_sync(context, false); !synced) {
