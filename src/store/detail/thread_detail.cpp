@@ -1,6 +1,9 @@
+#include <optional>
 #include <string>
 
+#include "records/text.h"
 #include "store/detail/clipboard_snippet.h"
+#include "store/detail/related_events.h"
 #include "store/detail/thread_items.h"
 #include "store/detail/window_layout.h"
 #include "store/threads/open_threads.h"
@@ -14,21 +17,32 @@ std::string thread_query() {
            " FROM work_threads WHERE thread_id = ?1 LIMIT 1";
 }
 
-// An event belongs to the thread when it is either end of one of the thread's edges.
-constexpr const char* kRelatedEventsQuery =
-    "SELECT DISTINCT r.source_hook, r.app_name, r.window_title, r.entity_token, r.payload_json "
-    "FROM raw_events r "
-    "INNER JOIN thread_edges e ON r.event_id = e.to_event_id OR r.event_id = e.from_event_id "
-    "WHERE e.thread_id = ?1 "
-    "ORDER BY r.ts_utc DESC LIMIT 40";
+// The newest events at either end of the thread's edges: at most this many rows.
+constexpr std::size_t kRelatedEvents = 40;
 
-// A failing query only leaves the event items out; the thread's own locations still count.
+// A row is used only when all five columns are text in valid UTF-8.
+std::optional<std::array<std::string, 5>> event_texts(const RelatedEventColumns& columns) {
+    std::array<std::string, 5> texts;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].type != SQLITE_TEXT || !text::is_valid_utf8(columns[i].bytes)) {
+            return std::nullopt;
+        }
+        texts[i] = columns[i].bytes;
+    }
+    return texts;
+}
+
+// A failing read only leaves the event items out; the thread's own locations still count.
 void add_related_events(Connection& connection, const std::string& thread_id, ThreadItems& items) {
-    auto statement = connection.prepare(kRelatedEventsQuery);
-    if (!statement || !statement->bind(1, std::string_view(thread_id))) {
+    auto events = related_events(connection, thread_id, kRelatedEvents);
+    if (!events) {
         return;
     }
-    items.add_event_rows(*statement);
+    for (const RelatedEventColumns& columns : *events) {
+        if (auto texts = event_texts(columns)) {
+            items.add_event(*texts);
+        }
+    }
 }
 
 }  // namespace

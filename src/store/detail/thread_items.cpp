@@ -22,22 +22,12 @@ std::string last_path_piece(std::string_view path) {
 
 }  // namespace
 
-void ThreadItems::add_event_rows(Statement& statement) {
-    while (true) {
-        auto row = statement.step();
-        if (!row || !*row) {
-            return;
-        }
-        auto texts = read_event_texts<5>(statement);
-        if (!texts) {
-            continue;
-        }
-        const auto& [source_hook, app_name, title, entity_token, payload_json] = *texts;
-        if (source_hook == kBrowserSource) {
-            add_browser_event(title, payload_json);
-        } else {
-            add_window_event(source_hook, app_name, title, payload_json);
-        }
+void ThreadItems::add_event(const std::array<std::string, 5>& columns) {
+    const auto& [source_hook, app_name, title, entity_token, payload_json] = columns;
+    if (source_hook == kBrowserSource) {
+        add_browser_event(title, payload_json);
+    } else {
+        add_window_event(source_hook, app_name, title, payload_json);
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "records/work_memory_views.h"
-#include "store/sqlite.h"
 
 namespace torlu::store {
 
@@ -14,8 +14,9 @@ class ThreadItems {
   public:
     explicit ThreadItems(const WorkThread& thread) : thread_(thread) {}
 
-    // Rows of (source_hook, app_name, window_title, entity_token, payload_json), newest first.
-    void add_event_rows(Statement& statement);
+    // One event's (source_hook, app_name, window_title, entity_token, payload_json); events
+    // come newest first.
+    void add_event(const std::array<std::string, 5>& columns);
     void add_locations();
     // Guarantees at least one item, so the layout always has its first box.
     void add_fallback_item();
