@@ -3,8 +3,9 @@ SHELL := /bin/bash
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+SANITIZE_DIR := build-sanitize
 
-.PHONY: run test deps configure build test-native test-web test-engine test-windows bench fuzz format clean
+.PHONY: run test deps configure build test-native test-web test-engine test-sanitize test-windows bench fuzz format clean
 
 run: build
 	@if [[ -z "$$DISPLAY" && -z "$$WAYLAND_DISPLAY" ]]; then \
@@ -40,6 +41,14 @@ test-engine:
 		cd web && TORLU_BUILD_DIR="$(abspath $(BUILD_DIR))" npm run test:engine; \
 	fi
 
+# The native suites again under the address and undefined-behaviour sanitizers, with the built-in
+# page in place of the web interface. Its own build folder is kept, so a later run builds only
+# what changed.
+test-sanitize: deps
+	cmake --preset sanitize $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
 # The core, its test suites and torlu-invoke.exe cross-built for 64-bit Windows (mingw-w64, in
 # build-windows/) and run under Wine, in a Wine prefix of its own.
 test-windows: deps
@@ -62,4 +71,4 @@ format:
 	find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) dist
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) dist

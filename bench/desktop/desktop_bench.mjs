@@ -218,8 +218,14 @@ async function firstCardEpochMs(cdp, deadline) {
     const seen = await cdp.evaluate(`(() => {
       const mark = performance.getEntriesByName('${FIRST_CARD_MARK}')[0];
       const origin = performance.timeOrigin;
-      if (mark) return { at: origin + mark.startTime, by: 'mark', origin };
-      if (document.querySelector('[data-testid="hero-card"]')) return { at: Date.now(), by: 'look', origin };
+      const navigation = performance.getEntriesByType('navigation')[0];
+      const paint = performance.getEntriesByName('first-contentful-paint')[0];
+      const phases = {
+        scriptsReadyAt: navigation ? origin + navigation.domContentLoadedEventEnd : NaN,
+        firstPaintAt: paint ? origin + paint.startTime : NaN,
+      };
+      if (mark) return { at: origin + mark.startTime, by: 'mark', origin, ...phases };
+      if (document.querySelector('[data-testid="hero-card"]')) return { at: Date.now(), by: 'look', origin, ...phases };
       return null;
     })()`);
     if (seen !== null && (seen.by === 'mark' || !(await pageHasMarks(cdp)))) return seen;
@@ -232,6 +238,20 @@ async function firstCardEpochMs(cdp, deadline) {
 async function pageHasMarks(cdp) {
   await sleep(200);
   return cdp.evaluate(`performance.getEntriesByName('${FIRST_CARD_MARK}').length > 0`);
+}
+
+// The ten reads a page's refresh sends together, timed from the page until the last answer.
+async function warmReadsMs(cdp) {
+  return cdp.evaluate(`(async () => {
+    const today = new Date().toISOString().slice(0, 10);
+    const reads = [['get_collector_health', {}], ['get_settings', {}], ['get_privacy_stats', {}],
+      ['get_vault_policy', {}], ['get_capture_primitives', {}], ['list_work_threads', { filter: 'all' }],
+      ['get_daily_brief', { dateIso: today }], ['list_timeline_snapshots', { dateIso: today }],
+      ['get_mcp_status', {}], ['get_morning_report_pref', {}]];
+    const started = performance.now();
+    await Promise.all(reads.map(([name, args]) => window.__TORLU__.invoke(name, args).catch(() => null)));
+    return Math.round(performance.now() - started);
+  })()`);
 }
 
 // A control of the Quick Tour that changes only the page (Next, or Back on the last step):
@@ -344,6 +364,11 @@ async function oneRun(build, seeded, index, quick) {
     result.firstCardBy = firstCard.by;
     // Where the time went: the process until the main page began loading, the page after.
     result.pageStartMs = Math.round(firstCard.origin - started);
+    // ... the page's scripts loaded and run (DOMContentLoaded), its first paint (the empty frame),
+    // and how long the ten reads of a refresh take now that everything is warm.
+    result.scriptsReadyMs = Math.round(firstCard.scriptsReadyAt - started);
+    result.firstPaintMs = Math.round(firstCard.firstPaintAt - started);
+    result.warmReadsMs = await warmReadsMs(cdp);
 
     if (!quick) await idleReadings(torlu.pid, started, result);
 

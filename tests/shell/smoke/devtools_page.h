@@ -35,10 +35,19 @@ class DevToolsPage {
         while (timer.elapsed() < limit_ms) {
             if (auto path = page_socket_path(port, url_prefix)) {
                 // A page that is still loading may be swapped for another target: only a
-                // loaded one is kept.
+                // loaded one is kept. Until the page's own document has replaced the window's
+                // first empty one (which is "complete" too, has no origin and refuses its
+                // storage), the target already shows the address it is loading.
                 auto page = std::unique_ptr<DevToolsPage>(new DevToolsPage());
-                if (page->open(port, *path) &&
-                    page->evaluate("document.readyState === 'complete'") == QJsonValue(true)) {
+                const QString loaded =
+                    QStringLiteral(
+                        "document.readyState === 'complete' && "
+                        "location.href.startsWith(%1)")
+                        .arg(QString::fromUtf8(QJsonDocument(QJsonArray{url_prefix})
+                                                   .toJson(QJsonDocument::Compact)
+                                                   .mid(1)
+                                                   .chopped(1)));
+                if (page->open(port, *path) && page->evaluate(loaded) == QJsonValue(true)) {
                     return page;
                 }
             }

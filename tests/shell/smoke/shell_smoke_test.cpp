@@ -470,19 +470,29 @@ TEST_F(ShellSmoke, AWorkerMovesWindowsThroughTheUiThread) {
 
 // A hidden window's page knows it is hidden and leaves its reads until it is shown, then reads
 // at once.
+// (The built-in page of builds without the web interface reads nothing: there only the
+// visibility the page sees is checked.)
 TEST_F(ShellSmoke, AHiddenPageReadsOnlyOnceShown) {
+    const bool reads = web_interface_embedded();
     QWebEnginePage& page = running().page("spotlight");
     ShellWindow& spotlight = *running().shell.window("spotlight");
     ASSERT_EQ(spotlight.is_visible(), false);
     EXPECT_EQ(evaluate(page, "document.visibilityState").toString(), "hidden");
-    EXPECT_EQ(running().calls_of("spotlight", "get_collector_health"), 0);
-    EXPECT_GT(running().calls_of("main", "get_collector_health"), 0);
+    if (reads) {
+        // The shown main page's first reads are sent once its script has run, which may be
+        // after the page counts as loaded.
+        EXPECT_TRUE(
+            spin_until([&] { return running().calls_of("main", "get_collector_health") > 0; }));
+        EXPECT_EQ(running().calls_of("spotlight", "get_collector_health"), 0);
+    }
 
     ASSERT_TRUE(spotlight.show());
     EXPECT_TRUE(spin_until(
         [&] { return evaluate(page, "document.visibilityState").toString() == "visible"; }));
-    EXPECT_TRUE(
-        spin_until([&] { return running().calls_of("spotlight", "get_collector_health") >= 1; }));
+    if (reads) {
+        EXPECT_TRUE(spin_until(
+            [&] { return running().calls_of("spotlight", "get_collector_health") >= 1; }));
+    }
     ASSERT_TRUE(spotlight.hide());
     EXPECT_TRUE(spin_until(
         [&] { return evaluate(page, "document.visibilityState").toString() == "hidden"; }));

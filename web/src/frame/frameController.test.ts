@@ -79,6 +79,27 @@ describe('start', () => {
     }
   });
 
+  it('leaves the page as it is when a pass brings nothing new, and takes what changed', async () => {
+    const frame = frameFor();
+    frame.start(TODAY);
+    await settle();
+    const shown = frame.getState();
+    const notified = vi.fn();
+    frame.subscribe(notified);
+
+    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
+    await settle();
+    expect(notified).not.toHaveBeenCalled();
+    expect(frame.getState()).toBe(shown);
+
+    store.threads[0].title = 'Renamed by the collector';
+    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
+    await settle();
+    expect(notified).toHaveBeenCalledTimes(1);
+    expect(frame.getState().threads[0].title).toBe('Renamed by the collector');
+    expect(frame.getState().settings).toBe(shown.settings);
+  });
+
   it('ends subscriptions that resolve after the page already stopped', async () => {
     const frame = frameFor();
     const stop = frame.start(TODAY);

@@ -88,7 +88,12 @@ export function createFrameController({
         Object.assign(changes, firstLoadChanges(results, passDate, storage));
       }
     }
-    setState(changes);
+    // A pass that only brings what the page already shows changes nothing: the page is not
+    // drawn again for it (a window left open would otherwise repaint every 15 s).
+    const news = Object.entries(changes).filter(
+      ([key, value]) => JSON.stringify(value) !== JSON.stringify(state[key as keyof FrameState]),
+    );
+    if (news.length > 0) setState(Object.fromEntries(news) as Partial<FrameState>);
   };
 
   const applyRoute = (route: string) => {
