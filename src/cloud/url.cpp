@@ -121,6 +121,9 @@ class Parser {
     // "?" starts the query and "#" the fragment; answers whether `ch` was one of them.
     bool begin_query_or_fragment(char ch, bool eof);
     void take_base_authority();
+    // The buffered host becomes the address's host and parsing goes on in `next`; false when it
+    // is no valid host.
+    bool take_host(State next);
 
     std::string input_;
     const Url* base_;
@@ -166,6 +169,17 @@ void Parser::take_base_authority() {
     url_.password = base_->password;
     url_.host = base_->host;
     url_.port = base_->port;
+}
+
+bool Parser::take_host(State next) {
+    auto host = parse_host(buffer_, special());
+    if (!host) {
+        return false;
+    }
+    url_.host = std::move(*host);
+    buffer_.clear();
+    state_ = next;
+    return true;
 }
 
 bool Parser::step() {
@@ -327,25 +341,13 @@ bool Parser::step() {
                 if (buffer_.empty()) {
                     return false;
                 }
-                auto host = parse_host(buffer_, special());
-                if (!host) {
-                    return false;
-                }
-                url_.host = std::move(*host);
-                buffer_.clear();
-                state_ = State::Port;
+                return take_host(State::Port);
             } else if (eof || ch == '/' || ch == '?' || ch == '#' || (special() && ch == '\\')) {
                 --pointer_;
                 if (special() && buffer_.empty()) {
                     return false;
                 }
-                auto host = parse_host(buffer_, special());
-                if (!host) {
-                    return false;
-                }
-                url_.host = std::move(*host);
-                buffer_.clear();
-                state_ = State::PathStart;
+                return take_host(State::PathStart);
             } else {
                 if (ch == '[') {
                     inside_brackets_ = true;
