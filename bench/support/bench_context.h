@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "frame/commands/dispatch.h"
 #include "frame/fake/fake_context.h"
 #include "platform/fake/temp_dir.h"
 #include "support/bench_database.h"
@@ -25,7 +26,10 @@ struct BenchContext : FakeContext {
         : FakeContext({.folder_prefix = "torlu-bench",
                        .computer_name = "BENCH-PC",
                        .now = kBenchNow,
-                       .database_file = database_file}) {}
+                       .database_file = database_file}) {
+        // As the application's command workers do.
+        database.keep_connections(kCommandThreads);
+    }
 };
 
 // The context over a shared fixture (`millions` of events: 1 or 5) that the read-only benchmarks

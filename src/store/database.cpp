@@ -122,29 +122,46 @@ fs::path Database::database_folder() const {
     return database_path().parent_path();
 }
 
+void Database::keep_connections(std::size_t count) {
+    kept_ = std::make_shared<ConnectionPool>(count);
+}
+
 DbResult<Connection> Database::open() {
     const fs::path path = database_path();
     if (path.has_parent_path()) {
         std::error_code ignored;
         fs::create_directories(path.parent_path(), ignored);
     }
+    const std::string file_name = sqlite_file_name(path);
+    sqlite3* kept = kept_ ? kept_->take(file_name) : nullptr;
+    auto connection = kept != nullptr ? DbResult<Connection>(Connection(kept, kept_, file_name))
+                                      : open_new(path, file_name);
+    if (!connection) {
+        return connection;
+    }
+    // A kept connection may come from an operation that changed it (the wipe's checkpoint waits
+    // for nobody).
+    sqlite3_busy_timeout(connection->handle(), static_cast<int>(busy_timeout_.count()));
+    if (auto ready = ensure_schema(*connection); !ready) {
+        return std::unexpected(ready.error());
+    }
+    return connection;
+}
+
+DbResult<Connection> Database::open_new(const fs::path& path, const std::string& file_name) {
     sqlite3* handle = nullptr;
     // No SQLITE_OPEN_URI: a path from the environment must not be able to switch off the
     // locking that sharing the file with the collector depends on.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(sqlite_file_name(path).c_str(), &handle, flags, nullptr);
-    Connection connection(handle);
+    const int code = sqlite3_open_v2(file_name.c_str(), &handle, flags, nullptr);
     if (code != SQLITE_OK) {
+        Connection failed(handle);
         std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
         return std::unexpected(message + ": " + path.string());
     }
+    Connection connection = kept_ ? Connection(handle, kept_, file_name) : Connection(handle);
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     (void)connection.execute_batch(kConnectionPragmas);
-    sqlite3_busy_timeout(handle, static_cast<int>(busy_timeout_.count()));
-
-    if (auto ready = ensure_schema(connection); !ready) {
-        return std::unexpected(ready.error());
-    }
     return connection;
 }
 

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/environment.h"
+#include "store/connection_pool.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
 
@@ -36,17 +38,24 @@ class Database {
     // failure's text ("database is locked") is then the answer.
     DbResult<Connection> open();
 
+    // From now on a finished operation's connection is kept (up to `count` of them) and the next
+    // open on the same file takes it instead of opening anew: its page cache and parsed schema
+    // survive. For a long-running process whose operations run on a few worker threads.
+    void keep_connections(std::size_t count);
+
     std::vector<std::string> default_watched_folders() const;
     std::string device_name() const;
 
     const platform::Environment& env() const { return env_; }
 
   private:
+    DbResult<Connection> open_new(const std::filesystem::path& path, const std::string& file_name);
     DbResult<void> ensure_schema(Connection& connection);
     DbResult<void> init_schema(Connection& connection) const;
 
     const platform::Environment& env_;
     const std::chrono::milliseconds busy_timeout_;
+    std::shared_ptr<ConnectionPool> kept_;  // set once, before any open from another thread
     std::atomic<bool> schema_ready_{false};
     // Serialises the set-up attempts; `finished_setups_` counts those that ended, so an open that
     // waited for one can tell and take its outcome instead of waiting again.

@@ -1,5 +1,7 @@
 #include "store/sqlite.h"
 
+#include "store/connection_pool.h"
+
 namespace torlu::store {
 
 Statement& Statement::operator=(Statement&& other) noexcept {
@@ -143,14 +145,25 @@ DbResult<std::optional<std::string>> Statement::column_optional_text(int index) 
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
-        sqlite3_close_v2(db_);
+        release();
         db_ = std::exchange(other.db_, nullptr);
+        pool_ = std::move(other.pool_);
+        file_name_ = std::move(other.file_name_);
     }
     return *this;
 }
 
 Connection::~Connection() {
-    sqlite3_close_v2(db_);
+    release();
+}
+
+void Connection::release() {
+    if (pool_) {
+        pool_->give_back(std::exchange(db_, nullptr), std::move(file_name_));
+    } else {
+        sqlite3_close_v2(std::exchange(db_, nullptr));
+    }
+    pool_.reset();
 }
 
 DbResult<void> Connection::execute_batch(std::string_view sql) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,11 +60,19 @@ class Statement {
     sqlite3_stmt* statement_;
 };
 
-// One connection, closed on destruction. Never shared between threads or operations.
+class ConnectionPool;
+
+// One connection, closed on destruction, or handed back to the pool it came from for the next
+// operation. Never used by two threads or operations at once.
 class Connection {
   public:
     explicit Connection(sqlite3* db) : db_(db) {}
-    Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Connection(sqlite3* db, std::shared_ptr<ConnectionPool> pool, std::string file_name)
+        : db_(db), pool_(std::move(pool)), file_name_(std::move(file_name)) {}
+    Connection(Connection&& other) noexcept
+        : db_(std::exchange(other.db_, nullptr)),
+          pool_(std::move(other.pool_)),
+          file_name_(std::move(other.file_name_)) {}
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -76,7 +85,11 @@ class Connection {
     sqlite3* handle() const { return db_; }
 
   private:
+    void release();
+
     sqlite3* db_;
+    std::shared_ptr<ConnectionPool> pool_;
+    std::string file_name_;
 };
 
 // Name of a storage class as the error texts spell it.

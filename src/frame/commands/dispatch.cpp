@@ -7,9 +7,6 @@
 namespace torlu {
 namespace {
 
-// A page's refresh sends ten reads at once, and a write may sit out the database's busy timeout
-// while another process holds it locked; enough threads that neither holds up the other.
-constexpr std::size_t kCommandThreads = 6;
 // Sign-ins run concurrently with each other; a handful of threads covers a user clicking more
 // than once while the browser is still open.
 constexpr std::size_t kSignInThreads = 4;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -7,6 +8,10 @@
 #include "frame/commands/invocation.h"
 
 namespace torlu {
+
+// A page's refresh sends ten reads at once, and a write may sit out the database's busy timeout
+// while another process holds it locked; enough threads that neither holds up the other.
+inline constexpr std::size_t kCommandThreads = 6;
 
 // The one handler of page commands that are not the shell's own. The window commands run and
 // answer within `dispatch`, on the calling thread (the UI thread). Every other command reads or

@@ -146,6 +146,9 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
 int run_app(int argc, char** argv) {
     platform::init_http_globally();
     Startup startup;
+    // Each command worker keeps its connection between commands rather than opening the file,
+    // setting its pragmas and reading its schema anew for every read.
+    startup.database.keep_connections(kCommandThreads);
     if (auto opened = open_database_once(startup.database); !opened) {
         startup.setup.database_error = opened.error();
         print_error("TORLU: the database cannot be opened: " + opened.error());

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace torlu::store {
+
+// Connections that finished an operation, kept for the next one on the same file. A kept
+// connection keeps its parsed schema and its page cache; SQLite checks at the start of every read
+// whether another process has written since, and drops the cached pages if it has, so nothing
+// stale is ever read. Shared by the threads of one process; each connection serves one thread at
+// a time.
+class ConnectionPool {
+  public:
+    explicit ConnectionPool(std::size_t capacity) : capacity_(capacity) {}
+    ~ConnectionPool();
+    ConnectionPool(const ConnectionPool&) = delete;
+    ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+    // A kept connection opened on `file_name` whose file is still there under that name, or null.
+    // Connections to any other name (the configured path changed) are closed on the way.
+    sqlite3* take(const std::string& file_name);
+    // Keeps `db` when it ended its work cleanly (no transaction open, no statement alive) and
+    // there is room; closes it otherwise.
+    void give_back(sqlite3* db, std::string file_name);
+
+  private:
+    struct Kept {
+        sqlite3* db;
+        std::string file_name;
+    };
+
+    const std::size_t capacity_;
+    std::mutex mutex_;
+    std::vector<Kept> kept_;
+};
+
+}  // namespace torlu::store

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/fake/fake_environment.h"
+#include "store/database.h"
+#include "store/sql_helpers.h"
+#include "support/temp_dir.h"
+
+namespace torlu::store {
+namespace {
+
+using testing::execute_directly;
+using testing::query_int;
+using testing::TempDir;
+
+class KeptConnectionsTest : public ::testing::Test {
+  protected:
+    KeptConnectionsTest() {
+        env.set("LOCALAPPDATA", (dir / "appdata").string());
+        env.set("ORVANE_TORLU_DB", file.string());
+        database.keep_connections(2);
+    }
+
+    // Marks the connection the next open gives (a handle's address may come back for a new
+    // connection, a temporary table lives exactly as long as its connection).
+    void mark_next() {
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        mark(*connection);
+    }
+    static void mark(Connection& connection) {
+        ASSERT_TRUE(connection.execute_batch("CREATE TEMP TABLE IF NOT EXISTS marked (x)"));
+    }
+    static bool is_marked(Connection& connection) {
+        return query_int(connection,
+                         "SELECT count(*) FROM temp.sqlite_master WHERE name = 'marked'") == 1;
+    }
+    bool next_is_marked() {
+        auto connection = database.open();
+        EXPECT_TRUE(connection) << connection.error();
+        return connection && is_marked(*connection);
+    }
+
+    TempDir dir;
+    std::filesystem::path file = dir / "torlu.db";
+    platform::FakeEnvironment env;
+    Database database{env};
+};
+
+TEST_F(KeptConnectionsTest, ANextOpenTakesTheKeptConnectionAndSeesOtherWriters) {
+    mark_next();
+    EXPECT_TRUE(next_is_marked());
+
+    // Warm its page cache, then write through a connection of its own, as the collector does.
+    {
+        auto connection = database.open();
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM work_threads"), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(execute_directly(
+        file, "INSERT INTO work_threads (thread_id, title, updated_at) VALUES ('t1', 'x', 1)"));
+    auto connection = database.open();
+    ASSERT_TRUE(connection);
+    EXPECT_TRUE(is_marked(*connection));
+    EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM work_threads"), 1);
+}
+
+TEST_F(KeptConnectionsTest, AConnectionLeftInATransactionOrWithAStatementIsNotKept) {
+    struct Case {
+        const char* name;
+        const char* left_open;  // run on the connection before it is handed back
+    };
+    const Case cases[] = {
+        {"an open write transaction", "BEGIN IMMEDIATE"},
+        {"an open read transaction", "BEGIN; SELECT count(*) FROM raw_events"},
+    };
+    for (const auto& c : cases) {
+        {
+            auto connection = database.open();
+            ASSERT_TRUE(connection) << c.name;
+            mark(*connection);
+            ASSERT_TRUE(connection->execute_batch(c.left_open)) << c.name;
+        }
+        EXPECT_FALSE(next_is_marked()) << c.name;
+        // Whatever it held was let go: another writer gets the lock at once.
+        ASSERT_NO_FATAL_FAILURE(execute_directly(file, "DELETE FROM raw_events")) << c.name;
+    }
+
+    {
+        auto connection = database.open();
+        ASSERT_TRUE(connection);
+        mark(*connection);
+        auto statement = connection->prepare("SELECT 1");
+        ASSERT_TRUE(statement);
+        Connection gone = std::move(*connection);
+    }  // the statement outlives the connection's hand-back
+    EXPECT_FALSE(next_is_marked());
+}
+
+TEST_F(KeptConnectionsTest, AnOperationsOwnSettingsDoNotCarryOver) {
+    {
+        auto connection = database.open();
+        ASSERT_TRUE(connection);
+        sqlite3_busy_timeout(connection->handle(), 0);
+    }
+    auto connection = database.open();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(query_int(*connection, "PRAGMA busy_timeout"), 5000);
+}
+
+TEST_F(KeptConnectionsTest, AnotherConfiguredFileGetsItsOwnConnection) {
+    mark_next();
+    const auto other = dir / "other.db";
+    env.set("ORVANE_TORLU_DB", other.string());
+    EXPECT_FALSE(next_is_marked());
+    EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+#ifndef _WIN32
+// Windows keeps an open file from being deleted or renamed over, so this needs POSIX.
+TEST_F(KeptConnectionsTest, AFileDeletedOrReplacedUnderItIsOpenedAnew) {
+    const auto elsewhere = dir / "elsewhere.db";
+    ASSERT_NO_FATAL_FAILURE(
+        execute_directly(elsewhere, "CREATE TABLE marker (x); INSERT INTO marker VALUES (7)"));
+    struct Case {
+        const char* name;
+        void (*change)(const std::filesystem::path& db, const std::filesystem::path& other);
+        std::int64_t markers;  // tables named marker in the file the next open reads
+    };
+    const Case cases[] = {
+        {"deleted",
+         [](const std::filesystem::path& db, const std::filesystem::path&) {
+             std::filesystem::remove(db);
+             std::filesystem::remove(db.string() + "-wal");
+             std::filesystem::remove(db.string() + "-shm");
+         },
+         0},
+        {"replaced by another database",
+         [](const std::filesystem::path& db, const std::filesystem::path& other) {
+             std::filesystem::remove(db.string() + "-wal");
+             std::filesystem::remove(db.string() + "-shm");
+             std::filesystem::copy_file(other, db.string() + ".new");
+             std::filesystem::rename(db.string() + ".new", db);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        mark_next();
+        c.change(file, elsewhere);
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << c.name;
+        EXPECT_FALSE(is_marked(*connection)) << c.name;
+        EXPECT_EQ(
+            query_int(*connection, "SELECT count(*) FROM sqlite_master WHERE name = 'marker'"),
+            c.markers)
+            << c.name;
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace torlu::store
