@@ -51,6 +51,9 @@ function click(main: CdpPage, selector: string, text = ''): Promise<void> {
 
 const viewShown = (view: string) => document.querySelector(`[data-view="${view}"]`) !== null;
 
+/** Drawn on the CPU (llvmpipe, or no WebGL at all), the page turns its backdrop blurs off. */
+const drawnInSoftware = () => document.documentElement.getAttribute('data-torlu-renderer') === 'software';
+
 /** Where every switch on the page draws its knob: pixels from the track's left edge. */
 function knobOffsets(): Array<{ label: string; on: boolean; offset: number }> {
   return Array.from(document.querySelectorAll('[role="switch"]')).flatMap((control) => {
@@ -147,9 +150,43 @@ describe('the main window on a seeded database', () => {
     await click(main, 'button[title="Interactive 4-step walkthrough"]');
     await main.waitFor(() => document.querySelector('[aria-label="TORLU Quick Tour"]')?.contains(document.activeElement) === true);
     expect(await main.call(() => (document.querySelector('[data-testid="tour-background"]') as HTMLElement).inert)).toBe(true);
+    // Its full-window overlay is the costliest blur of all to draw on the CPU.
+    await main.waitFor(drawnInSoftware);
+    expect(await main.call(() => getComputedStyle(document.querySelector('.torlu-tour-overlay')!).backdropFilter)).toBe('none');
     await keepScreenshot(main, 'main-quick-tour');
     await click(main, '[aria-label="Close Quick Tour"]');
     await main.waitFor(() => document.querySelector('[aria-label="TORLU Quick Tour"]') === null);
+  });
+});
+
+describe('pages drawn without a GPU, as under this X server', () => {
+  it('blur nothing behind the glass surfaces, which keep their tint, and remember that', async () => {
+    const main = await page('main');
+    await main.waitFor(drawnInSoftware);
+    const seen: Array<{ glass: number; blurred: string[]; tints: string[] }> = [];
+    for (const view of ['focus-canvas', 'morning-report', 'privacy-vault']) {
+      await showView(main, view);
+      seen.push(
+        await main.call(() => {
+          const glass = Array.from(document.querySelectorAll('.torlu-card-glass'));
+          return {
+            glass: glass.length,
+            blurred: Array.from(document.querySelectorAll('*'))
+              .filter((element) => getComputedStyle(element).backdropFilter !== 'none')
+              .map((element) => `${element.tagName} ${element.className}`),
+            tints: [...new Set(glass.map((element) => getComputedStyle(element).backgroundColor))],
+          };
+        }),
+      );
+    }
+    expect(seen.every((entry) => entry.glass > 0)).toBe(true);
+    expect(seen.flatMap((entry) => entry.blurred)).toEqual([]);
+    expect([...new Set(seen.flatMap((entry) => entry.tints))]).toEqual(['rgba(11, 17, 30, 0.82)']);
+    expect(await main.call(() => localStorage.getItem('torlu_renderer_kind'))).toBe('software');
+  });
+
+  it.each(['spotlight', 'tray'] as const)('find the same in the %s window’s page', async (surface) => {
+    await (await page(surface)).waitFor(drawnInSoftware);
   });
 });
 

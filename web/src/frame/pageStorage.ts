@@ -3,6 +3,8 @@
 
 export const TOUR_RUNS_KEY = 'torlu_tour_runs';
 export const MORNING_BRIEF_DATE_KEY = 'torlu_last_morning_brief_date';
+/** What the last look at the page's renderer found: `software` or `gpu`. */
+export const RENDERER_KIND_KEY = 'torlu_renderer_kind';
 
 export type StoredValue = { ok: true; value: string | null } | { ok: false };
 

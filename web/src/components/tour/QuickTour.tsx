@@ -64,7 +64,7 @@ export function QuickTour({ open, onComplete, onDismiss }: QuickTourProps) {
 
   const current = TOUR_STEPS[step];
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center p-[16px] bg-[#02050BD9] backdrop-blur-[8px]">
+    <div className="torlu-tour-overlay fixed inset-0 z-50 flex items-center justify-center p-[16px] bg-[#02050BD9] backdrop-blur-[8px]">
       <div
         role="dialog"
         aria-modal="true"
