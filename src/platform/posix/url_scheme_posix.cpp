@@ -1,46 +1,17 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 
 #include "platform/desktop_entry.h"
 #include "platform/file_replace.h"
+#include "platform/posix/child_process.h"
 #include "platform/url_scheme.h"
-
-extern char** environ;
 
 namespace torlu::platform {
 
 void run_program_quietly(const std::vector<std::string>& argv) {
-    if (argv.empty()) {
-        return;
-    }
-    std::vector<char*> raw;
-    raw.reserve(argv.size() + 1);
-    for (const std::string& argument : argv) {
-        raw.push_back(const_cast<char*>(argument.c_str()));
-    }
-    raw.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        return;
-    }
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
-                                         fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
-    }
-    pid_t child = -1;
-    const int started = posix_spawnp(&child, raw[0], &actions, nullptr, raw.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        return;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    if (const auto child = spawn_quietly(argv)) {
+        (void)wait_for_child(*child);
     }
 }
 

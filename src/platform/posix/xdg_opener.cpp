@@ -3,10 +3,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "platform/os_error.h"
+#include "platform/posix/child_process.h"
 
 extern char** environ;
 
@@ -28,16 +28,6 @@ std::string as_argument(std::string_view target) {
     return absolute.string();
 }
 
-std::expected<int, std::string> wait_for(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return std::unexpected(last_os_error_text());
-        }
-    }
-    return status;
-}
-
 }  // namespace
 
 std::expected<void, std::string> XdgOpener::open(std::string_view target) {
@@ -56,7 +46,7 @@ std::expected<void, std::string> XdgOpener::open(std::string_view target) {
         code != 0) {
         return std::unexpected(program_ + ": " + os_error_text(code));
     }
-    auto status = wait_for(pid);
+    auto status = wait_for_child(pid);
     if (!status) {
         return std::unexpected(status.error());
     }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "context/context.h"
 #include "frame/commands/dispatch.h"
@@ -18,6 +20,7 @@
 #include "frame/tray/tray_events.h"
 #include "platform/data_dir.h"
 #include "platform/http_client.h"
+#include "platform/posix/background_programs.h"
 #include "platform/posix/proc_process_probe.h"
 #include "platform/posix/xdg_opener.h"
 #include "platform/single_instance.h"
@@ -145,6 +148,9 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
 
 int run_app(int argc, char** argv) {
     platform::init_http_globally();
+    // Outlives everything below, so a launch ends only once what it started in the background
+    // (the link handler's registration) has finished.
+    platform::BackgroundPrograms background;
     Startup startup;
     // Each command worker keeps its connection between commands rather than opening the file,
     // setting its pragmas and reading its schema anew for every read.
@@ -154,7 +160,11 @@ int run_app(int argc, char** argv) {
         print_error("TORLU: the database cannot be opened: " + opened.error());
     }
     if (auto executable = platform::current_executable_path()) {
-        platform::register_url_scheme(startup.env, *executable);
+        // `xdg-mime` is a shell script of a tenth of a second, and nothing at start needs the
+        // handler it records: the first window does not wait for it.
+        platform::register_url_scheme(
+            startup.env, *executable,
+            [&background](const std::vector<std::string>& argv) { background.start(argv); });
     }
     startup.setup.arguments = launch_arguments(argc, argv);
     startup.setup.collector_state = policy::load_policy(startup.env).collector_state;
