@@ -43,21 +43,15 @@ double read_brief_threshold(Connection& connection) {
 
 // Weekly and history are each two disjoint ranges of an index, merged in order, so neither walks
 // past the focus rows (which rank above both) to find its own. The snoozed weekly rows come from
-// the index of threads ever snoozed, which a clock before 1970 cannot use: then one statement
-// with the same answer walks the priority index instead.
-std::string bucket_sql(std::string_view bucket, std::int64_t now) {
+// the index of threads ever snoozed: the clock never reads before 1970, so a snooze still ahead
+// of it is above 0.
+std::string bucket_sql(std::string_view bucket) {
     const std::string name = text::to_lower(bucket);
     if (name == "history") {
         return bucket_union("status = 'closed'",
                             "status = 'open' AND priority < 35.0 AND snoozed_until <= ?2");
     }
     if (name == "weekly") {
-        if (now < 0) {
-            return bucket_arm(
-                       "status = 'open' AND ((priority >= 35.0 AND priority < ?1) OR "
-                       "snoozed_until > ?2)") +
-                   " ORDER BY priority DESC, updated_at DESC, tie DESC LIMIT 80";
-        }
         return bucket_union("status = 'open' AND priority >= 35.0 AND priority < ?1",
                             "status = 'open' AND snoozed_until > 0 AND snoozed_until > ?2 AND "
                             "NOT (priority >= 35.0 AND priority < ?1)");
@@ -93,7 +87,7 @@ std::expected<std::vector<WorkThread>, std::string> query_threads_by_bucket(
     }
     const std::int64_t now = clock.now_unix();
     const double threshold = read_brief_threshold(*connection);
-    auto statement = connection->prepare(bucket_sql(bucket, now));
+    auto statement = connection->prepare(bucket_sql(bucket));
     if (!statement) {
         return std::unexpected(statement.error());
     }

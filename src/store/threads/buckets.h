@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -19,9 +18,9 @@ inline constexpr double kDefaultBriefThreshold = 65.0;
 double read_brief_threshold(Connection& connection);
 
 // The statement of one of three fixed buckets: "history", "weekly", or focus for any other name
-// (compared after full lower-casing); ?1 is the brief threshold, ?2 the time now, which is also
-// passed here. The bucket text itself never reaches the SQL.
-std::string bucket_sql(std::string_view bucket, std::int64_t now);
+// (compared after full lower-casing); ?1 is the brief threshold, ?2 the time now. The bucket text
+// itself never reaches the SQL.
+std::string bucket_sql(std::string_view bucket);
 
 // `query` is already trimmed and lower-cased; the empty query matches every thread. Searches the
 // display title, root goal, drift notes, summary and location URIs.
