@@ -89,11 +89,18 @@ INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_ut
 // whole table on every call. The covering edge index serves every lookup by thread the older
 // one served, so that one goes once its replacement exists. The health counts the open threads
 // of its own (the collector's windows left out) by priority and snooze from the last index
-// alone, without reading a thread; the brief's recap walks the threads newest first.
+// alone, without reading a thread; the brief's recap walks the threads newest first. The weekly
+// and history buckets read their snoozed and closed threads from two small partial indexes in
+// priority order; a thread update pays for them only while it is snoozed or closed.
 inline constexpr std::string_view kReadIndexes =
     "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
     "CREATE INDEX IF NOT EXISTS idx_work_threads_priority ON work_threads(priority, updated_at);"
     "CREATE INDEX IF NOT EXISTS idx_work_threads_updated ON work_threads(updated_at);"
+    "CREATE INDEX IF NOT EXISTS idx_work_threads_snoozed_open ON work_threads(priority, "
+    "updated_at) "
+    "WHERE status = 'open' AND snoozed_until > 0;"
+    "CREATE INDEX IF NOT EXISTS idx_work_threads_closed ON work_threads(priority, updated_at) "
+    "WHERE status = 'closed';"
     "CREATE INDEX IF NOT EXISTS idx_work_threads_open_counts "
     "ON work_threads(priority, snoozed_until, status, title) "
     "WHERE status = 'open' AND lower(title) NOT LIKE '%orvane%';"

@@ -117,6 +117,51 @@ TEST_F(ThreadBucketsTest, SearchSeesOnlyTheTop80OfTheBucket) {
     EXPECT_EQ(bucket("focus", "needle"), Ids{});
 }
 
+// Each bucket's answer in its own order: priority, then time, then the later-written thread
+// first among equals, wherever in the table each thread comes from (weekly and history merge
+// two kinds of thread).
+TEST_F(ThreadBucketsTest, OrderIsPriorityThenTimeThenNewestRowAcrossKinds) {
+    set_threshold("70.0");
+    insert({.id = "weekly-a", .priority = 50, .updated_at = 100});
+    insert({.id = "snoozed-tie", .priority = 50, .updated_at = 100, .snoozed_until = 5'000});
+    insert({.id = "weekly-b", .priority = 50, .updated_at = 100});
+    insert({.id = "snoozed-top", .priority = 95, .updated_at = 1, .snoozed_until = 5'000});
+    insert({.id = "weekly-older", .priority = 50, .updated_at = 99});
+    insert({.id = "snoozed-low", .priority = 10, .updated_at = 300, .snoozed_until = 5'000});
+    insert({.id = "closed-tie", .priority = 20, .status = "closed", .updated_at = 100});
+    insert({.id = "open-tie", .priority = 20, .updated_at = 100});
+    insert({.id = "closed-tie-2", .priority = 20, .status = "closed", .updated_at = 100});
+    insert({.id = "closed-top", .priority = 99, .status = "closed", .updated_at = 1});
+    insert({.id = "focus-a", .priority = 80, .updated_at = 7});
+    insert({.id = "focus-b", .priority = 80, .updated_at = 7});
+
+    const auto in_order = [&](const std::string& name) {
+        auto threads = get_threads_by_bucket(ctx.context, name, std::nullopt);
+        EXPECT_TRUE(threads) << threads.error();
+        return threads ? ids(*threads) : Ids{};
+    };
+    const struct {
+        std::int64_t now;
+        Ids focus, weekly, history;
+    } cases[] = {
+        {1'000,
+         {"focus-b", "focus-a"},
+         {"snoozed-top", "weekly-b", "snoozed-tie", "weekly-a", "weekly-older", "snoozed-low"},
+         {"closed-top", "closed-tie-2", "open-tie", "closed-tie"}},
+        // Every snooze has ended.
+        {9'000,
+         {"snoozed-top", "focus-b", "focus-a"},
+         {"weekly-b", "snoozed-tie", "weekly-a", "weekly-older"},
+         {"closed-top", "closed-tie-2", "open-tie", "closed-tie", "snoozed-low"}},
+    };
+    for (const auto& c : cases) {
+        ctx.clock.set(c.now);
+        EXPECT_EQ(in_order("focus"), c.focus) << c.now;
+        EXPECT_EQ(in_order("weekly"), c.weekly) << c.now;
+        EXPECT_EQ(in_order("history"), c.history) << c.now;
+    }
+}
+
 TEST_F(ThreadBucketsTest, LeavesOutTheApplicationsOwnWindows) {
     insert({.id = "own", .title = "orvanetorlu.COLLECTOR.exe", .priority = 90});
     insert({.id = "closed-own", .title = "ORVANE~1.EXE", .priority = 90, .status = "closed"});

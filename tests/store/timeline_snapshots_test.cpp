@@ -120,8 +120,10 @@ TEST_F(TimelineTest, SingleEventSitsInTheMiddle) {
 TEST_F(TimelineTest, NewestEventsThreadsByPriorityAndThreadEdgesAreIndexed) {
     EXPECT_EQ(query_text("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
                          "WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name)"),
-              "idx_raw_events_ts idx_thread_edges_thread_events idx_work_threads_open_counts "
-              "idx_work_threads_priority idx_work_threads_snoozed idx_work_threads_updated");
+              "idx_raw_events_ts idx_thread_edges_thread_events idx_work_threads_closed "
+              "idx_work_threads_open_counts "
+              "idx_work_threads_priority idx_work_threads_snoozed idx_work_threads_snoozed_open "
+              "idx_work_threads_updated");
 }
 
 TEST_F(TimelineTest, NoEventsGiveNoSnapshots) {

@@ -14,6 +14,18 @@ bool contains_lowered(const std::string& haystack, std::string_view query) {
     return text::to_lower(haystack).find(query) != std::string::npos;
 }
 
+// One arm of a bucket: its rows with the row id that breaks ties in priority and time, in the
+// order the priority indexes keep them.
+std::string bucket_arm(std::string_view where) {
+    return "SELECT " + std::string(kWorkThreadColumns) + ", rowid AS tie FROM work_threads WHERE " +
+           std::string(where) + " " + std::string(kSelfExclusionConditions);
+}
+
+std::string bucket_union(std::string_view first, std::string_view second) {
+    return bucket_arm(first) + " UNION ALL " + bucket_arm(second) +
+           " ORDER BY priority DESC, updated_at DESC, tie DESC LIMIT 80";
+}
+
 }  // namespace
 
 double read_brief_threshold(Connection& connection) {
@@ -29,16 +41,23 @@ double read_brief_threshold(Connection& connection) {
     return statement->column_double(0).value_or(kDefaultBriefThreshold);
 }
 
-std::string_view bucket_clause(std::string_view bucket) {
+// Weekly and history are each two disjoint ranges of an index, merged in order, so neither walks
+// past the focus rows (which rank above both) to find its own. The snoozed weekly rows come from
+// the index of threads ever snoozed: the clock never reads before 1970, so a snooze still ahead
+// of it is above 0.
+std::string bucket_sql(std::string_view bucket) {
     const std::string name = text::to_lower(bucket);
     if (name == "history") {
-        return "(status = 'closed' OR (status = 'open' AND priority < 35.0 AND snoozed_until <= "
-               "?2))";
+        return bucket_union("status = 'closed'",
+                            "status = 'open' AND priority < 35.0 AND snoozed_until <= ?2");
     }
     if (name == "weekly") {
-        return "status = 'open' AND ((priority >= 35.0 AND priority < ?1) OR snoozed_until > ?2)";
+        return bucket_union("status = 'open' AND priority >= 35.0 AND priority < ?1",
+                            "status = 'open' AND snoozed_until > 0 AND snoozed_until > ?2 AND "
+                            "NOT (priority >= 35.0 AND priority < ?1)");
     }
-    return "status = 'open' AND priority >= ?1 AND snoozed_until <= ?2";
+    return bucket_arm("status = 'open' AND priority >= ?1 AND snoozed_until <= ?2") +
+           " ORDER BY priority DESC, updated_at DESC, tie DESC LIMIT 80";
 }
 
 bool thread_matches_query(std::string_view query, const WorkThread& thread) {
@@ -68,11 +87,7 @@ std::expected<std::vector<WorkThread>, std::string> query_threads_by_bucket(
     }
     const std::int64_t now = clock.now_unix();
     const double threshold = read_brief_threshold(*connection);
-    const std::string sql = "SELECT " + std::string(kWorkThreadColumns) +
-                            " FROM work_threads WHERE " + std::string(bucket_clause(bucket)) + " " +
-                            std::string(kSelfExclusionConditions) +
-                            " ORDER BY priority DESC, updated_at DESC LIMIT 80";
-    auto statement = connection->prepare(sql);
+    auto statement = connection->prepare(bucket_sql(bucket));
     if (!statement) {
         return std::unexpected(statement.error());
     }

@@ -17,9 +17,10 @@ inline constexpr double kDefaultBriefThreshold = 65.0;
 // The user's brief threshold from the settings row; 65.0 when it cannot be read.
 double read_brief_threshold(Connection& connection);
 
-// One of three fixed WHERE clauses: "history", "weekly", or the focus bucket for any other name
-// (compared after full lower-casing). The bucket text itself never reaches the SQL.
-std::string_view bucket_clause(std::string_view bucket);
+// The statement of one of three fixed buckets: "history", "weekly", or focus for any other name
+// (compared after full lower-casing); ?1 is the brief threshold, ?2 the time now. The bucket text
+// itself never reaches the SQL.
+std::string bucket_sql(std::string_view bucket);
 
 // `query` is already trimmed and lower-cased; the empty query matches every thread. Searches the
 // display title, root goal, drift notes, summary and location URIs.
