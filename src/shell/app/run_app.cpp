@@ -164,7 +164,7 @@ int run_app(int argc, char** argv) {
         // handler it records: the first window does not wait for it.
         platform::register_url_scheme(
             startup.env, *executable,
-            [&background](const std::vector<std::string>& argv) { background.start(argv); });
+            [&background](const std::vector<std::string>& command) { background.start(command); });
     }
     startup.setup.arguments = launch_arguments(argc, argv);
     startup.setup.collector_state = policy::load_policy(startup.env).collector_state;
