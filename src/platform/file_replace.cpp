@@ -16,6 +16,15 @@ std::string random_file_suffix() {
     return suffix;
 }
 
+FileReadError not_regular_file_error(const std::filesystem::path& path) {
+    return {ReadFailure::NotRegular, path.string() + " is not a regular file"};
+}
+
+FileReadError too_large_file_error(const std::filesystem::path& path, std::size_t max_bytes) {
+    return {ReadFailure::TooLarge,
+            path.string() + " is larger than " + std::to_string(max_bytes) + " bytes"};
+}
+
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
                                                          std::string_view bytes, bool owner_only) {
     auto replaced = replace_file(target, bytes, owner_only);

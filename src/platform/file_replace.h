@@ -55,6 +55,10 @@ struct FileReadError {
 std::expected<std::string, FileReadError> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t max_bytes);
 
+// The refusals `read_regular_file` gives on every system.
+FileReadError not_regular_file_error(const std::filesystem::path& path);
+FileReadError too_large_file_error(const std::filesystem::path& path, std::size_t max_bytes);
+
 // Six random ASCII letters and digits, for temporary file names.
 std::string random_file_suffix();
 

@@ -128,10 +128,6 @@ void Database::keep_connections(std::size_t count) {
 
 DbResult<Connection> Database::open() {
     const fs::path path = database_path();
-    if (path.has_parent_path()) {
-        std::error_code ignored;
-        fs::create_directories(path.parent_path(), ignored);
-    }
     const std::string file_name = sqlite_file_name(path);
     sqlite3* kept = kept_ ? kept_->take(file_name) : nullptr;
     auto connection = kept != nullptr ? DbResult<Connection>(Connection(kept, kept_, file_name))
@@ -149,6 +145,10 @@ DbResult<Connection> Database::open() {
 }
 
 DbResult<Connection> Database::open_new(const fs::path& path, const std::string& file_name) {
+    if (path.has_parent_path()) {
+        std::error_code ignored;
+        fs::create_directories(path.parent_path(), ignored);
+    }
     sqlite3* handle = nullptr;
     // No SQLITE_OPEN_URI: a path from the environment must not be able to switch off the
     // locking that sharing the file with the collector depends on.

@@ -189,16 +189,10 @@ std::expected<std::string, FileReadError> read_regular_file(const std::filesyste
         return std::unexpected(FileReadError{ReadFailure::Failed, last_os_error_text()});
     }
     if (!S_ISREG(info.st_mode)) {
-        return std::unexpected(
-            FileReadError{ReadFailure::NotRegular, path.string() + " is not a regular file"});
+        return std::unexpected(not_regular_file_error(path));
     }
-    const auto too_large = [&] {
-        return std::unexpected(FileReadError{
-            ReadFailure::TooLarge,
-            path.string() + " is larger than " + std::to_string(max_bytes) + " bytes"});
-    };
     if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
-        return too_large();
+        return std::unexpected(too_large_file_error(path, max_bytes));
     }
     // The file may grow while it is read: stop one chunk past the cap to notice.
     std::string content;
@@ -217,7 +211,7 @@ std::expected<std::string, FileReadError> read_regular_file(const std::filesyste
         }
         content.append(buffer, static_cast<std::size_t>(got));
     }
-    return too_large();
+    return std::unexpected(too_large_file_error(path, max_bytes));
 }
 
 }  // namespace torlu::platform

@@ -152,8 +152,7 @@ std::expected<std::string, FileReadError> read_regular_file(const fs::path& path
         return std::unexpected(FileReadError{kind, os_error_text(static_cast<int>(code))});
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return std::unexpected(
-            FileReadError{ReadFailure::NotRegular, path.string() + " is not a regular file"});
+        return std::unexpected(not_regular_file_error(path));
     }
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -164,24 +163,18 @@ std::expected<std::string, FileReadError> read_regular_file(const fs::path& path
         return std::unexpected(FileReadError{kind, os_error_text(static_cast<int>(code))});
     }
     if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return std::unexpected(
-            FileReadError{ReadFailure::NotRegular, path.string() + " is not a regular file"});
+        return std::unexpected(not_regular_file_error(path));
     }
-    const auto too_large = [&] {
-        return std::unexpected(FileReadError{
-            ReadFailure::TooLarge,
-            path.string() + " is larger than " + std::to_string(max_bytes) + " bytes"});
-    };
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file.get(), &size) && static_cast<std::uint64_t>(size.QuadPart) > max_bytes) {
-        return too_large();
+        return std::unexpected(too_large_file_error(path, max_bytes));
     }
     auto read = read_up_to(file.get(), max_bytes);
     if (!read) {
         return std::unexpected(FileReadError{ReadFailure::Failed, read.error()});
     }
     if (read->over_limit) {
-        return too_large();
+        return std::unexpected(too_large_file_error(path, max_bytes));
     }
     return std::move(read->bytes);
 }

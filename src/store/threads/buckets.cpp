@@ -14,6 +14,10 @@ bool contains_lowered(const std::string& haystack, std::string_view query) {
     return text::to_lower(haystack).find(query) != std::string::npos;
 }
 
+// Most urgent first; equal rows newest row first, the order the index walk used to give them.
+constexpr std::string_view kBucketOrder =
+    " ORDER BY priority DESC, updated_at DESC, tie DESC LIMIT 80";
+
 // One arm of a bucket: its rows with the row id that breaks ties in priority and time, in the
 // order the priority indexes keep them.
 std::string bucket_arm(std::string_view where) {
@@ -22,8 +26,7 @@ std::string bucket_arm(std::string_view where) {
 }
 
 std::string bucket_union(std::string_view first, std::string_view second) {
-    return bucket_arm(first) + " UNION ALL " + bucket_arm(second) +
-           " ORDER BY priority DESC, updated_at DESC, tie DESC LIMIT 80";
+    return bucket_arm(first) + " UNION ALL " + bucket_arm(second) + std::string(kBucketOrder);
 }
 
 }  // namespace
@@ -57,7 +60,7 @@ std::string bucket_sql(std::string_view bucket) {
                             "NOT (priority >= 35.0 AND priority < ?1)");
     }
     return bucket_arm("status = 'open' AND priority >= ?1 AND snoozed_until <= ?2") +
-           " ORDER BY priority DESC, updated_at DESC, tie DESC LIMIT 80";
+           std::string(kBucketOrder);
 }
 
 bool thread_matches_query(std::string_view query, const WorkThread& thread) {
