@@ -191,9 +191,35 @@ std::expected<store::Connection, std::string> open_plain(const std::filesystem::
     return connection;
 }
 
-// A private copy of the 1,000,000-event fixture as the application leaves it after its first
-// open (whatever its schema set-up adds is there), and the collector's own connection to it.
-std::expected<store::Connection, std::string> collector_on_a_copy(const BenchTempDir& folder) {
+// What an older version of the application left: its two read indexes, nothing since.
+constexpr const char* kEarlierSchema =
+    "DROP TRIGGER IF EXISTS raw_events_quarter_count_insert;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_note_insert;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_replaced_insert;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_count_delete;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_note_update;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_count_update;"
+    "DROP TABLE IF EXISTS event_quarter_counts;"
+    "DROP TABLE IF EXISTS event_quarter_replaced;"
+    "DROP INDEX IF EXISTS idx_work_threads_priority;"
+    "DROP INDEX IF EXISTS idx_work_threads_open_counts;"
+    "DROP INDEX IF EXISTS idx_work_threads_updated;"
+    "DROP INDEX IF EXISTS idx_work_threads_snoozed_open;"
+    "DROP INDEX IF EXISTS idx_work_threads_closed;"
+    "DROP INDEX IF EXISTS idx_thread_edges_thread_events;"
+    "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
+    "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread ON thread_edges(thread_id);"
+    "PRAGMA wal_checkpoint(TRUNCATE);";
+
+enum class SchemaForm : std::int64_t {
+    kCurrent = 0,  // as the application leaves it after its first open
+    kEarlier = 1,  // as an older version left it: no counts, no read indexes since
+};
+
+// A private copy of the 1,000,000-event fixture in the given form, and the collector's own
+// connection to it.
+std::expected<store::Connection, std::string> collector_on_a_copy(const BenchTempDir& folder,
+                                                                  SchemaForm form) {
     auto copy = copy_of_shared_database(folder.path());
     if (!copy) {
         return std::unexpected(copy.error());
@@ -204,7 +230,16 @@ std::expected<store::Connection, std::string> collector_on_a_copy(const BenchTem
             return std::unexpected(opened.error());
         }
     }
-    return open_plain(*copy);
+    auto connection = open_plain(*copy);
+    // Vacuumed, so that its dropped indexes leave no free pages for the writes to reuse: a file
+    // that older version made never had them.
+    if (connection && form == SchemaForm::kEarlier) {
+        if (auto earlier = connection->execute_batch(std::string(kEarlierSchema) + "VACUUM;");
+            !earlier) {
+            return std::unexpected(earlier.error());
+        }
+    }
+    return connection;
 }
 
 std::vector<std::string> first_column(store::Connection& connection, const char* sql) {
@@ -226,11 +261,12 @@ enum CollectorWrite : std::int64_t {
 
 // What the application's schema costs the collector's writes, each committed on its own (the
 // collector's connection, recursive triggers off as by default), on a copy of the 1,000,000-event
-// fixture. Events are recorded at and after the fixture's "now", as they come in.
+// fixture. Events are recorded at and after the fixture's "now", as they come in. The second
+// argument picks the schema form, so both forms run side by side in one process.
 void BM_CollectorWrite(benchmark::State& state) {
     const auto kind = static_cast<CollectorWrite>(state.range(0));
     BenchTempDir folder;
-    auto connection = collector_on_a_copy(folder);
+    auto connection = collector_on_a_copy(folder, static_cast<SchemaForm>(state.range(1)));
     if (!connection) {
         state.SkipWithError(connection.error().c_str());
         return;
@@ -280,30 +316,11 @@ void BM_CollectorWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CollectorWrite)
-    ->Arg(kEventAndEdge)
-    ->Arg(kEventAlone)
-    ->Arg(kEdgeAlone)
-    ->Arg(kThreadUpdate)
-    ->Arg(kEventReplaced)
+    ->ArgsProduct({{kEventAndEdge, kEventAlone, kEdgeAlone, kThreadUpdate, kEventReplaced},
+                   {static_cast<std::int64_t>(SchemaForm::kCurrent),
+                    static_cast<std::int64_t>(SchemaForm::kEarlier)}})
     ->Unit(benchmark::kMicrosecond);
 
-// What an older version of the application left: its two read indexes, nothing since.
-constexpr const char* kEarlierSchema =
-    "DROP TRIGGER IF EXISTS raw_events_quarter_count_insert;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_note_insert;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_replaced_insert;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_count_delete;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_note_update;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_count_update;"
-    "DROP TABLE IF EXISTS event_quarter_counts;"
-    "DROP TABLE IF EXISTS event_quarter_replaced;"
-    "DROP INDEX IF EXISTS idx_work_threads_priority;"
-    "DROP INDEX IF EXISTS idx_work_threads_open_counts;"
-    "DROP INDEX IF EXISTS idx_work_threads_updated;"
-    "DROP INDEX IF EXISTS idx_thread_edges_thread_events;"
-    "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
-    "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread ON thread_edges(thread_id);"
-    "PRAGMA wal_checkpoint(TRUNCATE);";
 
 // The one-time cost of the first open of an existing database made by that version: what the
 // schema set-up adds (counted events, indexes) is built then. Arg: millions of events.

@@ -32,6 +32,7 @@
 #include "shell/app/engine_switches.h"
 #include "shell/app/quit_on_signals.h"
 #include "shell/app/shell_context_thread.h"
+#include "shell/app/software_drawing.h"
 #include "shell/config/app_identity.h"
 #include "shell/qt/desktop_shell.h"
 #include "shell/qt/qt_services.h"
@@ -79,7 +80,11 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
               std::unique_ptr<platform::PrimaryInstance> primary) {
     register_page_scheme();
     add_engine_switches();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    SoftwareDrawing software_drawing(startup.env);
+    if (!software_drawing.active()) {
+        // The web engine draws into the windows' OpenGL contexts through a shared one.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     QCoreApplication::setApplicationName(QString::fromUtf8(kProductName.data()));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(kVersion.data()));
     // Deep links are attacker-controlled text: the process arguments never reach Qt or the web
@@ -112,6 +117,7 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
             },
     });
     shell.create_windows();
+    software_drawing.windows_made();
     // A sign-in callback waits on the credential lock and the network: never on the UI thread.
     const DeepLinkLauncher launch_deep_link =
         [&context, &dispatcher](std::vector<std::string> arguments, std::string_view tag) {
