@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { CdpPage, listTargets } from './cdp';
@@ -9,6 +9,8 @@ import { findUnsupported } from './findUnsupported';
 const port = inject('debuggingPort');
 const screenshotDir = inject('screenshotDir');
 const display = inject('display');
+const appPid = inject('appPid');
+const drawing = inject('drawing');
 
 /** The middle of the 64 px tray in the bottom-right corner of the 1600 x 1000 screen. */
 const TRAY_ICON = { x: 1568, y: 968 };
@@ -187,6 +189,28 @@ describe('pages drawn without a GPU, as under this X server', () => {
 
   it.each(['spotlight', 'tray'] as const)('find the same in the %s window’s page', async (surface) => {
     await (await page(surface)).waitFor(drawnInSoftware);
+  });
+});
+
+describe('drawing without a graphics device', () => {
+  /** OpenGL's driver as Mesa gives it without a GPU, and the LLVM it compiles shaders with (the GL
+   * loaders themselves are linked in either way, and small). */
+  const openGlLibraries = () =>
+    readFileSync(`/proc/${appPid}/maps`, 'utf8')
+      .split('\n')
+      .map((line) => line.split(/\s+/)[5] ?? '')
+      .filter((file) => /\/libLLVM[^/]*\.so|_dri\.so|libgallium/.test(file));
+  const graphicsDevice =
+    existsSync('/dev/nvidiactl') ||
+    (existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => /^(card|renderD)/.test(name)));
+
+  it.runIf(drawing === 'chosen' && !graphicsDevice)('never loads OpenGL, once every window is up', async () => {
+    await (await page('tray')).waitFor(() => document.readyState === 'complete');
+    expect([...new Set(openGlLibraries())]).toEqual([]);
+  });
+
+  it.runIf(drawing === 'opengl')('draws through OpenGL when the user asks for it', () => {
+    expect(openGlLibraries().length).toBeGreaterThan(0);
   });
 });
 

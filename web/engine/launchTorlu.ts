@@ -12,8 +12,18 @@ declare module 'vitest' {
     debuggingPort: number;
     screenshotDir: string;
     display: string;
+    appPid: number;
+    drawing: Drawing;
   }
 }
+
+/**
+ * How the application draws: as it chooses for itself (on this machine, with no graphics device,
+ * Qt's software renderer), or through OpenGL, as on a machine with a GPU (`TORLU_ENGINE_DRAWING=opengl`,
+ * set the way a user would pick it).
+ */
+export type Drawing = 'chosen' | 'opengl';
+const DRAWING: Drawing = process.env.TORLU_ENGINE_DRAWING === 'opengl' ? 'opengl' : 'chosen';
 
 const BUILD_DIR = resolve(process.env.TORLU_BUILD_DIR ?? fileURLToPath(new URL('../../build', import.meta.url)));
 // The seeded history ends now, so today's timeline and brief have something to show.
@@ -128,6 +138,7 @@ export default async function setup(project: TestProject) {
     QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
   };
+  if (DRAWING === 'opengl') env.QSG_RHI_BACKEND = 'opengl';
   // The web engine's sandbox refuses to start as root.
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
   const app = spawn(torlu, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
@@ -159,5 +170,7 @@ export default async function setup(project: TestProject) {
   project.provide('debuggingPort', port);
   project.provide('display', xvfb.display);
   project.provide('screenshotDir', screenshotDir);
+  project.provide('appPid', app.pid ?? 0);
+  project.provide('drawing', DRAWING);
   return teardown;
 }
