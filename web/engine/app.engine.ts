@@ -192,28 +192,6 @@ describe('pages drawn without a GPU, as under this X server', () => {
   });
 });
 
-describe('drawing without a graphics device', () => {
-  /** OpenGL's driver as Mesa gives it without a GPU, and the LLVM it compiles shaders with (the GL
-   * loaders themselves are linked in either way, and small). */
-  const openGlLibraries = () =>
-    readFileSync(`/proc/${appPid}/maps`, 'utf8')
-      .split('\n')
-      .map((line) => line.split(/\s+/)[5] ?? '')
-      .filter((file) => /\/libLLVM[^/]*\.so|_dri\.so|libgallium/.test(file));
-  const graphicsDevice =
-    existsSync('/dev/nvidiactl') ||
-    (existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => /^(card|renderD)/.test(name)));
-
-  it.runIf(drawing === 'chosen' && !graphicsDevice)('never loads OpenGL, once every window is up', async () => {
-    await (await page('tray')).waitFor(() => document.readyState === 'complete');
-    expect([...new Set(openGlLibraries())]).toEqual([]);
-  });
-
-  it.runIf(drawing === 'opengl')('draws through OpenGL when the user asks for it', () => {
-    expect(openGlLibraries().length).toBeGreaterThan(0);
-  });
-});
-
 describe('the spotlight and tray windows', () => {
   it('keeps the spotlight footer inside its 700 x 520 window', async () => {
     const main = await page('main');
@@ -262,5 +240,26 @@ describe('the spotlight and tray windows', () => {
       env: { ...process.env, DISPLAY: display },
     });
     await tray.waitFor(() => document.visibilityState === 'hidden');
+  });
+});
+
+describe('drawing without a graphics device', () => {
+  /** OpenGL's driver as Mesa gives it without a GPU, and the LLVM it compiles shaders with (the GL
+   * loaders themselves are linked in either way, and small). */
+  const openGlLibraries = () =>
+    readFileSync(`/proc/${appPid}/maps`, 'utf8')
+      .split('\n')
+      .map((line) => line.split(/\s+/)[5] ?? '')
+      .filter((file) => /\/libLLVM[^/]*\.so|_dri\.so|libgallium/.test(file));
+  const graphicsDevice =
+    existsSync('/dev/nvidiactl') ||
+    (existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => /^(card|renderD)/.test(name)));
+
+  it.runIf(drawing === 'chosen' && !graphicsDevice)('never loads OpenGL, every window having been shown', () => {
+    expect([...new Set(openGlLibraries())]).toEqual([]);
+  });
+
+  it.runIf(drawing === 'opengl')('draws through OpenGL when the user asks for it', () => {
+    expect(openGlLibraries().length).toBeGreaterThan(0);
   });
 });
