@@ -2,16 +2,13 @@
 
 namespace torlu::shell {
 
-bool draw_in_software(const platform::Environment& env, bool graphics_device_present) {
-    if (graphics_device_present) {
-        return false;
-    }
+bool draw_in_software(const platform::Environment& env, const GraphicsSupport& support) {
     for (std::string_view name : kRendererChoiceVariables) {
         if (env.get(name).has_value()) {
             return false;
         }
     }
-    return true;
+    return !support.device_present || support.x_server_offers_gpu == false;
 }
 
 }  // namespace torlu::shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/environment.h"
@@ -11,8 +12,17 @@ namespace torlu::shell {
 inline constexpr std::array<std::string_view, 3> kRendererChoiceVariables = {
     "QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_XCB_GL_INTEGRATION"};
 
-// Whether the windows are drawn by Qt's software renderer instead of OpenGL: on a machine with no
-// graphics device, where OpenGL could only be Mesa's software rasterizer, unless the user chose.
-bool draw_in_software(const platform::Environment& env, bool graphics_device_present);
+// What is known of the graphics hardware at start.
+struct GraphicsSupport {
+    bool device_present = false;
+    // Whether the X server the windows would go to lets OpenGL reach a GPU; nothing when no X
+    // server is in use or reachable.
+    std::optional<bool> x_server_offers_gpu;
+};
+
+// Whether the windows are drawn by Qt's software renderer instead of OpenGL: wherever OpenGL could
+// only be Mesa's software rasterizer (no graphics device, or an X server such as Xvfb that hands
+// OpenGL to no GPU), unless the user chose.
+bool draw_in_software(const platform::Environment& env, const GraphicsSupport& support);
 
 }  // namespace torlu::shell
