@@ -191,14 +191,18 @@ std::expected<store::Connection, std::string> open_plain(const std::filesystem::
     return connection;
 }
 
-// What an older version of the application left: its two read indexes, nothing since.
-constexpr const char* kEarlierSchema =
+// The triggers that keep the event counts.
+constexpr const char* kDropCountingTriggers =
     "DROP TRIGGER IF EXISTS raw_events_quarter_count_insert;"
     "DROP TRIGGER IF EXISTS raw_events_quarter_note_insert;"
     "DROP TRIGGER IF EXISTS raw_events_quarter_replaced_insert;"
     "DROP TRIGGER IF EXISTS raw_events_quarter_count_delete;"
     "DROP TRIGGER IF EXISTS raw_events_quarter_note_update;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_count_update;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_count_update;";
+
+// What an older version of the application left: its two read indexes, nothing since.
+const std::string kEarlierSchema =
+    std::string(kDropCountingTriggers) +
     "DROP TABLE IF EXISTS event_quarter_counts;"
     "DROP TABLE IF EXISTS event_quarter_replaced;"
     "DROP INDEX IF EXISTS idx_work_threads_priority;"
@@ -212,8 +216,9 @@ constexpr const char* kEarlierSchema =
     "PRAGMA wal_checkpoint(TRUNCATE);";
 
 enum class SchemaForm : std::int64_t {
-    kCurrent = 0,  // as the application leaves it after its first open
-    kEarlier = 1,  // as an older version left it: no counts, no read indexes since
+    kCurrent = 0,          // as the application leaves it after its first open
+    kEarlier = 1,          // as an older version left it: no counts, no read indexes since
+    kWithoutCounting = 2,  // the current one without the counting triggers
 };
 
 // A private copy of the 1,000,000-event fixture in the given form, and the collector's own
@@ -234,9 +239,13 @@ std::expected<store::Connection, std::string> collector_on_a_copy(const BenchTem
     // Vacuumed, so that its dropped indexes leave no free pages for the writes to reuse: a file
     // that older version made never had them.
     if (connection && form == SchemaForm::kEarlier) {
-        if (auto earlier = connection->execute_batch(std::string(kEarlierSchema) + "VACUUM;");
-            !earlier) {
+        if (auto earlier = connection->execute_batch(kEarlierSchema + "VACUUM;"); !earlier) {
             return std::unexpected(earlier.error());
+        }
+    }
+    if (connection && form == SchemaForm::kWithoutCounting) {
+        if (auto dropped = connection->execute_batch(kDropCountingTriggers); !dropped) {
+            return std::unexpected(dropped.error());
         }
     }
     return connection;
@@ -318,9 +327,9 @@ void BM_CollectorWrite(benchmark::State& state) {
 BENCHMARK(BM_CollectorWrite)
     ->ArgsProduct({{kEventAndEdge, kEventAlone, kEdgeAlone, kThreadUpdate, kEventReplaced},
                    {static_cast<std::int64_t>(SchemaForm::kCurrent),
-                    static_cast<std::int64_t>(SchemaForm::kEarlier)}})
+                    static_cast<std::int64_t>(SchemaForm::kEarlier),
+                    static_cast<std::int64_t>(SchemaForm::kWithoutCounting)}})
     ->Unit(benchmark::kMicrosecond);
-
 
 // The one-time cost of the first open of an existing database made by that version: what the
 // schema set-up adds (counted events, indexes) is built then. Arg: millions of events.
