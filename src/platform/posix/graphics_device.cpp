@@ -25,7 +25,8 @@ bool drm_node_present(const std::filesystem::path& folder) {
 
 bool graphics_device_present(const std::filesystem::path& devices) {
     std::error_code error;
-    return drm_node_present(devices / "dri") || std::filesystem::exists(devices / "nvidiactl", error);
+    return drm_node_present(devices / "dri") ||
+           std::filesystem::exists(devices / "nvidiactl", error);
 }
 
 }  // namespace torlu::platform
