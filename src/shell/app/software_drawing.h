@@ -8,12 +8,12 @@
 namespace torlu::shell {
 
 // Where OpenGL can reach no GPU (no graphics device, or an X server such as Xvfb that offers none)
-// it is Mesa drawing in software through LLVM: some 30 MB more in this process and shader
-// compiles at start, for frames no better than those of Qt's own software renderer. There the
-// windows are drawn by Qt Quick's software renderer (the web engine then composites in software
-// too), and the X11 platform is kept from loading OpenGL at all while the windows are made. Made
-// before the application object; `windows_made` puts the environment back as it was, so programs
-// started later (the opener's) never inherit the switch.
+// it is Mesa drawing in software through LLVM: the driver, LLVM and their buffers were about 90 MB
+// of this process under Xvfb, and shader compiles at start, for frames no better than those of Qt's
+// own software renderer. There the windows are drawn by Qt Quick's software renderer (the web
+// engine then composites in software too), and the X11 platform is kept from loading OpenGL at all
+// while the windows are made. Made before the application object; `windows_made` puts the
+// environment back as it was, so programs started later (the opener's) never inherit the switch.
 class SoftwareDrawing {
   public:
     explicit SoftwareDrawing(const platform::Environment& env);
