@@ -56,11 +56,18 @@ std::optional<bool> x_server_offers_gpu(const platform::Environment& env) {
     return offered;
 }
 
+// Without a device OpenGL could only be drawn in software: the X server need not be asked.
+GraphicsSupport probe_graphics(const platform::Environment& env) {
+    if (!platform::graphics_device_present()) {
+        return {.device_present = false, .x_server_offers_gpu = std::nullopt};
+    }
+    return {.device_present = true, .x_server_offers_gpu = x_server_offers_gpu(env)};
+}
+
 }  // namespace
 
 SoftwareDrawing::SoftwareDrawing(const platform::Environment& env)
-    : active_(draw_in_software(env, {.device_present = platform::graphics_device_present(),
-                                     .x_server_offers_gpu = x_server_offers_gpu(env)})) {
+    : active_(draw_in_software(env, [&env] { return probe_graphics(env); })) {
     if (!active_) {
         return;
     }

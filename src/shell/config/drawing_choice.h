@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -22,7 +23,9 @@ struct GraphicsSupport {
 
 // Whether the windows are drawn by Qt's software renderer instead of OpenGL: wherever OpenGL could
 // only be Mesa's software rasterizer (no graphics device, or an X server such as Xvfb that hands
-// OpenGL to no GPU), unless the user chose.
-bool draw_in_software(const platform::Environment& env, const GraphicsSupport& support);
+// OpenGL to no GPU), unless the user chose. `probe` looks at the hardware; it is asked only when
+// the user has not chosen.
+bool draw_in_software(const platform::Environment& env,
+                      const std::function<GraphicsSupport()>& probe);
 
 }  // namespace torlu::shell

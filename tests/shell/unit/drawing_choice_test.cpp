@@ -25,7 +25,7 @@ TEST(DrawingChoice, SoftwareWhereOpenGlCouldOnlyBeDrawnInSoftware) {
     };
     platform::FakeEnvironment env;
     for (const Case& c : cases) {
-        EXPECT_EQ(draw_in_software(env, c.support), c.software) << c.name;
+        EXPECT_EQ(draw_in_software(env, [&] { return c.support; }), c.software) << c.name;
     }
 }
 
@@ -34,7 +34,12 @@ TEST(DrawingChoice, TheUsersOwnChoiceStands) {
         platform::FakeEnvironment chosen;
         // Set at all is a choice, even empty: Qt reads these as it likes.
         chosen.set(std::string(name), "");
-        EXPECT_FALSE(draw_in_software(chosen, {false, false})) << name;
+        bool probed = false;
+        EXPECT_FALSE(draw_in_software(chosen, [&] {
+            probed = true;
+            return GraphicsSupport{false, false};
+        })) << name;
+        EXPECT_FALSE(probed) << name;
     }
 }
 
