@@ -193,18 +193,18 @@ std::expected<store::Connection, std::string> open_plain(const std::filesystem::
 
 // The triggers that keep the event counts.
 constexpr const char* kDropCountingTriggers =
-    "DROP TRIGGER IF EXISTS raw_events_quarter_count_insert;"
+    "DROP TRIGGER IF EXISTS raw_events_quarter_insert;"
     "DROP TRIGGER IF EXISTS raw_events_quarter_note_insert;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_replaced_insert;"
     "DROP TRIGGER IF EXISTS raw_events_quarter_count_delete;"
     "DROP TRIGGER IF EXISTS raw_events_quarter_note_update;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_count_update;";
+    "DROP TRIGGER IF EXISTS raw_events_quarter_update;";
 
 // What an older version of the application left: its two read indexes, nothing since.
 const std::string kEarlierSchema =
     std::string(kDropCountingTriggers) +
     "DROP TABLE IF EXISTS event_quarter_counts;"
     "DROP TABLE IF EXISTS event_quarter_replaced;"
+    "DROP TABLE IF EXISTS event_quarter_live;"
     "DROP INDEX IF EXISTS idx_work_threads_priority;"
     "DROP INDEX IF EXISTS idx_work_threads_open_counts;"
     "DROP INDEX IF EXISTS idx_work_threads_updated;"

@@ -162,6 +162,7 @@ DbResult<Connection> Database::open_new(const fs::path& path, const std::string&
     Connection connection = kept_ ? Connection(handle, kept_, file_name) : Connection(handle);
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     (void)connection.execute_batch(kConnectionPragmas);
+    (void)connection.execute_batch(kMemoryMapPragma);
     return connection;
 }
 

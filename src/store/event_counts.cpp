@@ -26,17 +26,36 @@ std::string is_fractional(std::string_view value) {
     return "(typeof(" + std::string(value) + ") = 'real')";
 }
 
+// The first quarter whose events the table leaves to the readers (see event_counts.h).
+constexpr std::string_view kLiveQuarter = "(SELECT first_quarter FROM event_quarter_live)";
+
 // The quarter's row is raised first and made only when the raise found none: a statement that
 // reads the table it inserts into (INSERT ... WHERE NOT EXISTS) would copy its rows to a
 // temporary table on every event. Inside a trigger, changes() is the count of the statement
-// just before it.
+// just before it. The table has rows for counted quarters only, so the raise needs no check of
+// its own; a row is made for a counted quarter only.
 std::string add_one(std::string_view row) {
     const std::string ts = std::string(row) + ".ts_utc";
     return "UPDATE event_quarter_counts SET events = events + 1, fractional_events = "
            "fractional_events + " +
            is_fractional(ts) + " WHERE quarter = " + quarter_of(ts) + ";\n" +
            "INSERT INTO event_quarter_counts (quarter, events, fractional_events) SELECT " +
-           quarter_of(ts) + ", 1, " + is_fractional(ts) + " WHERE changes() = 0;\n";
+           quarter_of(ts) + ", 1, " + is_fractional(ts) + " WHERE changes() = 0 AND " +
+           quarter_of(ts) + " < " + std::string(kLiveQuarter) + ";\n";
+}
+
+// Once an event of a later quarter comes, the quarters before it are counted from their events
+// (as a rule the one quarter hour just ended) and the table takes them over. The range is empty
+// for an event of a counted quarter.
+std::string count_up_to(std::string_view row) {
+    const std::string quarter = quarter_of(std::string(row) + ".ts_utc");
+    const std::string seconds = std::to_string(kQuarterSeconds);
+    return "INSERT INTO event_quarter_counts (quarter, events, fractional_events) SELECT " +
+           quarter_of("ts_utc") + " AS ended_quarter, COUNT(*), SUM(" + is_fractional("ts_utc") +
+           ") FROM raw_events WHERE ts_utc >= " + std::string(kLiveQuarter) + " * " + seconds +
+           " AND ts_utc < " + quarter + " * " + seconds + " GROUP BY ended_quarter;\n" +
+           "UPDATE event_quarter_live SET first_quarter = " + quarter + " WHERE first_quarter < " +
+           quarter + ";\n";
 }
 
 std::string remove_one(std::string_view row) {
@@ -73,8 +92,9 @@ std::string remove_noted() {
            std::string(kClearNotes);
 }
 
-// An event written with a new id, the collector's usual write, costs one look-up of its id and
-// one raised count: the note and its removal only run when there is something to note.
+// An event written with a new id in the live quarter, the collector's usual write, costs one
+// look-up of its id and one of the live quarter, and writes no page of the counts: the note, its
+// removal and the counting only run when there is something to do.
 constexpr std::string_view kExistingId =
     "EXISTS (SELECT 1 FROM raw_events WHERE event_id = NEW.event_id)";
 
@@ -88,14 +108,18 @@ std::string trigger(std::string_view name, std::string_view when, std::string_vi
            " BEGIN\n" + std::string(body) + "END;\n";
 }
 
-// What earlier forms of the counting left, dropped where found.
-constexpr std::array<std::string_view, 6> kEarlierObjects = {
+// What earlier forms of the counting left, dropped where found. The last three counted every
+// quarter, the live one included.
+constexpr std::array<std::string_view, 9> kEarlierObjects = {
     "DROP TRIGGER IF EXISTS raw_events_counts_before_insert",
     "DROP TRIGGER IF EXISTS raw_events_counts_after_insert",
     "DROP TRIGGER IF EXISTS raw_events_counts_after_delete",
     "DROP TRIGGER IF EXISTS raw_events_counts_before_update",
     "DROP TRIGGER IF EXISTS raw_events_counts_after_update",
     "DROP TABLE IF EXISTS event_quarter_recount",
+    "DROP TRIGGER IF EXISTS raw_events_quarter_count_insert",
+    "DROP TRIGGER IF EXISTS raw_events_quarter_replaced_insert",
+    "DROP TRIGGER IF EXISTS raw_events_quarter_count_update",
 };
 
 // The name an earlier object's drop statement names: its last word.
@@ -106,12 +130,11 @@ std::string_view earlier_name(std::string_view drop) {
 constexpr std::size_t kObjectCount = 8;
 
 std::array<SchemaObject, kObjectCount> schema_objects() {
-    constexpr std::string_view counts = "raw_events_quarter_count_insert";
+    constexpr std::string_view counted_insert = "raw_events_quarter_insert";
     constexpr std::string_view note_insert = "raw_events_quarter_note_insert";
-    constexpr std::string_view replaced_insert = "raw_events_quarter_replaced_insert";
     constexpr std::string_view count_delete = "raw_events_quarter_count_delete";
     constexpr std::string_view note_update = "raw_events_quarter_note_update";
-    constexpr std::string_view count_update = "raw_events_quarter_count_update";
+    constexpr std::string_view counted_update = "raw_events_quarter_update";
     return {{
         {"event_quarter_counts",
          "CREATE TABLE IF NOT EXISTS event_quarter_counts (\n"
@@ -119,20 +142,25 @@ std::array<SchemaObject, kObjectCount> schema_objects() {
          "    events INTEGER NOT NULL,\n"
          "    fractional_events INTEGER NOT NULL\n"
          ");\n"},
+        {"event_quarter_live",
+         "CREATE TABLE IF NOT EXISTS event_quarter_live (\n"
+         "    id INTEGER PRIMARY KEY CHECK (id = 1),\n"
+         "    first_quarter INTEGER NOT NULL\n"
+         ");\n"},
         {"event_quarter_replaced",
          "CREATE TABLE IF NOT EXISTS event_quarter_replaced (\n"
          "    event_id TEXT,\n"
          "    quarter INTEGER NOT NULL,\n"
          "    fractional INTEGER NOT NULL\n"
          ");\n"},
-        {counts, trigger(counts, "AFTER INSERT ON raw_events", add_one("NEW"))},
         {note_insert,
          trigger(note_insert, "BEFORE INSERT ON raw_events WHEN " + std::string(kExistingId),
                  note_replaced("event_id = NEW.event_id"))},
-        {replaced_insert,
-         trigger(replaced_insert,
-                 "AFTER INSERT ON raw_events WHEN EXISTS (SELECT 1 FROM event_quarter_replaced)",
-                 remove_noted())},
+        {counted_insert, trigger(counted_insert,
+                                 "AFTER INSERT ON raw_events WHEN " + quarter_of("NEW.ts_utc") +
+                                     " <> " + std::string(kLiveQuarter) +
+                                     " OR EXISTS (SELECT 1 FROM event_quarter_replaced)",
+                                 remove_noted() + add_one("NEW") + count_up_to("NEW"))},
         {count_delete,
          trigger(count_delete, "AFTER DELETE ON raw_events",
                  remove_one("OLD") +
@@ -140,17 +168,24 @@ std::array<SchemaObject, kObjectCount> schema_objects() {
         // Unconditional: a note left behind for this very row must not be taken off after it.
         {note_update, trigger(note_update, "BEFORE UPDATE OF event_id, ts_utc ON raw_events",
                               note_replaced("event_id = NEW.event_id AND rowid <> OLD.rowid"))},
-        {count_update, trigger(count_update, "AFTER UPDATE OF event_id, ts_utc ON raw_events",
-                               remove_noted() + remove_one("OLD") + add_one("NEW"))},
+        {counted_update, trigger(counted_update, "AFTER UPDATE OF event_id, ts_utc ON raw_events",
+                                 remove_noted() + remove_one("OLD") + add_one("NEW"))},
     }};
 }
 
+// The live quarter starts as the newest one with events (the first quarter of 1970 without any).
 std::string fill_statement() {
     return "DELETE FROM event_quarter_counts;\n"
            "DELETE FROM event_quarter_replaced;\n"
+           "DELETE FROM event_quarter_live;\n"
+           "INSERT INTO event_quarter_live (id, first_quarter) SELECT 1, COALESCE(CAST(MAX(ts_utc) "
+           "/ " +
+           std::to_string(kQuarterSeconds) + " AS INTEGER), 0) FROM raw_events WHERE ts_utc >= 0 " +
+           "AND ts_utc < " + std::to_string(kEndOfDates) + ";\n" +
            "INSERT INTO event_quarter_counts (quarter, events, fractional_events) SELECT " +
            quarter_of("ts_utc") + " AS counted_quarter, COUNT(*), SUM(" + is_fractional("ts_utc") +
-           ") FROM raw_events GROUP BY counted_quarter;\n";
+           ") FROM raw_events WHERE counted_quarter < " + std::string(kLiveQuarter) +
+           " GROUP BY counted_quarter;\n";
 }
 
 DbResult<bool> exists_in_schema(Connection& connection, std::string_view name) {
@@ -179,7 +214,12 @@ DbResult<bool> up_to_date(Connection& connection,
             return present ? DbResult<bool>(false) : present;
         }
     }
-    return true;
+    // Without its row the triggers could not tell the live quarter from the counted ones.
+    auto live = connection.prepare("SELECT 1 FROM event_quarter_live");
+    if (!live) {
+        return std::unexpected(live.error());
+    }
+    return live->step();
 }
 
 DbResult<void> create_and_fill(Connection& connection,
@@ -245,17 +285,31 @@ DbResult<void> delete_all_events(Connection& connection) {
     });
 }
 
+DbResult<Statement> prepare_quarter_counts(Connection& connection) {
+    const std::string seconds = std::to_string(kQuarterSeconds);
+    return connection.prepare(
+        "SELECT NULL AS quarter, NULL, NULL WHERE NOT EXISTS (SELECT 1 FROM event_quarter_live)\n"
+        "UNION ALL SELECT quarter, events, fractional_events FROM event_quarter_counts WHERE "
+        "events > 0\n"
+        "UNION ALL SELECT CAST(ts_utc / " +
+        seconds + " AS INTEGER) AS live_quarter, COUNT(*), SUM(" + is_fractional("ts_utc") +
+        ") FROM raw_events WHERE ts_utc >= " + std::string(kLiveQuarter) + " * " + seconds +
+        " AND ts_utc < " + std::to_string(kEndOfDates) + " GROUP BY live_quarter");
+}
+
 std::optional<std::int64_t> counted_events(Connection& connection) {
-    auto statement = connection.prepare("SELECT SUM(events) FROM event_quarter_counts");
+    const std::string seconds = std::to_string(kQuarterSeconds);
+    auto statement = connection.prepare(
+        "SELECT COALESCE((SELECT SUM(events) FROM event_quarter_counts), 0) + (SELECT COUNT(*) "
+        "FROM raw_events WHERE ts_utc >= live.first_quarter * " +
+        seconds + " AND ts_utc < " + std::to_string(kEndOfDates) +
+        ") FROM event_quarter_live AS live");
     if (!statement) {
         return std::nullopt;
     }
     auto row = statement->step();
     if (!row || !*row) {
         return std::nullopt;
-    }
-    if (statement->is_null(0)) {
-        return 0;
     }
     auto total = statement->column_int64(0);
     return total ? std::optional<std::int64_t>(*total) : std::nullopt;

@@ -12,6 +12,12 @@
 // A row's `quarter` is `ts_utc / 900` for numeric times from 1970 up to the end of year 9999, and
 // kOutOfRangeQuarter for every other time (negative, later, text, blobs). `fractional_events`
 // counts the non-integer times among `events`: their local hour is worked out one by one.
+//
+// The quarter hour the collector is writing in, and any later one, is left out of the table:
+// readers count its events through the time index. `event_quarter_live` holds the first such
+// quarter; the first event of a later one moves it on and hands the quarters in between to the
+// table. So the collector's usual write (a new event, now) changes no count and writes no page
+// of them, while every read stays exact.
 namespace torlu::store {
 
 inline constexpr std::int64_t kQuarterSeconds = 900;
@@ -31,7 +37,14 @@ DbResult<void> ensure_event_counts(Connection& connection);
 // SQLite could not clear the table wholesale.
 DbResult<void> delete_all_events(Connection& connection);
 
-// The number of events according to the table; nothing when it is missing or unreadable.
+// Every quarter with events as rows of (quarter, events, fractional_events): the table's in
+// quarter order, then the live quarters, which come after them all, counted from their events.
+// One statement, and so one snapshot. When the table cannot tell the live quarters, the first
+// row is all NULLs.
+DbResult<Statement> prepare_quarter_counts(Connection& connection);
+
+// The number of events, the table's and the live quarters'; nothing when the table is missing
+// or unreadable.
 std::optional<std::int64_t> counted_events(Connection& connection);
 
 }  // namespace torlu::store

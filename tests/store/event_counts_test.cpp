@@ -57,27 +57,31 @@ Quarters counted_by_hand(Connection& connection) {
     return expected;
 }
 
-// The table's rows, empty quarters left out; a quarter below zero fails the test.
-Quarters table_rows(Connection& connection) {
+// The counts as the readers get them, each quarter once; a quarter below zero or a row of NULLs
+// fails the test.
+Quarters read_counts(Connection& connection) {
     Quarters rows;
-    auto statement =
-        connection.prepare("SELECT quarter, events, fractional_events FROM event_quarter_counts");
+    auto statement = prepare_quarter_counts(connection);
     EXPECT_TRUE(statement) << statement.error();
     while (statement && statement->step().value_or(false)) {
         const QuarterCount count{statement->column_int64(1).value_or(-1),
                                  statement->column_int64(2).value_or(-1)};
         EXPECT_GE(count.events, count.fractional);
         EXPECT_GE(count.fractional, 0);
-        if (count.events != 0) {
-            rows[statement->column_int64(0).value_or(-99)] = count;
-        }
+        EXPECT_TRUE(rows.emplace(statement->column_int64(0).value_or(-99), count).second);
     }
     return rows;
 }
 
 void expect_exact(Connection& connection, const std::string& after) {
-    EXPECT_EQ(table_rows(connection), counted_by_hand(connection)) << after;
+    EXPECT_EQ(read_counts(connection), counted_by_hand(connection)) << after;
     EXPECT_EQ(counted_events(connection), query_int(connection, "SELECT COUNT(*) FROM raw_events"))
+        << after;
+    // The live quarters are the readers' to count: a row of the table there would count twice.
+    EXPECT_EQ(query_int(connection,
+                        "SELECT COUNT(*) FROM event_quarter_counts WHERE quarter >= (SELECT "
+                        "first_quarter FROM event_quarter_live)"),
+              0)
         << after;
 }
 
@@ -183,10 +187,47 @@ TEST_F(EventCountsTest, WipeEmptiesThemAndLaterEventsCountAgain) {
     EXPECT_EQ(counted_events(*connection), 1);
 }
 
-TEST_F(EventCountsTest, MissingTableReadsAsNothing) {
-    execute("DROP TABLE event_quarter_counts");
+// The collector's usual write, a new event in the quarter it is writing in, leaves the counts as
+// they are; the first event of the next quarter hands the ended one to the table, and a late
+// event is counted into its own quarter there.
+TEST_F(EventCountsTest, TheQuarterBeingWrittenIsCountedByItsReaders) {
+    constexpr std::int64_t kStart = 1'700'000'100;
+    const std::int64_t first = kStart / kQuarterSeconds;
+    const auto live_quarter = [&] {
+        return query_int("SELECT first_quarter FROM event_quarter_live");
+    };
+    const auto table = [&] {
+        return query_int("SELECT COALESCE(SUM(events), 0) FROM event_quarter_counts");
+    };
+    insert(testing::EventRow{.id = "a", .ts = kStart});
+    insert(testing::EventRow{.id = "b", .ts = kStart + 60});
+    EXPECT_EQ(live_quarter(), first);
+    EXPECT_EQ(table(), 0);
+    insert(testing::EventRow{.id = "c", .ts = kStart + 2 * kQuarterSeconds});
+    EXPECT_EQ(live_quarter(), first + 2);
+    EXPECT_EQ(table(), 2);
+    insert(testing::EventRow{.id = "d", .ts = kStart + 1});
+    EXPECT_EQ(live_quarter(), first + 2);
+    EXPECT_EQ(table(), 3);
     auto connection = ctx.database.open();
-    EXPECT_EQ(counted_events(*connection), std::nullopt);
+    expect_exact(*connection, "after a late event");
+    EXPECT_EQ(counted_events(*connection), 4);
+}
+
+TEST_F(EventCountsTest, MissingTablesReadAsNothing) {
+    for (const char* drop : {"DROP TABLE event_quarter_counts", "DELETE FROM event_quarter_live",
+                             "DROP TABLE event_quarter_live"}) {
+        testing::TempDir own;
+        ctx.env.set("ORVANE_TORLU_DB", (own / "torlu.db").string());
+        Database database(ctx.env);
+        auto connection = database.open();
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->execute_batch(drop));
+        EXPECT_EQ(counted_events(*connection), std::nullopt) << drop;
+        auto counts = prepare_quarter_counts(*connection);
+        const bool unusable = !counts || (counts->step().value_or(false) && counts->is_null(0));
+        EXPECT_TRUE(unusable) << drop;
+    }
 }
 
 constexpr const char* kEarlierCounting =
@@ -224,6 +265,12 @@ TEST(EventCountsUpgrade, OpenFillsTheTableFromTheEventsAndKeepsItFromThen) {
          "DROP TRIGGER raw_events_quarter_count_delete; DELETE FROM raw_events WHERE event_id = "
          "'a'; UPDATE event_quarter_counts SET events = 7;"},
         {"counts table dropped", old_events, "DROP TABLE event_quarter_counts;"},
+        {"live quarter forgotten", old_events, "DELETE FROM event_quarter_live;"},
+        // The form before the live quarter: its insert trigger would count that quarter again.
+        {"counting of every quarter", old_events,
+         "DROP TRIGGER raw_events_quarter_insert; CREATE TRIGGER "
+         "raw_events_quarter_count_insert AFTER INSERT ON raw_events BEGIN UPDATE "
+         "event_quarter_counts SET events = events + 1; END;"},
         // An earlier form of the counting: its triggers would count every event twice over.
         {"earlier counting triggers", old_events + kEarlierCounting, ""},
     };
@@ -254,7 +301,8 @@ TEST(EventCountsUpgrade, OpenFillsTheTableFromTheEventsAndKeepsItFromThen) {
         EXPECT_GT(counted_events(*connection).value_or(0), 3) << c.name;
         EXPECT_EQ(query_int(*connection,
                             "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE "
-                            "'raw_events_counts_%' OR name = 'event_quarter_recount'"),
+                            "'raw_events_counts_%' OR name IN ('event_quarter_recount', "
+                            "'raw_events_quarter_count_insert')"),
                   0)
             << c.name;
         ASSERT_TRUE(connection->execute_batch(

@@ -24,10 +24,6 @@ constexpr const char* kHoursFrom =
     "SELECT CAST(strftime('%H', ts_utc, 'unixepoch', 'localtime') AS INTEGER) AS hour, COUNT(*) "
     "FROM raw_events WHERE ts_utc >= ?1 GROUP BY hour";
 
-constexpr const char* kQuarterCounts =
-    "SELECT quarter, events, fractional_events FROM event_quarter_counts WHERE events > 0 "
-    "ORDER BY quarter";
-
 void add_hour(HourCounts& counts, std::optional<std::int64_t> hour, std::uint64_t events) {
     if (hour && *hour >= 0 && *hour < 24) {
         counts[static_cast<int>(*hour)] += events;
@@ -67,7 +63,7 @@ bool add_each_event(Connection& connection, const char* sql, HourCounts& counts,
 // any other quarter, one with fractional times, and the times outside the date range are
 // counted event by event. Nothing when the table is missing or cannot be read.
 std::optional<HourCounts> count_from_quarters(Connection& connection) {
-    auto quarters = connection.prepare(kQuarterCounts);
+    auto quarters = prepare_quarter_counts(connection);
     QuarterHourClock clock(connection);
     if (!quarters || !clock.ready()) {
         return std::nullopt;
