@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/data_dir.h"
+#include "platform/database_map.h"
 #include "platform/path_text.h"
 #include "platform/user_folders.h"
 #include "records/json.h"
@@ -162,7 +163,11 @@ DbResult<Connection> Database::open_new(const fs::path& path, const std::string&
     Connection connection = kept_ ? Connection(handle, kept_, file_name) : Connection(handle);
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     (void)connection.execute_batch(kConnectionPragmas);
-    (void)connection.execute_batch(kMemoryMapPragma);
+    // A page the kernel already caches is then read without a system call and without a copy,
+    // which is most of what reading one thread's scattered events costs. Writes still go
+    // through the log.
+    (void)connection.execute_batch("PRAGMA mmap_size = " +
+                                   std::to_string(platform::kDatabaseMapBytes));
     return connection;
 }
 

@@ -111,12 +111,6 @@ inline constexpr std::string_view kReadIndexes =
 // How long a connection waits for the collector's write lock before giving up.
 inline constexpr int kBusyTimeoutMs = 5000;
 
-// The application's own connections read the file through a memory map: a page the kernel
-// already caches is then read without a system call and without a copy, which is what reading
-// one thread's scattered events costs most. SQLite caps the size at its build limit, drops the
-// map whenever another connection has changed the file, and still writes through the log.
-inline constexpr std::string_view kMemoryMapPragma = "PRAGMA mmap_size = 2147418112;";
-
 inline constexpr std::string_view kConnectionPragmas =
     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
     "PRAGMA busy_timeout = 5000;";
