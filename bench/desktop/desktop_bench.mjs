@@ -52,11 +52,26 @@ function loadAverage() {
   return os.loadavg().map((v) => v.toFixed(2)).join(' ');
 }
 
-// One database per build tree, seeded once and opened once by the app's own start-up path (so
-// its indexes exist, as on any machine where TORLU has run before). Each run gets a copy.
+// Opens the database once through the app's own start-up path, so that its schema is the
+// current build's (indexes, counts), as on any machine where this TORLU has run before.
+function openOnce(build, file) {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'torlu-bench-prep-'));
+  execFileSync(path.join(build, 'torlu-invoke'), ['get_settings'], {
+    env: { ...process.env, ORVANE_TORLU_DB: file, LOCALAPPDATA: home },
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  fs.rmSync(home, { recursive: true, force: true });
+}
+
+// One database per build tree, seeded once, and brought up to the build's schema before the
+// runs (a database kept from an earlier build would otherwise be upgraded in every run). Each
+// run gets a copy.
 function prepareDatabase(build, folder) {
   const file = path.join(folder, 'desktop-1m-events.db');
-  if (fs.existsSync(file)) return file;
+  if (fs.existsSync(file)) {
+    openOnce(build, file);
+    return file;
+  }
   fs.mkdirSync(folder, { recursive: true });
   const partial = `${file}.partial`;
   fs.rmSync(partial, { force: true });
@@ -65,12 +80,7 @@ function prepareDatabase(build, folder) {
     '--db', partial, '--events', '1000000', '--threads', '5000', '--edges', '200000',
     '--seed', '20250614', '--now', String(Math.floor(Date.now() / 1000)),
   ], { stdio: 'inherit' });
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'torlu-bench-prep-'));
-  execFileSync(path.join(build, 'torlu-invoke'), ['get_settings'], {
-    env: { ...process.env, ORVANE_TORLU_DB: partial, LOCALAPPDATA: home },
-    stdio: ['ignore', 'ignore', 'inherit'],
-  });
-  fs.rmSync(home, { recursive: true, force: true });
+  openOnce(build, partial);
   fs.renameSync(partial, file);
   return file;
 }

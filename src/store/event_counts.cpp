@@ -237,6 +237,15 @@ DbResult<void> create_and_fill(Connection& connection,
     return connection.execute_batch(fill_statement());
 }
 
+std::optional<std::int64_t> pragma_number(Connection& connection, std::string_view pragma) {
+    auto statement = connection.prepare(pragma);
+    if (!statement || !statement->step().value_or(false)) {
+        return std::nullopt;
+    }
+    auto value = statement->column_int64(0);
+    return value ? std::optional<std::int64_t>(*value) : std::nullopt;
+}
+
 // Runs `change` in one write transaction, rolled back when it fails.
 template <typename Change>
 DbResult<void> in_write_transaction(Connection& connection, Change change) {
@@ -258,13 +267,22 @@ DbResult<void> ensure_event_counts(Connection& connection) {
     if (auto present = up_to_date(connection, objects); present && *present) {
         return {};
     }
-    return in_write_transaction(connection, [&]() -> DbResult<void> {
+    // The fill reads every event once. Through the connection's memory map that would leave the
+    // whole file mapped into this process until another connection changes it, so the map is
+    // set aside for it.
+    const std::optional<std::int64_t> map_bytes = pragma_number(connection, "PRAGMA mmap_size");
+    (void)connection.execute_batch("PRAGMA mmap_size = 0");
+    auto done = in_write_transaction(connection, [&]() -> DbResult<void> {
         auto present = up_to_date(connection, objects);
         if (!present) {
             return std::unexpected(present.error());
         }
         return *present ? DbResult<void>{} : create_and_fill(connection, objects);
     });
+    if (map_bytes) {
+        (void)connection.execute_batch("PRAGMA mmap_size = " + std::to_string(*map_bytes));
+    }
+    return done;
 }
 
 DbResult<void> delete_all_events(Connection& connection) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/database_map.h"
 #include "platform/fake/fake_environment.h"
 #include "store/database.h"
 #include "store/sql_helpers.h"
@@ -291,6 +292,9 @@ TEST(EventCountsUpgrade, OpenFillsTheTableFromTheEventsAndKeepsItFromThen) {
         auto connection = database.open();
         ASSERT_TRUE(connection) << c.name;
         expect_exact(*connection, c.name);
+        // The fill reads without the memory map; the connection has it back afterwards.
+        EXPECT_EQ(query_int(*connection, "PRAGMA mmap_size"), platform::kDatabaseMapBytes)
+            << c.name;
         // The covering index took the older edge index's place.
         EXPECT_EQ(testing::query_text(*connection,
                                       "SELECT group_concat(name, ' ') FROM (SELECT name FROM "
