@@ -9,6 +9,7 @@
 #include "records/record_json.h"
 #include "records/work_memory_views.h"
 #include "store/brief/brief_parts.h"
+#include "store/event_counts.h"
 #include "store/schema.h"
 #include "store/work_memory_commands.h"
 #include "support/bench_context.h"
@@ -191,17 +192,8 @@ std::expected<store::Connection, std::string> open_plain(const std::filesystem::
     return connection;
 }
 
-// The triggers that keep the event counts.
-constexpr const char* kDropCountingTriggers =
-    "DROP TRIGGER IF EXISTS raw_events_quarter_insert;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_note_insert;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_count_delete;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_note_update;"
-    "DROP TRIGGER IF EXISTS raw_events_quarter_update;";
-
 // What an older version of the application left: its two read indexes, nothing since.
-const std::string kEarlierSchema =
-    std::string(kDropCountingTriggers) +
+constexpr const char* kEarlierSchema =
     "DROP TABLE IF EXISTS event_quarter_counts;"
     "DROP TABLE IF EXISTS event_quarter_replaced;"
     "DROP TABLE IF EXISTS event_quarter_live;"
@@ -214,6 +206,14 @@ const std::string kEarlierSchema =
     "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
     "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread ON thread_edges(thread_id);"
     "PRAGMA wal_checkpoint(TRUNCATE);";
+
+// Takes a copy back to what that older version left.
+store::DbResult<void> make_earlier(store::Connection& connection) {
+    if (auto dropped = store::drop_counting_triggers(connection); !dropped) {
+        return dropped;
+    }
+    return connection.execute_batch(kEarlierSchema);
+}
 
 enum class SchemaForm : std::int64_t {
     kCurrent = 0,          // as the application leaves it after its first open
@@ -239,12 +239,16 @@ std::expected<store::Connection, std::string> collector_on_a_copy(const BenchTem
     // Vacuumed, so that its dropped indexes leave no free pages for the writes to reuse: a file
     // that older version made never had them.
     if (connection && form == SchemaForm::kEarlier) {
-        if (auto earlier = connection->execute_batch(kEarlierSchema + "VACUUM;"); !earlier) {
+        auto earlier = make_earlier(*connection);
+        if (earlier) {
+            earlier = connection->execute_batch("VACUUM;");
+        }
+        if (!earlier) {
             return std::unexpected(earlier.error());
         }
     }
     if (connection && form == SchemaForm::kWithoutCounting) {
-        if (auto dropped = connection->execute_batch(kDropCountingTriggers); !dropped) {
+        if (auto dropped = store::drop_counting_triggers(*connection); !dropped) {
             return std::unexpected(dropped.error());
         }
     }
@@ -342,8 +346,7 @@ void BM_SchemaUpgrade(benchmark::State& state) {
             state.SkipWithError(copy.error().c_str());
             return;
         }
-        if (auto connection = open_plain(*copy);
-            !connection || !connection->execute_batch(kEarlierSchema)) {
+        if (auto connection = open_plain(*copy); !connection || !make_earlier(*connection)) {
             state.SkipWithError("cannot prepare the copy");
             return;
         }

@@ -29,6 +29,23 @@ std::string is_fractional(std::string_view value) {
 // The first quarter whose events the table leaves to the readers (see event_counts.h).
 constexpr std::string_view kLiveQuarter = "(SELECT first_quarter FROM event_quarter_live)";
 
+// The numeric times from the start of `first_quarter` up to, not including, the second
+// `end_second` (both SQL expressions).
+std::string times_from(std::string_view first_quarter, std::string_view end_second) {
+    return "ts_utc >= " + std::string(first_quarter) + " * " + std::to_string(kQuarterSeconds) +
+           " AND ts_utc < " + std::string(end_second);
+}
+
+const std::string kEndOfDatesText = std::to_string(kEndOfDates);
+
+// The events matching `condition` counted per quarter, as rows of (quarter, events,
+// fractional_events).
+std::string count_per_quarter(std::string_view condition) {
+    return "SELECT " + quarter_of("ts_utc") + " AS counted_quarter, COUNT(*), SUM(" +
+           is_fractional("ts_utc") + ") FROM raw_events WHERE " + std::string(condition) +
+           " GROUP BY counted_quarter";
+}
+
 // The quarter's row is raised first and made only when the raise found none: a statement that
 // reads the table it inserts into (INSERT ... WHERE NOT EXISTS) would copy its rows to a
 // temporary table on every event. Inside a trigger, changes() is the count of the statement
@@ -49,13 +66,11 @@ std::string add_one(std::string_view row) {
 // for an event of a counted quarter.
 std::string count_up_to(std::string_view row) {
     const std::string quarter = quarter_of(std::string(row) + ".ts_utc");
-    const std::string seconds = std::to_string(kQuarterSeconds);
-    return "INSERT INTO event_quarter_counts (quarter, events, fractional_events) SELECT " +
-           quarter_of("ts_utc") + " AS ended_quarter, COUNT(*), SUM(" + is_fractional("ts_utc") +
-           ") FROM raw_events WHERE ts_utc >= " + std::string(kLiveQuarter) + " * " + seconds +
-           " AND ts_utc < " + quarter + " * " + seconds + " GROUP BY ended_quarter;\n" +
-           "UPDATE event_quarter_live SET first_quarter = " + quarter + " WHERE first_quarter < " +
-           quarter + ";\n";
+    return "INSERT INTO event_quarter_counts (quarter, events, fractional_events) " +
+           count_per_quarter(
+               times_from(kLiveQuarter, quarter + " * " + std::to_string(kQuarterSeconds))) +
+           ";\n" + "UPDATE event_quarter_live SET first_quarter = " + quarter +
+           " WHERE first_quarter < " + quarter + ";\n";
 }
 
 std::string remove_one(std::string_view row) {
@@ -180,12 +195,10 @@ std::string fill_statement() {
            "DELETE FROM event_quarter_live;\n"
            "INSERT INTO event_quarter_live (id, first_quarter) SELECT 1, COALESCE(CAST(MAX(ts_utc) "
            "/ " +
-           std::to_string(kQuarterSeconds) + " AS INTEGER), 0) FROM raw_events WHERE ts_utc >= 0 " +
-           "AND ts_utc < " + std::to_string(kEndOfDates) + ";\n" +
-           "INSERT INTO event_quarter_counts (quarter, events, fractional_events) SELECT " +
-           quarter_of("ts_utc") + " AS counted_quarter, COUNT(*), SUM(" + is_fractional("ts_utc") +
-           ") FROM raw_events WHERE counted_quarter < " + std::string(kLiveQuarter) +
-           " GROUP BY counted_quarter;\n";
+           std::to_string(kQuarterSeconds) + " AS INTEGER), 0) FROM raw_events WHERE " +
+           times_from("0", kEndOfDatesText) + ";\n" +
+           "INSERT INTO event_quarter_counts (quarter, events, fractional_events) " +
+           count_per_quarter("counted_quarter < " + std::string(kLiveQuarter)) + ";\n";
 }
 
 DbResult<bool> exists_in_schema(Connection& connection, std::string_view name) {
@@ -237,8 +250,9 @@ DbResult<void> create_and_fill(Connection& connection,
     return connection.execute_batch(fill_statement());
 }
 
-std::optional<std::int64_t> pragma_number(Connection& connection, std::string_view pragma) {
-    auto statement = connection.prepare(pragma);
+// The integer in the first row of `sql`; nothing when it fails, yields no row or no integer.
+std::optional<std::int64_t> first_integer(Connection& connection, std::string_view sql) {
+    auto statement = connection.prepare(sql);
     if (!statement || !statement->step().value_or(false)) {
         return std::nullopt;
     }
@@ -270,7 +284,7 @@ DbResult<void> ensure_event_counts(Connection& connection) {
     // The fill reads every event once. Through the connection's memory map that would leave the
     // whole file mapped into this process until another connection changes it, so the map is
     // set aside for it.
-    const std::optional<std::int64_t> map_bytes = pragma_number(connection, "PRAGMA mmap_size");
+    const std::optional<std::int64_t> map_bytes = first_integer(connection, "PRAGMA mmap_size");
     (void)connection.execute_batch("PRAGMA mmap_size = 0");
     auto done = in_write_transaction(connection, [&]() -> DbResult<void> {
         auto present = up_to_date(connection, objects);
@@ -285,16 +299,23 @@ DbResult<void> ensure_event_counts(Connection& connection) {
     return done;
 }
 
+DbResult<void> drop_counting_triggers(Connection& connection) {
+    for (const SchemaObject& object : schema_objects()) {
+        if (object.name.starts_with("raw_events_")) {
+            const std::string drop = "DROP TRIGGER IF EXISTS " + std::string(object.name);
+            if (auto dropped = connection.execute_batch(drop); !dropped) {
+                return dropped;
+            }
+        }
+    }
+    return {};
+}
+
 DbResult<void> delete_all_events(Connection& connection) {
     const auto objects = schema_objects();
     return in_write_transaction(connection, [&]() -> DbResult<void> {
-        for (const SchemaObject& object : objects) {
-            if (object.name.starts_with("raw_events_")) {
-                const std::string drop = "DROP TRIGGER IF EXISTS " + std::string(object.name);
-                if (auto dropped = connection.execute_batch(drop); !dropped) {
-                    return dropped;
-                }
-            }
+        if (auto dropped = drop_counting_triggers(connection); !dropped) {
+            return dropped;
         }
         if (auto deleted = connection.execute_batch("DELETE FROM raw_events"); !deleted) {
             return deleted;
@@ -304,33 +325,21 @@ DbResult<void> delete_all_events(Connection& connection) {
 }
 
 DbResult<Statement> prepare_quarter_counts(Connection& connection) {
-    const std::string seconds = std::to_string(kQuarterSeconds);
     return connection.prepare(
         "SELECT NULL AS quarter, NULL, NULL WHERE NOT EXISTS (SELECT 1 FROM event_quarter_live)\n"
         "UNION ALL SELECT quarter, events, fractional_events FROM event_quarter_counts WHERE "
         "events > 0\n"
-        "UNION ALL SELECT CAST(ts_utc / " +
-        seconds + " AS INTEGER) AS live_quarter, COUNT(*), SUM(" + is_fractional("ts_utc") +
-        ") FROM raw_events WHERE ts_utc >= " + std::string(kLiveQuarter) + " * " + seconds +
-        " AND ts_utc < " + std::to_string(kEndOfDates) + " GROUP BY live_quarter");
+        "UNION ALL " +
+        count_per_quarter(times_from(kLiveQuarter, kEndOfDatesText)));
 }
 
 std::optional<std::int64_t> counted_events(Connection& connection) {
-    const std::string seconds = std::to_string(kQuarterSeconds);
-    auto statement = connection.prepare(
+    return first_integer(
+        connection,
         "SELECT COALESCE((SELECT SUM(events) FROM event_quarter_counts), 0) + (SELECT COUNT(*) "
-        "FROM raw_events WHERE ts_utc >= live.first_quarter * " +
-        seconds + " AND ts_utc < " + std::to_string(kEndOfDates) +
-        ") FROM event_quarter_live AS live");
-    if (!statement) {
-        return std::nullopt;
-    }
-    auto row = statement->step();
-    if (!row || !*row) {
-        return std::nullopt;
-    }
-    auto total = statement->column_int64(0);
-    return total ? std::optional<std::int64_t>(*total) : std::nullopt;
+        "FROM raw_events WHERE " +
+            times_from("live.first_quarter", kEndOfDatesText) +
+            ") FROM event_quarter_live AS live");
 }
 
 }  // namespace torlu::store

@@ -32,6 +32,10 @@ inline constexpr std::int64_t kOutOfRangeQuarter = -1;
 // triggers.
 DbResult<void> ensure_event_counts(Connection& connection);
 
+// Drops the triggers that keep the counts (the wipe makes them again; benchmarks measure the
+// collector's writes without them).
+DbResult<void> drop_counting_triggers(Connection& connection);
+
 // Deletes every event, and with them every count, in one write transaction. The counting
 // triggers are dropped for it and made again: row by row they would run once per event, and
 // SQLite could not clear the table wholesale.
