@@ -177,7 +177,10 @@ class GatedOpener final : public platform::Opener {
             released_ = true;
             released_changed_.notify_all();
         }
-        released_changed_.wait_for(hold, std::chrono::seconds(20), [&] { return released_; });
+        if (!released_changed_.wait_for(hold, std::chrono::seconds(20),
+                                        [&] { return released_; })) {
+            released_ = true;  // the wait ran out: every later call goes through at once
+        }
         --in_flight_;
         ++calls_;
         return {};
