@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include "platform/os_error.h"
@@ -77,7 +78,11 @@ std::expected<std::optional<int>, std::string> wait_for_child_within(
 void reap_child_later(pid_t pid) {
     // Detached: the child may be an application that runs until the user closes it, and the
     // thread holds nothing but the process id.
-    std::thread([pid] { (void)wait_for_child(pid); }).detach();
+    try {
+        std::thread([pid] { (void)wait_for_child(pid); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the child stays a zombie once it ends, which harms nothing else.
+    }
 }
 
 }  // namespace torlu::platform
