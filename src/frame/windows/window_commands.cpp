@@ -7,6 +7,11 @@ std::expected<void, std::string> window_close(Context& context, ShellWindow& cal
         context.shell.exit(0);
         return {};
     }
+    if (calling.label() == kTrayPopoverWindow) {
+        if (auto dismissed = context.state.popover_dismissed_at.lock()) {
+            **dismissed = context.clock.now_monotonic();
+        }
+    }
     return calling.hide();
 }
 

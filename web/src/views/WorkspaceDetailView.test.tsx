@@ -96,7 +96,7 @@ describe('WorkspaceDetailView', () => {
     expect(draft.textContent).toContain('Unsaved Draft');
     expect(plain.textContent).not.toContain('Unsaved Draft');
     fireEvent.click(plain);
-    expect(props.onOpenUri.mock.calls).toEqual([
+    expect(vi.mocked(props.onOpenUri).mock.calls).toEqual([
       ['C:\\docs\\report.docx'],
       ['/home/demo/Documents/notes.odt'],
       ['https://notes.example.com/2'],
