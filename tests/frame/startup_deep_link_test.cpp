@@ -159,8 +159,9 @@ TEST_F(DeepLinkTask, AFailedCallbackBringsMainForwardAndKeepsItsErrorForThePage)
     f.take_log();
     EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
 
-    second_instance_handler(f.shell, {"/usr/bin/torlu", "orvane-torlu://auth/callback?state=x"},
-                            launcher());
+    second_instance_handler(
+        f.shell, {"/usr/bin/torlu", testing::SignInFrame::callback(std::string(43, 's'))},
+        launcher());
     const auto log = f.take_log();
     EXPECT_NE(std::ranges::find(log, R"({"event":"torlu-sign-in-failed","payload":null})"),
               log.end());

@@ -72,6 +72,12 @@ TEST(TrayPopover, AClickRightAfterItHidItselfLeavesItHidden) {
     fixture.clock.advance(1);
     toggle_tray_popover(fixture.context, 1900, 1060);
     EXPECT_TRUE(popover->visible()) << "a later click shows it again";
+
+    // Hidden by the icon, it loses the focus and closes again: the next click still shows it.
+    toggle_tray_popover(fixture.context, 1900, 1060);
+    ASSERT_TRUE(fixture.invoke("window_close", OrderedJson::object(), "tray-popover"));
+    toggle_tray_popover(fixture.context, 1900, 1060);
+    EXPECT_TRUE(popover->visible());
 }
 
 TEST(TrayPopover, FailuresAreDroppedAndTheRemainingStepsStillRun) {

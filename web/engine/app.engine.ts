@@ -165,17 +165,28 @@ describe('the main window on a seeded database', () => {
 
   it('opens the files of a workspace from their detail rows, by this system’s own paths', async () => {
     const main = await page('main');
-    await showView(main, 'workspace-detail');
-    await main.waitFor(() => document.querySelectorAll('[data-testid="detail-item"]').length > 0);
-    const rows = await main.call(() =>
-      Array.from(document.querySelectorAll<HTMLButtonElement>('[data-testid="detail-item"]')).map((row) => ({
-        path: row.querySelector('.font-mono-telemetry.truncate')?.textContent ?? '',
-        enabled: !row.disabled,
-        icon: row.querySelector('[data-testid="open-icon"]') !== null,
-      })),
-    );
-    const files = rows.filter((row) => row.path.startsWith('/'));
-    expect(files.length).toBeGreaterThan(0);
+    // The first workspace on the canvas with a file among its rows (a browser-only one has none).
+    const inspectable = '[data-view="focus-canvas"] button.text-\\[20px\\], [data-testid="side-card"] button.truncate, [data-testid="earlier-card"]';
+    type Row = { path: string; enabled: boolean; icon: boolean };
+    let files: Row[] = [];
+    for (let index = 0; files.length === 0; index++) {
+      await showView(main, 'focus-canvas');
+      const count = await main.call((selector) => document.querySelectorAll(selector).length, inspectable);
+      if (index >= count) throw new Error(`none of the ${count} workspaces on the canvas lists a file`);
+      await main.call(({ selector, index }) => document.querySelectorAll<HTMLElement>(selector)[index].click(), {
+        selector: inspectable,
+        index,
+      });
+      await main.waitFor(() => document.querySelector('[data-testid="detail-age"]') !== null);
+      const rows: Row[] = await main.call(() =>
+        Array.from(document.querySelectorAll<HTMLButtonElement>('[data-testid="detail-item"]')).map((row) => ({
+          path: row.querySelector('.font-mono-telemetry.truncate')?.textContent ?? '',
+          enabled: !row.disabled,
+          icon: row.querySelector('[data-testid="open-icon"]') !== null,
+        })),
+      );
+      files = rows.filter((row) => row.path.startsWith('/'));
+    }
     expect(files.every((row) => row.enabled && row.icon)).toBe(true);
     await keepScreenshot(main, 'main-workspace-detail-files');
 
@@ -269,8 +280,10 @@ describe('the spotlight and tray windows', () => {
       return list.scrollHeight > list.clientHeight;
     });
     expect(overflowing).toBe(true);
+    const rows = await spotlight.call(() => document.querySelectorAll('[data-testid="spotlight-results"] button').length);
+    expect(rows).toBeGreaterThan(5);
     const seen: Array<{ index: number; inside: boolean }> = [];
-    for (let step = 1; step <= 8; step++) {
+    for (let step = 1; step < rows; step++) {
       await press(spotlight, 'ArrowDown', 'ArrowDown', 40);
       seen.push(
         await spotlight.call(() => {
@@ -282,7 +295,7 @@ describe('the spotlight and tray windows', () => {
         }),
       );
     }
-    expect(seen).toEqual(Array.from({ length: 8 }, (_, step) => ({ index: step + 1, inside: true })));
+    expect(seen).toEqual(Array.from({ length: rows - 1 }, (_, step) => ({ index: step + 1, inside: true })));
     await keepScreenshot(spotlight, 'spotlight-window-scrolled');
     await press(spotlight, 'Escape', 'Escape', 27);
     await spotlight.waitFor(() => document.visibilityState === 'hidden');
@@ -336,7 +349,9 @@ describe('a browser sign-in that fails', () => {
     const main = await page('main');
     await main.call(() => window.__TORLU__!.invoke('window_minimize', {}));
     // The browser hands the link to a second launch, which passes it to the running one.
-    const launched = spawnSync(torluPath, ['orvane-torlu://auth/callback?code=abc&state=not-ours'], {
+    // A well-formed callback, but no sign-in of this installation is waiting for it.
+    const callback = `orvane-torlu://auth/callback?code=${'c'.repeat(43)}&state=${'s'.repeat(43)}`;
+    const launched = spawnSync(torluPath, [callback], {
       env: appEnv,
       encoding: 'utf8',
       timeout: 30_000,
