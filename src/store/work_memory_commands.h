@@ -26,13 +26,15 @@ std::expected<void, std::string> reopen_thread(Context& context, const std::stri
 std::expected<ThreadDetail, std::string> get_thread_detail(Context& context,
                                                            const std::string& thread_id);
 
-// Reopens the first 10 locations of the thread and puts its recovery text on the clipboard.
+// Reopens the distinct ones of the thread's first 10 locations and puts its recovery text on the
+// clipboard. Fails with a "Nothing could be reopened" text when it had locations and none opened.
 std::expected<RestoreResult, std::string> restore_workspace(
     Context& context, const std::string& thread_id, const std::optional<std::string>& snapshot_id);
 // The recovery text of `restore_workspace` without a snapshot.
 std::expected<std::string, std::string> resume_thread(Context& context,
                                                       const std::string& thread_id);
-// Reopens up to 8 locations of a timeline checkpoint; falls back to the thread's workspace.
+// Reopens the distinct ones of a timeline checkpoint's first 8 entries; when none opened, falls
+// back to the thread's workspace.
 std::expected<RestoreResult, std::string> restore_snapshot(
     Context& context, const std::vector<std::string>& uris,
     const std::optional<std::string>& thread_id, const std::optional<std::string>& snapshot_id);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -112,6 +113,35 @@ TEST_F(InvokeRunner, PauseAndStateEndToEnd) {
     EXPECT_EQ(refused.out, "\"Invalid collector state: active\"\n");
     EXPECT_TRUE(refused.log.empty());
     EXPECT_EQ(policy::load_policy(env).collector_state, "shield");
+}
+
+TEST_F(InvokeRunner, ARestoreOpensEachLocationOnceAndAnswersAFailureWhenNoneOpened) {
+    {
+        store::Database database(env);
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        ASSERT_TRUE(connection->execute_batch(
+            "INSERT INTO work_threads (thread_id, title, location_uris, updated_at) VALUES "
+            "('t1', 'Plan', '[\"https://a.example/\", \"https://b.example/\", "
+            "\"https://a.example/\"]', 1700000000)"));
+    }
+    RunnerOutput restored = invoke({"restore_workspace", R"({"threadId":"t1"})"});
+    EXPECT_EQ(restored.exit_code, 0);
+    EXPECT_EQ(OrderedJson::parse(restored.out)["restoredCount"], 2);
+    Lines opened;
+    for (const std::string& line : restored.log) {
+        if (const OrderedJson entry = OrderedJson::parse(line); entry.contains("open")) {
+            opened.push_back(entry["open"]);
+        }
+    }
+    std::ranges::sort(opened);
+    EXPECT_EQ(opened, (Lines{"https://a.example/", "https://b.example/"}));
+
+    RunnerOutput failed = invoke({"resume_thread", R"({"threadId":"t1"})", "--open-fails"});
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_TRUE(failed.out.starts_with(
+        "\"Nothing could be reopened: none of the 2 saved locations opened."))
+        << failed.out;
 }
 
 TEST_F(InvokeRunner, ArgumentErrorsAndUnknownNamesAreRejections) {
