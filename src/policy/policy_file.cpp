@@ -107,13 +107,13 @@ PolicyFile load_policy(const platform::Environment& env) {
 
 std::expected<void, std::string> save_policy(const platform::Environment& env,
                                              const PolicyFile& policy) {
-    if (auto created = create_data_folder(env); !created) {
-        return created;
-    }
     const std::string text = policy_to_text(policy);
     if (text.size() > kMaxPolicyBytes) {
         return std::unexpected("the policy would be larger than " + max_size_text() +
                                ", more than it can be read back; nothing was changed");
+    }
+    if (auto created = create_data_folder(env); !created) {
+        return created;
     }
     const fs::path path = policy_path(env);
     if (auto writable = platform::check_writable_if_present(path); !writable) {
