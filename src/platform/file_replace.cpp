@@ -9,7 +9,8 @@ namespace {
 // Read in the system's own characters, so no name needs converting (which a Windows name that is
 // not valid Unicode would not survive).
 bool has_temporary_name(const std::filesystem::path& path) {
-    const auto& name = path.filename().native();
+    const std::filesystem::path file_name = path.filename();
+    const auto& name = file_name.native();
     constexpr std::string_view kPrefix = ".tmp";
     if (name.size() != kPrefix.size() + 6 ||
         !std::equal(kPrefix.begin(), kPrefix.end(), name.begin())) {

@@ -22,7 +22,7 @@ TEST(StaleTemporaries, OnlyOldFilesWithOurTemporaryNameAreRemoved) {
     } cases[] = {
         {".tmpAb12Z9", true, true},   {".tmp000000", true, true},   {".tmpYoung1", false, false},
         {".tmpAb12Z", true, false},   {".tmpAb12Z9x", true, false}, {".tmpAb-2Z9", true, false},
-        {"x.tmpAb12Z9", true, false}, {".TMPAb12Z9", true, false},  {"torlu.db", true, false},
+        {"x.tmpAb12Z9", true, false}, {".TMPzz9999", true, false},  {"torlu.db", true, false},
     };
     for (const auto& c : cases) {
         std::ofstream(dir / c.name) << "x";
@@ -31,7 +31,9 @@ TEST(StaleTemporaries, OnlyOldFilesWithOurTemporaryNameAreRemoved) {
         }
     }
     fs::create_directories(dir / ".tmpFolder" / "inside");
-    fs::last_write_time(dir / ".tmpFolder", long_ago);
+    // A folder's time cannot be set through std::filesystem on Windows; it need not be old there.
+    std::error_code not_everywhere;
+    fs::last_write_time(dir / ".tmpFolder", long_ago, not_everywhere);
 
     remove_stale_temporary_files(dir.path(), std::chrono::seconds(60));
 
