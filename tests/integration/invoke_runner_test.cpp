@@ -179,6 +179,28 @@ TEST_F(InvokeRunner, ArgumentErrorsAndUnknownNamesAreRejections) {
     }
 }
 
+// The pinned clock counts in the steady clock's units: a time it cannot hold is a usage error,
+// not an overflow.
+TEST_F(InvokeRunner, NowOutsideWhatTheClockHoldsIsAUsageError) {
+    const struct {
+        const char* now;
+        int exit_code;
+    } cases[] = {
+        {"9223372036", 0},  {"-9223372036", 0},         {"9223372037", 2},
+        {"-9223372037", 2}, {"9223372036854775807", 2}, {"99999999999999999999", 2},
+    };
+    for (const auto& c : cases) {
+        RunnerOutput run = invoke({"get_morning_report_pref", "{}", "--now", c.now});
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.now;
+        if (c.exit_code == 2) {
+            ASSERT_EQ(run.log.size(), 1u) << c.now;
+            EXPECT_EQ(run.log[0], std::string("--now takes whole Unix seconds from -9223372036 to "
+                                              "9223372036, not `") +
+                                      c.now + "`");
+        }
+    }
+}
+
 TEST_F(InvokeRunner, TrayClickTogglesThePopoverAndWindowsFollowTheCaller) {
     RunnerOutput click = invoke({"tray-click", R"({"x":1900,"y":1060})"});
     EXPECT_EQ(click.exit_code, 0);
