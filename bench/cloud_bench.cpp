@@ -42,7 +42,7 @@ BENCHMARK(BM_UnsealSession);
 void BM_UnsealSessionWithKeyFile(benchmark::State& state) {
     BenchTempDir dir;
     platform::MemoryKeyring keyring;
-    keyring.answering = false;
+    keyring.failure = platform::KeyringFailure::NoService;
     platform::GetrandomSource random;
     platform::KeyringSealer sealer(keyring, dir / "OrvaneTorluKey" / "sealing.key", random);
     testing::CloudTestContext t;

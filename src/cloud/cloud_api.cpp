@@ -53,7 +53,7 @@ std::expected<OrderedJson, std::string> cloud_api_request(const Context& context
             return std::unexpected(client.error());
         }
         auto response = (*client)->send(cloud_request(method, *endpoint, body, session->token));
-        if (!response) {
+        if (!response || response->body_cut) {
             return std::unexpected("Could not contact TORLU. Check your connection and try again.");
         }
         if (response->status == 401 && !refreshed) {

@@ -49,7 +49,10 @@ std::expected<std::string, std::string> dpapi_protect(const Context& context,
     }
     auto sealed = context.cloud->sealer.seal(plain);
     if (!sealed) {
-        return std::unexpected(seal_failure(sealed.error()));
+        if (sealed.error().key_out_of_reach) {
+            return std::unexpected(sealed.error().text);
+        }
+        return std::unexpected(seal_failure(sealed.error().text));
     }
     return std::move(*sealed);
 }
@@ -61,6 +64,9 @@ std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
     }
     auto plain = context.cloud->sealer.unseal(sealed);
     if (!plain) {
+        if (plain.error().key_out_of_reach) {
+            return std::unexpected(plain.error().text);
+        }
         return std::unexpected(std::string(kUnsealFailed));
     }
     return std::move(*plain);

@@ -29,17 +29,24 @@ inline constexpr std::string_view kCredentialsBusy =
     "TORLU cloud credentials are busy or inaccessible. Try again.";
 inline constexpr std::string_view kSessionUnreadable =
     "Could not read the saved TORLU cloud session";
-// Credential files are small; a larger one is refused as unreadable.
+// Credential files are small; a larger one is refused as unreadable, and none that large is ever
+// written (fits_credential_file), so that whatever is written can be read back.
 inline constexpr std::size_t kMaxCredentialFileBytes = std::size_t{1} << 20;
+inline bool fits_credential_file(std::string_view sealed) {
+    return sealed.size() <= kMaxCredentialFileBytes;
+}
 
 std::filesystem::path session_file_path(const Context& context);     // auth-session.dpapi
 std::filesystem::path pending_login_path(const Context& context);    // auth-pending.dpapi
 std::filesystem::path credential_lock_path(const Context& context);  // auth-session.lock
 
-// Seals for the current user. The error names what failed, with the system's own description.
+// Seals for the current user. The error names what failed, with the system's own description;
+// where the user's key cannot be reached just now (a locked or silent keyring), it is the
+// sealer's sentence that tells the user what to do.
 std::expected<std::string, std::string> dpapi_protect(const Context& context,
                                                       std::string_view plain);
-// Any failure (damaged, cut or foreign bytes, another user's or another key's) is kUnsealFailed.
+// Any failure (damaged, cut or foreign bytes, another user's or another key's) is kUnsealFailed,
+// except a key out of reach just now, which gives the sealer's sentence as dpapi_protect does.
 std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
                                                         std::string_view sealed);
 

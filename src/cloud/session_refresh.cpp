@@ -54,7 +54,7 @@ std::expected<void, std::string> refresh_session(const Context& context, bool fo
     OrderedJson body = OrderedJson::object();
     body["refresh_token"] = session->refresh_token;
     auto response = (*client)->send(cloud_request("POST", *endpoint, body));
-    if (!response) {
+    if (!response || response->body_cut) {
         return fail("Could not refresh the TORLU session");
     }
     if (response->status == 401) {
@@ -76,7 +76,15 @@ std::expected<void, std::string> refresh_session(const Context& context, bool fo
     session->refresh_token = refreshed->refresh_token;
     session->sealed_at = unix_now(context.clock);
     session->expires_at = expiry_after(session->sealed_at, refreshed->expires_in);
-    return write_sealed_file(context, session_file_path(context), serialize_session(*session));
+    auto sealed = dpapi_protect(context, serialize_session(*session));
+    if (!sealed) {
+        return std::unexpected(sealed.error());
+    }
+    // A session too large for the reader would be written once and never read back.
+    if (!fits_credential_file(*sealed)) {
+        return fail("TORLU returned an invalid refreshed session");
+    }
+    return write_protected_file(session_file_path(context), *sealed);
 }
 
 }  // namespace torlu::cloud

@@ -30,6 +30,9 @@ struct HttpResponse {
     std::string body;
     // The answer's body ran past the client's limit: `body` holds only its start.
     bool body_over_limit = false;
+    // The transport failed after the status line had come (a stalled or dropped body): `status`
+    // is what the peer said, `body` only what came before the failure.
+    bool body_cut = false;
 };
 
 struct HttpLimits {
@@ -41,7 +44,8 @@ struct HttpLimits {
 // One request attempt. It follows no redirect (a 3xx answer comes back as it is), verifies TLS
 // against the system's certificate store, sends `Accept: */*` and no user agent, keeps no cookies,
 // and never sends `Expect: 100-continue`. The error text is the transport's own description,
-// meant for logs, not for the user.
+// meant for logs, not for the user. A failure once the status has come is an answer with
+// `body_cut` set, so that callers can tell "never answered" from "answered, then broke off".
 class HttpClient {
   public:
     virtual ~HttpClient() = default;

@@ -81,6 +81,9 @@ TEST_F(RefreshTest, RefusedOrBrokenRefreshesLeaveTheFileByteForByte) {
         {200, R"({"token":"a","refresh_token":"b","expires_in":"600"})",
          "TORLU returned an invalid refreshed session"},
         {200, std::string(5u << 20, ' ') + "{}", "TORLU returned an invalid refreshed session"},
+        // Read whole, but too large a session to read back once written.
+        {200, refreshed_answer(std::string(1'100'000, 'a'), kNewRefreshToken, "600"),
+         "TORLU returned an invalid refreshed session"},
         {200, refreshed_answer("a", kNewRefreshToken, "0"),
          "TORLU returned incomplete refreshed credentials"},
         {200, refreshed_answer("a", kNewRefreshToken, "901"),

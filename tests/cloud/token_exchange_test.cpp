@@ -95,6 +95,8 @@ TEST_F(TokenExchangeTest, RefusedAndBrokenAnswersChangeNothing) {
         {200, token_answer({{"email", nullptr}}), invalid},
         {200, token_answer({{"expires_in", "900"}}), invalid},
         {200, token_answer({{"expires_in", 9.5}}), invalid},
+        // Within the client's limit, but a session that large could never be read back.
+        {200, token_answer({{"token", std::string(1'100'000, 't')}}), invalid},
         {200, token_answer({{"tenant_id", ""}}), incomplete},
         {200, token_answer({{"token", ""}}), incomplete},
         {200, token_answer({{"hkdf_salt", ""}}), incomplete},
@@ -143,12 +145,15 @@ TEST_F(TokenExchangeTest, AcceptedEdgesOfTheAnswer) {
         {{"tenant_sync_key", platform::base64_encode(std::vector<unsigned char>(32, 7))}},
         {{"tenant_sync_key", nullptr}},
         {{"email", ""}},
+        // The largest sessions that still read back.
+        {{"token", std::string(1'000'000, 't')}},
     };
     for (const auto& changes : accepted) {
         testing::FakeCloudService service;
         t.env.set("ORVANE_CLOUD_SYNC_URL", service.base_url());
         service.answer("/auth/token", 200, token_answer(changes));
-        EXPECT_TRUE(submit_pairing_code(context, "AB2CD3")) << changes.dump();
+        EXPECT_TRUE(submit_pairing_code(context, "AB2CD3")) << changes.dump().substr(0, 80);
+        EXPECT_EQ(t.saved_session().token, changes.value("token", "access-1"));
     }
     testing::FakeCloudService service;
     t.env.set("ORVANE_CLOUD_SYNC_URL", service.base_url());

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     if (mode == "seal") {
         auto sealed = cloud.get().sealer.seal(argv[3]);
         if (!sealed) {
-            std::cerr << "seal: " << sealed.error() << '\n';
+            std::cerr << "seal: " << sealed.error().text << '\n';
             return 1;
         }
         std::ofstream(argv[2], std::ios::binary) << *sealed;
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     sealed << in.rdbuf();
     auto plain = cloud.get().sealer.unseal(sealed.str());
     if (!plain) {
-        std::cerr << "unseal: " << plain.error() << '\n';
+        std::cerr << "unseal: " << plain.error().text << '\n';
         return 1;
     }
     std::cout << *plain;

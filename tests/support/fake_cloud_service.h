@@ -21,6 +21,9 @@ struct ScriptedAnswer {
     std::chrono::milliseconds delay{0};
     // Sent as the `Location` header (for 3xx answers).
     std::optional<std::string> location;
+    // Waited out after the status line, the headers and the first half of the body, before the
+    // rest: a body that stalls (the loopback server here only; ignored on Windows).
+    std::chrono::milliseconds body_stall{0};
 };
 
 // One request as the fake service received it.

@@ -17,6 +17,7 @@ namespace torlu::cloud {
 namespace {
 
 constexpr std::string_view kReplaced = "A newer TORLU sign-in replaced this request. Try again.";
+constexpr std::string_view kInvalidSession = "TORLU returned an invalid session";
 constexpr std::int64_t kLongestLifetime = 900;
 
 // Bound parameters only: the e-mail and the tenant come from the service.
@@ -88,12 +89,13 @@ std::expected<Session, std::string> request_session(const Context& context, cons
     if (response->status < 200 || response->status > 299) {
         return std::unexpected(refusal_text(response->status));
     }
-    if (response->body_over_limit) {
-        return fail("TORLU returned an invalid session");
+    // A body that broke off after the status is an answer that could not be read.
+    if (response->body_over_limit || response->body_cut) {
+        return fail(kInvalidSession);
     }
     auto session = deserialize_session(response->body);
     if (!session) {
-        return fail("TORLU returned an invalid session");
+        return fail(kInvalidSession);
     }
     if (!complete(*session)) {
         return fail("TORLU returned incomplete pairing credentials");
@@ -101,34 +103,47 @@ std::expected<Session, std::string> request_session(const Context& context, cons
     return std::move(*session);
 }
 
+struct BackupKey {
+    std::string key;
+    bool in_its_file = false;
+};
+
 // The tenant's local backup key: the one in its file, else the previous session's for the same
-// tenant, else a new one; a key not yet in its file is written there. The file is never deleted,
-// so every sign-in to the tenant on this account finds the same key.
-std::expected<std::string, std::string> backup_key_for(const Context& context,
-                                                       const std::string& tenant_id,
-                                                       const std::optional<Session>& previous) {
-    const auto path = backup_key_path(context, tenant_id);
-    auto stored = read_protected_file(path);
+// tenant, else a new one. A key not yet in its file is written there once the session it goes
+// with is known to fit (store_backup_key). The file is never deleted, so every sign-in to the
+// tenant on this account finds the same key.
+std::expected<BackupKey, std::string> find_backup_key(const Context& context,
+                                                      const std::string& tenant_id,
+                                                      const std::optional<Session>& previous) {
+    auto stored = read_protected_file(backup_key_path(context, tenant_id));
     if (!stored) {
         return std::unexpected(stored.error());
     }
     if (*stored) {
-        return load_backup_key(context, **stored);
-    }
-    std::string key;
-    if (auto reused = reuse_previous_session(previous, tenant_id)) {
-        key = reused->opaque_key;
-    } else {
-        auto bytes = random_secret(context);
-        if (!bytes) {
-            return std::unexpected(bytes.error());
+        auto key = load_backup_key(context, **stored);
+        if (!key) {
+            return std::unexpected(key.error());
         }
-        key = platform::base64_encode(*bytes);
+        return BackupKey{std::move(*key), true};
     }
-    if (auto written = write_sealed_file(context, path, to_compact_text(Json(key))); !written) {
-        return std::unexpected(written.error());
+    if (auto reused = reuse_previous_session(previous, tenant_id)) {
+        return BackupKey{reused->opaque_key, false};
     }
-    return key;
+    auto bytes = random_secret(context);
+    if (!bytes) {
+        return std::unexpected(bytes.error());
+    }
+    return BackupKey{platform::base64_encode(*bytes), false};
+}
+
+std::expected<void, std::string> store_backup_key(const Context& context,
+                                                  const std::string& tenant_id,
+                                                  const BackupKey& backup) {
+    if (backup.in_its_file) {
+        return {};
+    }
+    return write_sealed_file(context, backup_key_path(context, tenant_id),
+                             to_compact_text(Json(backup.key)));
 }
 
 store::DbResult<void> name_account(store::Connection& connection, const Session& session,
@@ -217,6 +232,11 @@ std::expected<UserSettings, std::string> exchange_session_token(
     if (!earlier_file) {
         return std::unexpected(earlier_file.error());
     }
+    // The service spends the proof on the request: a keyring that cannot be read now must stop
+    // the exchange before it, not after.
+    if (auto ready = dpapi_protect(context, ""); !ready) {
+        return std::unexpected(ready.error());
+    }
     std::optional<Session> previous;
     if (*earlier_file) {
         // A session that no longer opens is simply not carried over.
@@ -248,14 +268,21 @@ std::expected<UserSettings, std::string> exchange_session_token(
     session->cloud_url = base->href();
     session->sealed_at = unix_now(context.clock);
     session->expires_at = expiry_after(session->sealed_at, session->expires_in);
-    auto backup_key = backup_key_for(context, session->tenant_id, previous);
-    if (!backup_key) {
-        return std::unexpected(backup_key.error());
+    auto backup = find_backup_key(context, session->tenant_id, previous);
+    if (!backup) {
+        return std::unexpected(backup.error());
     }
-    session->opaque_key = *backup_key;
+    session->opaque_key = backup->key;
     auto sealed = dpapi_protect(context, serialize_session(*session));
     if (!sealed) {
         return std::unexpected(sealed.error());
+    }
+    // A session too large for the reader would sign in once and never read back.
+    if (!fits_credential_file(*sealed)) {
+        return fail(kInvalidSession);
+    }
+    if (auto stored = store_backup_key(context, session->tenant_id, *backup); !stored) {
+        return std::unexpected(stored.error());
     }
     if (auto stored = store_signed_in(context, *session, *sealed, *earlier_file); !stored) {
         return std::unexpected(stored.error());

@@ -93,12 +93,16 @@ std::expected<HttpResponse, std::string> CurlHttpClient::send(const HttpRequest&
     }
 
     const CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    response.body_over_limit = sink.over_limit;
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && sink.over_limit)) {
+        if (response.status != 0) {
+            response.body_cut = true;
+            return response;
+        }
         return std::unexpected(error_text[0] != '\0' ? std::string(error_text)
                                                      : std::string(curl_easy_strerror(result)));
     }
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    response.body_over_limit = sink.over_limit;
     return response;
 }
 

@@ -1,103 +1,29 @@
 #include "platform/posix/keyring_sealer.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <algorithm>
 
-#include <cerrno>
-#include <cstring>
-
-#include "platform/base64.h"
 #include "platform/data_dir.h"
-#include "platform/os_error.h"
-#include "platform/posix/unique_fd.h"
 
 namespace torlu::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kKeyTextLength = 44;
-
-std::expected<SealingKey, std::string> key_from_text(std::string_view text) {
-    auto bytes = text.size() == kKeyTextLength ? base64_decode(text) : std::nullopt;
-    if (!bytes || bytes->size() != SealingKey{}.size()) {
-        return std::unexpected("the stored sealing key is damaged");
+std::unexpected<SealError> out_of_reach(const KeyringError& error) {
+    switch (error.failure) {
+        case KeyringFailure::Locked:
+            return std::unexpected(SealError(std::string(kKeyringLocked), true));
+        case KeyringFailure::NotAnswering:
+            return std::unexpected(SealError(std::string(kKeyringSilent), true));
+        case KeyringFailure::NoService:
+            break;
     }
-    SealingKey key;
-    std::memcpy(key.data(), bytes->data(), key.size());
-    return key;
+    return std::unexpected(SealError(std::string(kKeyringGone), true));
 }
 
-std::string key_to_text(const SealingKey& key) {
-    return base64_encode(key);
-}
-
-// The key's folder, created owner-only; a link in its place is refused.
-std::expected<UniqueFd, std::string> open_key_folder(const fs::path& folder) {
-    std::error_code ignored;
-    fs::create_directories(folder.parent_path(), ignored);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return std::unexpected(last_os_error_text());
-    }
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd) {
-        return std::unexpected(last_os_error_text());
-    }
-    return fd;
-}
-
-// Makes creating the key one step across processes: the folder itself is the lock.
-class FolderLock {
-  public:
-    explicit FolderLock(int folder_fd) : fd_(folder_fd) {
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock() { ::flock(fd_, LOCK_UN); }
-
-  private:
-    int fd_;
-};
-
-std::expected<std::optional<SealingKey>, std::string> read_key_file(const fs::path& file) {
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!fd) {
-        if (errno == ENOENT) {
-            return std::optional<SealingKey>();
-        }
-        return std::unexpected(last_os_error_text());
-    }
-    auto read = read_up_to(fd.get(), kKeyTextLength);
-    if (!read) {
-        return std::unexpected(read.error());
-    }
-    auto key = key_from_text(read->over_limit ? std::string_view() : read->bytes);
-    if (!key) {
-        return std::unexpected(key.error());
-    }
-    return std::optional<SealingKey>(*key);
-}
-
-// O_EXCL: a key file that exists is never replaced, whatever it holds.
-std::expected<void, std::string> write_new_key_file(const fs::path& file, const SealingKey& key) {
-    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd) {
-        return std::unexpected(last_os_error_text());
-    }
-    if (auto written = write_all(fd.get(), key_to_text(key)); !written) {
-        ::unlink(file.c_str());
-        return written;
-    }
-    if (::fsync(fd.get()) != 0) {
-        const std::string error = last_os_error_text();
-        ::unlink(file.c_str());
-        return std::unexpected(error);
-    }
-    return {};
-}
+// libsecret answers "none" for an item it could not unlock, so a keyring known to hold the key
+// that shows none is a locked one.
+const KeyringError kHidesItsKey{KeyringFailure::Locked, "the keyring shows no sealing key"};
 
 }  // namespace
 
@@ -109,7 +35,15 @@ std::optional<fs::path> fallback_key_file(const Environment& env) {
     return *data_home / "OrvaneTorluKey" / "sealing.key";
 }
 
-std::expected<std::string, std::string> KeyringSealer::seal(std::string_view plain) {
+KeyringSealer::KeyringSealer(Keyring& keyring, std::optional<fs::path> key_file,
+                             RandomSource& random)
+    : keyring_(keyring), random_(random) {
+    if (key_file) {
+        folder_.emplace(std::move(*key_file));
+    }
+}
+
+std::expected<std::string, SealError> KeyringSealer::seal(std::string_view plain) {
     auto key = sealing_key();
     if (!key) {
         return std::unexpected(key.error());
@@ -117,89 +51,205 @@ std::expected<std::string, std::string> KeyringSealer::seal(std::string_view pla
     return aes_gcm_seal(*key, plain, random_);
 }
 
-std::expected<std::string, std::string> KeyringSealer::unseal(std::string_view sealed) {
-    auto key = sealing_key();
-    if (!key) {
-        return std::unexpected(key.error());
-    }
-    return aes_gcm_unseal(*key, sealed);
-}
-
-std::expected<SealingKey, std::string> KeyringSealer::sealing_key() {
+// Every key this user has is tried: the keyring's and the key file's, which differ only where an
+// earlier version drew a second key while the keyring was locked.
+std::expected<std::string, SealError> KeyringSealer::unseal(std::string_view sealed) {
+    std::vector<SealingKey> keys;
+    std::optional<KeyringError> unread;
     auto stored = keyring_.lookup();
     if (!stored) {
-        return key_from_file();
+        unread = stored.error();
+    } else if (*stored) {
+        if (auto key = keyring_key(**stored)) {
+            keys.push_back(*key);
+        }
+    } else if (keyring_took_a_key()) {
+        unread = kHidesItsKey;
+    } else if (folder_) {
+        // A key file left from a session without a keyring moves in now that one answers.
+        auto lock = folder_->lock();
+        if (auto file = folder_->file_key(); lock && file && *file) {
+            keys.push_back(**file);
+            move_into_keyring(**file);
+        }
+    }
+    if (folder_) {
+        if (auto file = folder_->file_key(); file && *file) {
+            if (std::find(keys.begin(), keys.end(), **file) == keys.end()) {
+                keys.push_back(**file);
+            }
+        }
+    }
+    for (const SealingKey& key : keys) {
+        if (auto plain = aes_gcm_unseal(key, sealed)) {
+            return std::move(*plain);
+        }
+    }
+    if (unread && (unread->failure != KeyringFailure::NoService || keyring_took_a_key())) {
+        return out_of_reach(*unread);
+    }
+    return std::unexpected(SealError("the bytes open with no key of this user"));
+}
+
+std::expected<SealingKey, SealError> KeyringSealer::sealing_key() {
+    auto stored = keyring_.lookup();
+    if (!stored) {
+        return key_without_keyring(stored.error());
     }
     if (*stored) {
-        return key_from_text(**stored);
+        return keyring_key(**stored);
     }
     return create_key();
 }
 
-std::expected<SealingKey, std::string> KeyringSealer::key_from_file() {
-    if (!key_file_) {
-        return std::unexpected("no keyring answers and there is no home folder for a key file");
+// The keyring answered with the key: the folder records it, and a key file that holds the same
+// key (left by a move into the keyring) is no longer needed.
+std::expected<SealingKey, SealError> KeyringSealer::keyring_key(std::string_view text) {
+    auto key = key_from_text(text);
+    if (!key) {
+        return std::unexpected(SealError(key.error()));
     }
-    auto folder = open_key_folder(key_file_->parent_path());
-    if (!folder) {
-        return std::unexpected(folder.error());
+    if (folder_) {
+        if (auto lock = folder_->lock()) {
+            settle_locked(*key);
+        }
     }
-    FolderLock lock(folder->get());
-    auto existing = read_key_file(*key_file_);
-    if (!existing) {
-        return std::unexpected(existing.error());
+    return *key;
+}
+
+void KeyringSealer::settle_locked(const SealingKey& key) {
+    const std::string fingerprint = key_fingerprint(key);
+    if (auto recorded = folder_->keyring_fingerprint(); !recorded || *recorded != fingerprint) {
+        if (!folder_->remember_keyring_key(key)) {
+            return;
+        }
     }
-    if (*existing) {
-        return **existing;
+    if (auto file = folder_->file_key(); file && *file && **file == key) {
+        folder_->remove_file_key();
+    }
+}
+
+// The file stays until the keyring has answered a lookup with the very key it was given.
+void KeyringSealer::move_into_keyring(const SealingKey& key) {
+    const std::string text = key_to_text(key);
+    if (!keyring_.store(text)) {
+        return;
+    }
+    if (auto answered = keyring_.lookup(); answered && *answered == text) {
+        settle_locked(key);
+    }
+}
+
+bool KeyringSealer::keyring_took_a_key() const {
+    if (!folder_) {
+        return false;
+    }
+    auto recorded = folder_->keyring_fingerprint();
+    return !recorded || recorded->has_value();
+}
+
+std::expected<SealingKey, SealError> KeyringSealer::key_without_keyring(const KeyringError& error) {
+    if (!folder_) {
+        if (error.failure == KeyringFailure::NoService) {
+            return std::unexpected(
+                SealError("no keyring answers and there is no home folder for a key file"));
+        }
+        return out_of_reach(error);
+    }
+    auto lock = folder_->lock();
+    if (!lock) {
+        return std::unexpected(SealError(lock.error()));
+    }
+    return key_without_keyring_locked(error);
+}
+
+// The key file serves where no keyring took the key. Where one did, the file serves only while it
+// still holds that same key; otherwise the caller waits for the keyring.
+std::expected<SealingKey, SealError> KeyringSealer::key_without_keyring_locked(
+    const KeyringError& error) {
+    auto file = folder_->file_key();
+    if (!file) {
+        return std::unexpected(SealError(file.error()));
+    }
+    auto recorded = folder_->keyring_fingerprint();
+    if (!recorded || *recorded) {
+        if (recorded && *file && **recorded == key_fingerprint(**file)) {
+            return **file;
+        }
+        return out_of_reach(error);
+    }
+    if (*file) {
+        return **file;
+    }
+    if (error.failure != KeyringFailure::NoService) {
+        // A keyring is there: it may hold a key it cannot show now.
+        return out_of_reach(error);
     }
     SealingKey key;
     if (auto drawn = random_.fill(key); !drawn) {
-        return std::unexpected(drawn.error());
+        return std::unexpected(SealError(drawn.error()));
     }
-    if (auto written = write_new_key_file(*key_file_, key); !written) {
-        return std::unexpected(written.error());
+    if (auto written = folder_->create_file_key(key); !written) {
+        return std::unexpected(SealError(written.error()));
     }
     return key;
 }
 
-// The keyring answers but holds no key yet. A key file left from a session without a keyring
-// moves into the keyring, so that what it sealed stays readable; otherwise a new key is drawn.
-// A keyring that refuses to store (a locked collection with no one to unlock it) leaves the
-// key file as the home of the key.
-std::expected<SealingKey, std::string> KeyringSealer::create_key() {
-    std::optional<UniqueFd> folder;
-    std::optional<FolderLock> lock;
-    if (key_file_) {
-        if (auto opened = open_key_folder(key_file_->parent_path())) {
-            folder.emplace(std::move(*opened));
-            lock.emplace(folder->get());
+// The keyring answers but shows no key. A key file left from a session without a keyring moves
+// into the keyring; otherwise, and only where no keyring ever took a key, a key is drawn. A
+// keyring that refuses to store leaves the key file as the home of the key.
+std::expected<SealingKey, SealError> KeyringSealer::create_key() {
+    std::optional<KeyFolder::Lock> lock;
+    if (folder_) {
+        if (auto taken = folder_->lock()) {
+            lock.emplace(std::move(*taken));
         }
     }
-    if (auto again = keyring_.lookup(); again && *again) {
-        return key_from_text(**again);
-    }
-    if (key_file_) {
-        auto existing = read_key_file(*key_file_);
-        if (!existing) {
-            return std::unexpected(existing.error());
+    auto again = keyring_.lookup();
+    if (!again) {
+        if (!folder_) {
+            return key_without_keyring(again.error());
         }
-        if (*existing) {
-            (void)keyring_.store(key_to_text(**existing));
-            return **existing;
+        return key_without_keyring_locked(again.error());
+    }
+    if (*again) {
+        auto key = key_from_text(**again);
+        if (!key) {
+            return std::unexpected(SealError(key.error()));
+        }
+        if (folder_) {
+            settle_locked(*key);
+        }
+        return *key;
+    }
+    if (keyring_took_a_key()) {
+        return out_of_reach(kHidesItsKey);
+    }
+    if (folder_) {
+        auto file = folder_->file_key();
+        if (!file) {
+            return std::unexpected(SealError(file.error()));
+        }
+        if (*file) {
+            move_into_keyring(**file);
+            return **file;
         }
     }
     SealingKey key;
     if (auto drawn = random_.fill(key); !drawn) {
-        return std::unexpected(drawn.error());
+        return std::unexpected(SealError(drawn.error()));
     }
     if (keyring_.store(key_to_text(key))) {
+        if (folder_) {
+            (void)folder_->remember_keyring_key(key);
+        }
         return key;
     }
-    if (!key_file_) {
-        return std::unexpected("the keyring refused the sealing key");
+    if (!folder_) {
+        return std::unexpected(SealError("the keyring refused the sealing key"));
     }
-    if (auto written = write_new_key_file(*key_file_, key); !written) {
-        return std::unexpected(written.error());
+    if (auto written = folder_->create_file_key(key); !written) {
+        return std::unexpected(SealError(written.error()));
     }
     return key;
 }

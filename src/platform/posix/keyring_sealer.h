@@ -2,35 +2,52 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/keyring.h"
 #include "platform/posix/aes_gcm.h"
+#include "platform/posix/key_folder.h"
 #include "platform/random_source.h"
 #include "platform/sealer.h"
 
 namespace torlu::platform {
 
-// Seals with AES-256-GCM under one random 32-byte key per user. The key lives in the login
-// keyring; where no keyring answers (no desktop session), it lives in `key_file`, in a folder of
-// its own that only the user can enter. The key is made once: under a lock, so that two
-// processes never make two.
+// Texts for the user when the key lies in a keyring that cannot be read just now.
+inline constexpr std::string_view kKeyringLocked =
+    "The system keyring is locked; unlock it and try again";
+inline constexpr std::string_view kKeyringSilent =
+    "The system keyring is not answering; try again in a moment";
+inline constexpr std::string_view kKeyringGone =
+    "The system keyring that holds the TORLU key is not running; start it and try again";
+
+// Seals with AES-256-GCM under one random 32-byte key per user, drawn once and kept for ever.
+// The key lives in the login keyring; where no keyring is there at all (no desktop session), it
+// lives in `key_file`, in a folder of its own that only the user can enter, which also records
+// that a keyring holds the key. While the keyring that holds the key cannot be read (locked,
+// stuck, restarting), sealing fails with a sentence that says so, and no other key is drawn.
+// Unsealing tries every key the user has, so bytes sealed under a key file that an earlier
+// version left beside the keyring's key stay readable.
 class KeyringSealer final : public Sealer {
   public:
     KeyringSealer(Keyring& keyring, std::optional<std::filesystem::path> key_file,
-                  RandomSource& random)
-        : keyring_(keyring), key_file_(std::move(key_file)), random_(random) {}
+                  RandomSource& random);
 
-    std::expected<std::string, std::string> seal(std::string_view plain) override;
-    std::expected<std::string, std::string> unseal(std::string_view sealed) override;
+    std::expected<std::string, SealError> seal(std::string_view plain) override;
+    std::expected<std::string, SealError> unseal(std::string_view sealed) override;
 
   private:
-    std::expected<SealingKey, std::string> sealing_key();
-    std::expected<SealingKey, std::string> key_from_file();
-    std::expected<SealingKey, std::string> create_key();
+    std::expected<SealingKey, SealError> sealing_key();
+    std::expected<SealingKey, SealError> create_key();
+    std::expected<SealingKey, SealError> key_without_keyring(const KeyringError& error);
+    std::expected<SealingKey, SealError> key_without_keyring_locked(const KeyringError& error);
+    std::expected<SealingKey, SealError> keyring_key(std::string_view text);
+    void settle_locked(const SealingKey& key);
+    void move_into_keyring(const SealingKey& key);
+    bool keyring_took_a_key() const;
 
     Keyring& keyring_;
-    std::optional<std::filesystem::path> key_file_;
+    std::optional<KeyFolder> folder_;
     RandomSource& random_;
 };
 

@@ -2,7 +2,11 @@
 
 #include <libsecret/secret.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 namespace torlu::platform {
 namespace {
@@ -34,44 +38,217 @@ const SecretSchema* sealing_key_schema() {
 struct ErrorDeleter {
     void operator()(GError* error) const { g_error_free(error); }
 };
-struct SecretDeleter {
-    void operator()(gchar* secret) const { secret_password_free(secret); }
+struct ObjectDeleter {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct TableDeleter {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct ItemListDeleter {
+    void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+struct ValueDeleter {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using Error = std::unique_ptr<GError, ErrorDeleter>;
+using Cancellable = std::unique_ptr<GCancellable, ObjectDeleter>;
+using Service = std::unique_ptr<SecretService, ObjectDeleter>;
+using Attributes = std::unique_ptr<GHashTable, TableDeleter>;
+using ItemList = std::unique_ptr<GList, ItemListDeleter>;
+using Value = std::unique_ptr<SecretValue, ValueDeleter>;
+
+// Cancels every call made with `cancellable` once `limit` has passed, unless it ends first.
+class CancelAfter {
+  public:
+    CancelAfter(GCancellable* cancellable, std::chrono::milliseconds limit)
+        : timer_([this, cancellable, limit](std::stop_token stop) {
+              std::mutex mutex;
+              std::unique_lock lock(mutex);
+              wake_.wait_for(lock, stop, limit, [] { return false; });
+              if (!stop.stop_requested()) {
+                  expired_ = true;
+                  g_cancellable_cancel(cancellable);
+              }
+          }) {}
+    CancelAfter(const CancelAfter&) = delete;
+    CancelAfter& operator=(const CancelAfter&) = delete;
+
+    bool expired() const { return expired_; }
+
+  private:
+    std::condition_variable_any wake_;
+    std::atomic<bool> expired_{false};
+    std::jthread timer_;  // last: stopped and joined before the rest goes
 };
 
-std::string describe(const GError* error) {
-    return error != nullptr && error->message != nullptr ? std::string(error->message)
-                                                         : std::string("Secret Service failed");
+// One call's worth of keyring access: a fresh connection to the service (none is kept, so a
+// keyring that restarted is met as it is now) under one deadline.
+class KeyringCall {
+  public:
+    explicit KeyringCall(std::chrono::milliseconds limit)
+        : cancellable_(g_cancellable_new()), deadline_(cancellable_.get(), limit), limit_(limit) {}
+
+    GCancellable* cancellable() const { return cancellable_.get(); }
+
+    std::expected<Service, KeyringError> open() {
+        GError* raw = nullptr;
+        Service service(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr,
+                                                 SECRET_SERVICE_OPEN_SESSION, cancellable(), &raw));
+        Error error(raw);
+        if (!service) {
+            return std::unexpected(failure(error.get()));
+        }
+        return service;
+    }
+
+    KeyringError failure(const GError* error) const {
+        const std::string text = error != nullptr && error->message != nullptr
+                                     ? std::string(error->message)
+                                     : std::string("Secret Service failed");
+        if (deadline_.expired()) {
+            return {KeyringFailure::NotAnswering,
+                    "no answer within " + std::to_string(limit_.count()) + " ms"};
+        }
+        if (error == nullptr) {
+            // Refused without a reason: an unlock prompt that was dismissed.
+            return {KeyringFailure::Locked, "the keyring refused"};
+        }
+        if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED) ||
+            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            // Cancelled without our deadline: an unlock prompt was dismissed.
+            return {KeyringFailure::Locked, text};
+        }
+        if (error->domain == G_DBUS_ERROR) {
+            switch (error->code) {
+                case G_DBUS_ERROR_SERVICE_UNKNOWN:
+                case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+                case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+                case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+                case G_DBUS_ERROR_SPAWN_FAILED:
+                case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+                case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+                case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+                    return {KeyringFailure::NoService, text};
+                default:
+                    // The bus answered for a keyring that broke off or failed mid-way.
+                    return {KeyringFailure::NotAnswering, text};
+            }
+        }
+        if (error->domain == SECRET_ERROR ||
+            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+            return {KeyringFailure::NotAnswering, text};
+        }
+        // No session bus to reach at all (none named, none to launch).
+        return {KeyringFailure::NoService, text};
+    }
+
+  private:
+    Cancellable cancellable_;
+    CancelAfter deadline_;
+    std::chrono::milliseconds limit_;
+};
+
+Attributes sealing_key_attributes() {
+    Attributes attributes(g_hash_table_new(g_str_hash, g_str_equal));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("application"),
+                        const_cast<char*>(kApplication));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("purpose"),
+                        const_cast<char*>(kPurpose));
+    return attributes;
+}
+
+std::optional<std::string> secret_of(SecretItem* item) {
+    if (secret_item_get_locked(item)) {
+        return std::nullopt;
+    }
+    Value value(secret_item_get_secret(item));
+    if (!value) {
+        return std::nullopt;
+    }
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    return std::string(bytes, length);
 }
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> SecretServiceKeyring::lookup() {
-    GError* raw_error = nullptr;
-    std::unique_ptr<gchar, SecretDeleter> secret(
-        secret_password_lookup_sync(sealing_key_schema(), nullptr, &raw_error, "application",
-                                    kApplication, "purpose", kPurpose, nullptr));
-    std::unique_ptr<GError, ErrorDeleter> error(raw_error);
-    if (error) {
-        return std::unexpected(describe(error.get()));
+std::optional<KeyringError> SecretServiceKeyring::recently_silent() const {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (now < silent_until_.load()) {
+        return KeyringError{KeyringFailure::NotAnswering, "the keyring did not answer just now"};
     }
-    if (!secret) {
-        return std::optional<std::string>();
-    }
-    return std::optional<std::string>(secret.get());
+    return std::nullopt;
 }
 
-std::expected<void, std::string> SecretServiceKeyring::store(std::string_view secret) {
-    const std::string text(secret);
-    GError* raw_error = nullptr;
-    const gboolean stored = secret_password_store_sync(
-        sealing_key_schema(), SECRET_COLLECTION_DEFAULT, "TORLU credential sealing key",
-        text.c_str(), nullptr, &raw_error, "application", kApplication, "purpose", kPurpose,
-        nullptr);
-    std::unique_ptr<GError, ErrorDeleter> error(raw_error);
-    if (!stored || error) {
-        return std::unexpected(describe(error.get()));
+void SecretServiceKeyring::note_silence() {
+    const auto until = std::chrono::steady_clock::now() + quiet_period_;
+    silent_until_.store(until.time_since_epoch().count());
+}
+
+std::expected<std::optional<std::string>, KeyringError> SecretServiceKeyring::lookup() {
+    if (auto silent = recently_silent()) {
+        return std::unexpected(*silent);
     }
-    return {};
+    KeyringCall call(call_limit_);
+    auto outcome = [&]() -> std::expected<std::optional<std::string>, KeyringError> {
+        auto service = call.open();
+        if (!service) {
+            return std::unexpected(service.error());
+        }
+        // Locked items are listed too (by their attributes): "locked" is not "none".
+        GError* raw = nullptr;
+        ItemList items(secret_service_search_sync(
+            service->get(), sealing_key_schema(), sealing_key_attributes().get(),
+            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
+            call.cancellable(), &raw));
+        Error error(raw);
+        if (error) {
+            return std::unexpected(call.failure(error.get()));
+        }
+        for (GList* item = items.get(); item != nullptr; item = item->next) {
+            if (auto secret = secret_of(SECRET_ITEM(item->data))) {
+                return secret;
+            }
+        }
+        if (items) {
+            return std::unexpected(
+                KeyringError{KeyringFailure::Locked, "the sealing key is in a locked collection"});
+        }
+        return std::optional<std::string>();
+    }();
+    if (!outcome && outcome.error().failure == KeyringFailure::NotAnswering) {
+        note_silence();
+    }
+    return outcome;
+}
+
+std::expected<void, KeyringError> SecretServiceKeyring::store(std::string_view secret) {
+    if (auto silent = recently_silent()) {
+        return std::unexpected(*silent);
+    }
+    KeyringCall call(call_limit_);
+    auto outcome = [&]() -> std::expected<void, KeyringError> {
+        auto service = call.open();
+        if (!service) {
+            return std::unexpected(service.error());
+        }
+        Value value(
+            secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+        GError* raw = nullptr;
+        const gboolean stored = secret_service_store_sync(
+            service->get(), sealing_key_schema(), sealing_key_attributes().get(),
+            SECRET_COLLECTION_DEFAULT, "TORLU credential sealing key", value.get(),
+            call.cancellable(), &raw);
+        Error error(raw);
+        if (!stored || error) {
+            return std::unexpected(call.failure(error.get()));
+        }
+        return {};
+    }();
+    if (!outcome && outcome.error().failure == KeyringFailure::NotAnswering) {
+        note_silence();
+    }
+    return outcome;
 }
 
 }  // namespace torlu::platform

@@ -1,16 +1,36 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+
 #include "platform/keyring.h"
 
 namespace torlu::platform {
 
 // The Secret Service of the desktop session (GNOME Keyring, KWallet...) through libsecret. The
-// secret is found by fixed attributes, never by label. Without a session bus or a service on it,
-// every call answers an error, which tells the caller to fall back.
+// secret is found by fixed attributes, never by label, in every collection, locked ones too, so
+// that a locked keyring is told apart from one that holds no secret.
+//
+// No call waits longer than `call_limit`: a keyring that is stopped or stuck would otherwise hold
+// a caller (and the credential lock it holds) for the bus's own timeout, 25 s per call. After a
+// call ran out of time, calls within `quiet_period` fail at once, so that one command that asks
+// several times still waits for the keyring only once.
 class SecretServiceKeyring final : public Keyring {
   public:
-    std::expected<std::optional<std::string>, std::string> lookup() override;
-    std::expected<void, std::string> store(std::string_view secret) override;
+    explicit SecretServiceKeyring(std::chrono::milliseconds call_limit = std::chrono::seconds(5),
+                                  std::chrono::milliseconds quiet_period = std::chrono::seconds(10))
+        : call_limit_(call_limit), quiet_period_(quiet_period) {}
+
+    std::expected<std::optional<std::string>, KeyringError> lookup() override;
+    std::expected<void, KeyringError> store(std::string_view secret) override;
+
+  private:
+    std::optional<KeyringError> recently_silent() const;
+    void note_silence();
+
+    std::chrono::milliseconds call_limit_;
+    std::chrono::milliseconds quiet_period_;
+    std::atomic<std::chrono::steady_clock::rep> silent_until_{0};
 };
 
 }  // namespace torlu::platform

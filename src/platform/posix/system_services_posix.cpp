@@ -15,10 +15,10 @@ class UserKeyringSealer final : public Sealer {
     UserKeyringSealer(const Environment& env, RandomSource& random)
         : sealer_(keyring_, fallback_key_file(env), random) {}
 
-    std::expected<std::string, std::string> seal(std::string_view plain) override {
+    std::expected<std::string, SealError> seal(std::string_view plain) override {
         return sealer_.seal(plain);
     }
-    std::expected<std::string, std::string> unseal(std::string_view sealed) override {
+    std::expected<std::string, SealError> unseal(std::string_view sealed) override {
         return sealer_.unseal(sealed);
     }
 

@@ -28,11 +28,11 @@ std::expected<std::string, std::string> run(std::string_view input, bool protect
 
 }  // namespace
 
-std::expected<std::string, std::string> DpapiSealer::seal(std::string_view plain) {
+std::expected<std::string, SealError> DpapiSealer::seal(std::string_view plain) {
     return run(plain, true);
 }
 
-std::expected<std::string, std::string> DpapiSealer::unseal(std::string_view sealed) {
+std::expected<std::string, SealError> DpapiSealer::unseal(std::string_view sealed) {
     return run(sealed, false);
 }
 

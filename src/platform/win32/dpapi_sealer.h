@@ -8,8 +8,8 @@ namespace torlu::platform {
 // The seal error is the system's description of the failure ("message (os error N)").
 class DpapiSealer final : public Sealer {
   public:
-    std::expected<std::string, std::string> seal(std::string_view plain) override;
-    std::expected<std::string, std::string> unseal(std::string_view sealed) override;
+    std::expected<std::string, SealError> seal(std::string_view plain) override;
+    std::expected<std::string, SealError> unseal(std::string_view sealed) override;
 };
 
 }  // namespace torlu::platform

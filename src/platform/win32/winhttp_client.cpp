@@ -152,13 +152,11 @@ std::expected<HttpResponse, std::string> WinHttpClient::send(const HttpRequest& 
     response.status = static_cast<long>(status);
     char buffer[16384];
     for (;;) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return std::unexpected("the request took longer than " +
-                                   std::to_string(limits_.total_time.count()) + " ms");
-        }
         DWORD got = 0;
-        if (!WinHttpReadData(handle.get(), buffer, sizeof(buffer), &got)) {
-            return failure("WinHttpReadData");
+        if (std::chrono::steady_clock::now() >= deadline ||
+            !WinHttpReadData(handle.get(), buffer, sizeof(buffer), &got)) {
+            response.body_cut = true;
+            return response;
         }
         if (got == 0) {
             break;

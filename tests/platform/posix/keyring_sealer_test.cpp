@@ -22,17 +22,43 @@ mode_t mode_of(const fs::path& path) {
     return info.st_mode & 0777;
 }
 
+std::string text_of(const fs::path& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+std::string new_key_text(RandomSource& random) {
+    SealingKey key;
+    EXPECT_TRUE(random.fill(key));
+    return key_to_text(key);
+}
+
 struct SealerTest : ::testing::Test {
     testing::TempDir dir;
     GetrandomSource random;
     MemoryKeyring keyring;
     fs::path key_file = dir / "data" / "OrvaneTorluKey" / "sealing.key";
+    fs::path marker = key_file.parent_path() / "keyring.fingerprint";
     KeyringSealer sealer{keyring, key_file, random};
+
+    // Bytes sealed under exactly this key, as another sealer with only a key file would.
+    std::string sealed_under(const std::string& key_text, std::string_view plain) {
+        MemoryKeyring none;
+        none.failure = KeyringFailure::NoService;
+        testing::TempDir other;
+        const fs::path file = other / "sealing.key";
+        fs::create_directories(other.path());
+        std::ofstream(file) << key_text;
+        ::chmod(file.c_str(), 0600);
+        return KeyringSealer(none, file, random).seal(plain).value();
+    }
 };
 
-TEST_F(SealerTest, KeepsOneKeyInTheKeyringAndNoKeyFile) {
+TEST_F(SealerTest, KeepsOneKeyInTheKeyringAndRemembersItWithoutTheKey) {
     auto sealed = sealer.seal("session");
-    ASSERT_TRUE(sealed) << sealed.error();
+    ASSERT_TRUE(sealed) << sealed.error().text;
     ASSERT_TRUE(keyring.secret);
     EXPECT_EQ(base64_decode(*keyring.secret).value_or("").size(), 32u);
     const std::string key = *keyring.secret;
@@ -43,38 +69,123 @@ TEST_F(SealerTest, KeepsOneKeyInTheKeyringAndNoKeyFile) {
     EXPECT_TRUE(other.seal("more").has_value());
     EXPECT_EQ(keyring.secret, key);
     EXPECT_FALSE(fs::exists(key_file));
+    // The record names the key by its fingerprint and never holds it.
+    EXPECT_EQ(text_of(marker), key_fingerprint(key_from_text(key).value()));
+    EXPECT_EQ(text_of(marker).find(key), std::string::npos);
+    EXPECT_EQ(mode_of(marker), 0600u);
 }
 
-TEST_F(SealerTest, WithoutAKeyringTheKeyLivesInAnOwnerOnlyFile) {
-    keyring.answering = false;
+TEST_F(SealerTest, WithoutAKeyringTheKeyLivesInAnOwnerOnlyFileAndMovesInLater) {
+    keyring.failure = KeyringFailure::NoService;
     auto sealed = sealer.seal("session");
-    ASSERT_TRUE(sealed) << sealed.error();
+    ASSERT_TRUE(sealed) << sealed.error().text;
     EXPECT_EQ(mode_of(key_file.parent_path()), 0700u);
     EXPECT_EQ(mode_of(key_file), 0600u);
-    std::ifstream in(key_file);
-    std::string text;
-    in >> text;
+    const std::string text = text_of(key_file);
     EXPECT_EQ(text.size(), 44u);
+    EXPECT_FALSE(fs::exists(marker));
 
     KeyringSealer other(keyring, key_file, random);
     EXPECT_EQ(other.unseal(*sealed), "session");
 
-    // When a keyring appears later, the key moves in, so what was sealed stays readable.
-    keyring.answering = true;
+    // A keyring that refuses to store leaves the file as the key's home.
+    keyring.failure.reset();
+    keyring.refusing_store = true;
+    EXPECT_EQ(sealer.unseal(*sealed), "session");
+    EXPECT_TRUE(sealer.seal("x"));
+    EXPECT_EQ(text_of(key_file), text);
+    EXPECT_FALSE(keyring.secret);
+
+    // Once the keyring takes the key and answers with it, the file goes: one key, one home.
+    keyring.refusing_store = false;
     EXPECT_EQ(sealer.unseal(*sealed), "session");
     EXPECT_EQ(keyring.secret, text);
+    EXPECT_FALSE(fs::exists(key_file));
+    EXPECT_EQ(sealer.unseal(*sealed), "session");
 }
 
-TEST_F(SealerTest, AKeyringThatRefusesToStoreLeavesTheKeyInTheFile) {
-    keyring.refusing_store = true;
+// The key lives in the keyring; the keyring then cannot be read in each of the ways a real one
+// fails. Sealing and unsealing say so, no second key appears anywhere, and once the keyring is
+// back everything opens under the one key.
+TEST_F(SealerTest, AKeyringThatCannotBeReadStopsEverythingAndDrawsNoKey) {
+    struct Case {
+        const char* name;
+        KeyringFailure failure;
+        bool shows_none;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"locked", KeyringFailure::Locked, false, kKeyringLocked},
+        {"locked, libsecret shows none", KeyringFailure::Locked, true, kKeyringLocked},
+        {"stopped or stuck", KeyringFailure::NotAnswering, false, kKeyringSilent},
+        {"daemon gone", KeyringFailure::NoService, false, kKeyringGone},
+    };
     auto sealed = sealer.seal("session");
-    ASSERT_TRUE(sealed) << sealed.error();
+    ASSERT_TRUE(sealed);
+    const std::string key = *keyring.secret;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyring.failure = c.failure;
+        keyring.locked_shows_none = c.shows_none;
+        for (auto result : {sealer.seal("new"), sealer.unseal(*sealed)}) {
+            ASSERT_FALSE(result);
+            EXPECT_TRUE(result.error().key_out_of_reach);
+            EXPECT_EQ(result.error().text, c.text);
+        }
+        EXPECT_FALSE(fs::exists(key_file)) << "no second key";
+        keyring.failure.reset();
+        EXPECT_EQ(keyring.secret, key);
+        EXPECT_EQ(sealer.unseal(*sealed), "session");
+    }
+}
+
+// Before the record existed, a locked or silent keyring made a second key in the file. Now the
+// keyring's own answer is enough to hold back; only a machine with no keyring at all gets a file.
+TEST_F(SealerTest, WithoutTheRecordOnlyAMissingKeyringLeadsToAKeyFile) {
+    keyring.secret = new_key_text(random);
+    for (auto failure : {KeyringFailure::Locked, KeyringFailure::NotAnswering}) {
+        keyring.failure = failure;
+        auto sealed = sealer.seal("x");
+        ASSERT_FALSE(sealed);
+        EXPECT_TRUE(sealed.error().key_out_of_reach);
+        EXPECT_FALSE(fs::exists(key_file));
+    }
+    keyring.failure = KeyringFailure::NoService;
+    EXPECT_TRUE(sealer.seal("x"));
     EXPECT_TRUE(fs::exists(key_file));
-    EXPECT_EQ(sealer.unseal(*sealed), "session");
+}
+
+// A store an earlier version split: the keyring holds one key, the file another. What either
+// sealed opens; what is sealed now opens under the keyring's key alone.
+TEST_F(SealerTest, ReadsAStoreWithTwoKeysAndSealsUnderTheKeyringsKey) {
+    const std::string kept = new_key_text(random);
+    const std::string stray = new_key_text(random);
+    const std::string old_session = sealed_under(kept, "first tenant");
+    const std::string backup_key = sealed_under(stray, "second tenant");
+    keyring.secret = kept;
+    fs::create_directories(key_file.parent_path());
+    std::ofstream(key_file) << stray;
+
+    EXPECT_EQ(sealer.unseal(old_session), "first tenant");
+    EXPECT_EQ(sealer.unseal(backup_key), "second tenant");
+    auto fresh = sealer.seal("new");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(text_of(key_file), stray) << "the file is kept: it opens what it sealed";
+    EXPECT_EQ(keyring.secret, kept);
+
+    fs::remove(key_file);
+    EXPECT_EQ(sealer.unseal(*fresh), "new");
+    EXPECT_FALSE(sealer.unseal(backup_key));
+
+    // While the keyring is locked, the stray file key never serves for sealing.
+    std::ofstream(key_file) << stray;
+    keyring.failure = KeyringFailure::Locked;
+    EXPECT_FALSE(sealer.seal("x"));
+    EXPECT_EQ(sealer.unseal(backup_key), "second tenant");
 }
 
 TEST_F(SealerTest, DamagedOrForeignKeysFailInsteadOfMakingANewKey) {
-    keyring.answering = false;
+    keyring.failure = KeyringFailure::NoService;
     auto sealed = sealer.seal("session");
     ASSERT_TRUE(sealed);
 
@@ -84,18 +195,15 @@ TEST_F(SealerTest, DamagedOrForeignKeysFailInsteadOfMakingANewKey) {
     std::ofstream(key_file, std::ios::trunc) << "not a key";
     EXPECT_FALSE(sealer.seal("x"));
     EXPECT_FALSE(sealer.unseal(*sealed));
-    std::ifstream in(key_file);
-    std::string kept;
-    std::getline(in, kept);
-    EXPECT_EQ(kept, "not a key") << "a damaged key file is never replaced";
+    EXPECT_EQ(text_of(key_file), "not a key") << "a damaged key file is never replaced";
 
-    keyring.answering = true;
+    keyring.failure.reset();
     keyring.secret = "also not a key";
     EXPECT_FALSE(sealer.seal("x"));
 }
 
 TEST_F(SealerTest, WithoutAHomeOrAKeyringNothingIsSealed) {
-    keyring.answering = false;
+    keyring.failure = KeyringFailure::NoService;
     KeyringSealer homeless(keyring, std::nullopt, random);
     EXPECT_FALSE(homeless.seal("x"));
 }

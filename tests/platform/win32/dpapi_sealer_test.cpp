@@ -12,10 +12,10 @@ TEST(DpapiSealer, SealedBytesOpenOnlyAsTheyWere) {
     for (const std::string& plain :
          {std::string(), std::string("{\"token\":\"access-1\"}"), std::string(100'000, '\0')}) {
         auto sealed = sealer.seal(plain);
-        ASSERT_TRUE(sealed) << sealed.error();
+        ASSERT_TRUE(sealed) << sealed.error().text;
         EXPECT_EQ(sealed->find("access-1"), std::string::npos);
         auto opened = sealer.unseal(*sealed);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(opened) << opened.error().text;
         EXPECT_EQ(*opened, plain);
     }
 }

@@ -27,7 +27,20 @@ FakeCloudService::FakeCloudService() : listener_(std::make_unique<Listener>()) {
         if (answer.location) {
             response.set_header("Location", *answer.location);
         }
-        response.set_content(answer.body, answer.content_type);
+        if (answer.body_stall.count() == 0) {
+            response.set_content(answer.body, answer.content_type);
+            return;
+        }
+        response.set_content_provider(
+            answer.body.size(), answer.content_type,
+            [answer](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                const std::size_t half = answer.body.size() / 2;
+                if (offset == 0) {
+                    return sink.write(answer.body.data(), half);
+                }
+                std::this_thread::sleep_for(answer.body_stall);
+                return sink.write(answer.body.data() + offset, answer.body.size() - offset);
+            });
     };
     httplib::Server& server = listener_->server;
     const std::string any = ".*";

@@ -10,10 +10,10 @@ class MemoryKeyringSealer final : public Sealer {
   public:
     explicit MemoryKeyringSealer(RandomSource& random) : sealer_(keyring_, std::nullopt, random) {}
 
-    std::expected<std::string, std::string> seal(std::string_view plain) override {
+    std::expected<std::string, SealError> seal(std::string_view plain) override {
         return sealer_.seal(plain);
     }
-    std::expected<std::string, std::string> unseal(std::string_view sealed) override {
+    std::expected<std::string, SealError> unseal(std::string_view sealed) override {
         return sealer_.unseal(sealed);
     }
 
