@@ -10,9 +10,9 @@ namespace {
 
 std::string open_threads_sql() {
     return "SELECT " + std::string(kWorkThreadColumns) +
-           " FROM work_threads WHERE status = 'open' AND priority >= ?1 AND snoozed_until <= ?2 " +
-           std::string(kSelfExclusionConditions) +
-           " ORDER BY priority DESC, updated_at DESC LIMIT ?3";
+           " FROM work_threads WHERE status = 'open' AND priority >= ?1 AND snoozed_until <= ?2 "
+           "AND " +
+           std::string(kOwnThreadTitles) + " ORDER BY priority DESC, updated_at DESC LIMIT ?3";
 }
 
 }  // namespace
