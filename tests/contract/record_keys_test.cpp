@@ -8,6 +8,7 @@
 #include "policy/policy_file.h"
 #include "privacy/views/assistant_views.h"
 #include "privacy/views/privacy_views.h"
+#include "records/database_status.h"
 #include "records/user_settings.h"
 #include "records/work_memory_views.h"
 #include "records/work_thread.h"
@@ -42,6 +43,7 @@ OrderedJson native_record_keys() {
         record<ChromeTab>("ChromeTab"),
         record<WindowLayoutItem>("WindowLayoutItem"),
         record<ThreadDetail>("ThreadDetail"),
+        record<DatabaseStatus>("DatabaseStatus"),
         record<RestoreResult>("RestoreResult"),
         record<BriefStats>("BriefStats"),
         record<RecapItem>("RecapItem"),
