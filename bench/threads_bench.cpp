@@ -142,7 +142,7 @@ void run_raw_statement(benchmark::State& state, bool self_exclusion) {
     const std::string sql = "SELECT " + std::string(store::kWorkThreadColumns) +
                             " FROM work_threads WHERE status = 'open' AND priority >= ?1 AND "
                             "snoozed_until <= ?2 " +
-                            (self_exclusion ? std::string(store::kSelfExclusionConditions) : "") +
+                            (self_exclusion ? "AND " + std::string(store::kOwnThreadTitles) : "") +
                             " ORDER BY priority DESC, updated_at DESC LIMIT ?3";
     for (auto _ : state) {
         auto connection = bench->database.open();

@@ -77,6 +77,15 @@ std::string store(Result<T> decoded, T& field) {
     return {};
 }
 
+// Any text: the state it names, or another text kept as it stands.
+Result<FileCollectorState> read_collector_state(const OrderedJson& value) {
+    auto text = json_decode::read_string(value);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    return FileCollectorState::from_text(std::move(*text));
+}
+
 std::string decode_gate_field(std::size_t index, const OrderedJson& value, GatePolicy& gates) {
     bool* fields[] = {&gates.requireApprovalExternal, &gates.shareActiveThreadOnly,
                       &gates.autoRedactSecrets};
@@ -139,7 +148,7 @@ std::string decode_policy_field(std::size_t index, const OrderedJson& value, Pol
     using namespace json_decode;
     switch (index) {
         case 0:
-            return store(read_string(value), policy.collector_state);
+            return store(read_collector_state(value), policy.collector_state);
         case 1:
             return store(read_bool(value), policy.cloud_sync_enabled);
         case 2:
@@ -178,7 +187,7 @@ json_decode::Result<ExclusionRule> decode_exclusion_rule(const OrderedJson& valu
 
 std::string policy_to_text(const PolicyFile& policy) {
     OrderedJson out = OrderedJson::object();
-    out["collector_state"] = policy.collector_state;
+    out["collector_state"] = policy.collector_state.text();
     out["cloud_sync_enabled"] = policy.cloud_sync_enabled;
     out["retention_days"] = policy.retention_days;
     out["global_hotkey"] = policy.global_hotkey;

@@ -11,6 +11,7 @@
 
 #include "context/app_state.h"
 #include "platform/environment.h"
+#include "policy/file_collector_state.h"
 #include "records/json_decode.h"
 #include "records/record_json.h"
 
@@ -37,7 +38,7 @@ TORLU_RECORD_JSON(ExclusionRule, id, label, policy, removable)
 // The collector policy file, `collector-policy.json` in the data folder: how the application
 // configures the collector, which reads it at its own times.
 struct PolicyFile {
-    std::string collector_state = "live";
+    FileCollectorState collector_state;
     bool cloud_sync_enabled = false;
     std::uint32_t retention_days = 30;
     std::string global_hotkey = "Ctrl + K";

@@ -40,17 +40,17 @@ std::expected<void, std::string> update_paused_until(store::Connection& connecti
 
 // The collector reads its state from this row as well as from the policy file; a failed write
 // here is not worth failing the switch for, so the result is dropped by every caller.
-void upsert_sync_state(store::Connection& connection, std::string_view state) {
+void upsert_sync_state(store::Connection& connection, CollectorState state) {
     auto statement = connection.prepare(kUpsertCollectorState);
-    if (!statement || !statement->bind(1, state)) {
+    if (!statement || !statement->bind(1, collector_state_text(state))) {
         return;
     }
     (void)statement->run();
 }
 
-std::expected<void, std::string> store_policy_state(Context& context, std::string_view state) {
+std::expected<void, std::string> store_policy_state(Context& context, CollectorState state) {
     auto saved = policy::change_policy(context.state, context.env, [&](policy::PolicyFile& file) {
-        file.collector_state = std::string(state);
+        file.collector_state = state;
     });
     if (!saved) {
         return std::unexpected(saved.error());
@@ -58,30 +58,25 @@ std::expected<void, std::string> store_policy_state(Context& context, std::strin
     return {};
 }
 
-void announce_state(Context& context, std::string_view state, std::int64_t paused_until,
+void announce_state(Context& context, CollectorState state, std::int64_t paused_until,
                     TrayIconLookup icons) {
     update_tray_status(context, state, icons);
-    (void)context.shell.emit("torlu://collector-state", Json(std::string(state)));
+    const std::string text(collector_state_text(state));
+    (void)context.shell.emit("torlu://collector-state", Json(text));
     (void)context.shell.emit("torlu-state-changed",
-                             Json{{"pausedUntil", paused_until}, {"state", std::string(state)}});
-}
-
-std::optional<std::string> known_state(std::string_view requested) {
-    std::string lowered = text::to_lower(requested);
-    if (lowered == "live" || lowered == "paused" || lowered == "shield") {
-        return lowered;
-    }
-    return std::nullopt;
+                             Json{{"pausedUntil", paused_until}, {"state", text}});
 }
 
 }  // namespace
 
-TrayStatusTexts tray_status_texts(std::string_view state) {
-    if (state == "paused") {
-        return {"Collector: Paused", "TORLU \u2014 Paused (Standby)"};
-    }
-    if (state == "shield") {
-        return {"Collector: Private Shield", "TORLU \u2014 Private Shield Active"};
+TrayStatusTexts tray_status_texts(CollectorState state) {
+    switch (state) {
+        case CollectorState::paused:
+            return {"Collector: Paused", "TORLU \u2014 Paused (Standby)"};
+        case CollectorState::shield:
+            return {"Collector: Private Shield", "TORLU \u2014 Private Shield Active"};
+        case CollectorState::live:
+            break;
     }
     return {"Collector: Active", "TORLU \u2014 Live \u00B7 Low Impact"};
 }
@@ -105,7 +100,7 @@ std::expected<void, std::string> set_capture_paused(Context& context, std::int64
                                                     TrayIconLookup icons) {
     const std::int64_t now = context.clock.now_unix();
     const std::int64_t paused_until = paused_until_for_minutes(now, minutes);
-    const std::string_view state = paused_until == 0 ? "live" : "paused";
+    const CollectorState state = paused_until == 0 ? CollectorState::live : CollectorState::paused;
 
     // An unreachable database is no reason to keep the collector recording: the policy file
     // still carries the pause.
@@ -124,25 +119,25 @@ std::expected<void, std::string> set_capture_paused(Context& context, std::int64
 
 std::expected<void, std::string> set_collector_state(Context& context, std::string_view state,
                                                      TrayIconLookup icons) {
-    return apply_collector_state(context, state, icons);
-}
-
-std::expected<void, std::string> apply_collector_state(Context& context, std::string_view state,
-                                                       TrayIconLookup icons) {
-    const std::optional<std::string> chosen = known_state(state);
+    const std::optional<CollectorState> chosen = collector_state_named(text::to_lower(state));
     if (!chosen) {
         return std::unexpected("Invalid collector state: " + std::string(state));
     }
-    const std::int64_t paused_until = *chosen == "paused" ? -1 : 0;
+    return apply_collector_state(context, *chosen, icons);
+}
 
-    if (auto stored = store_policy_state(context, *chosen); !stored) {
+std::expected<void, std::string> apply_collector_state(Context& context, CollectorState state,
+                                                       TrayIconLookup icons) {
+    const std::int64_t paused_until = state == CollectorState::paused ? -1 : 0;
+
+    if (auto stored = store_policy_state(context, state); !stored) {
         return stored;
     }
     if (auto connection = context.database.open()) {
         (void)update_paused_until(*connection, paused_until, context.clock.now_unix());
-        upsert_sync_state(*connection, *chosen);
+        upsert_sync_state(*connection, state);
     }
-    announce_state(context, *chosen, paused_until, icons);
+    announce_state(context, state, paused_until, icons);
     return {};
 }
 
@@ -150,14 +145,14 @@ std::string database_unavailable_tooltip(std::string_view error) {
     return "TORLU \u2014 The database cannot be opened: " + std::string(error);
 }
 
-std::string tray_tooltip(Context& context, std::string_view state) {
+std::string tray_tooltip(Context& context, CollectorState state) {
     if (auto problem = context.state.database_problem.lock(); problem && !(*problem)->empty()) {
         return database_unavailable_tooltip(**problem);
     }
     return std::string(tray_status_texts(state).tooltip);
 }
 
-void update_tray_status(Context& context, std::string_view state, TrayIconLookup icons) {
+void update_tray_status(Context& context, CollectorState state, TrayIconLookup icons) {
     const TrayStatusTexts texts = tray_status_texts(state);
     if (auto item = context.state.tray_status_item.lock(); item && **item) {
         (void)(**item)->set_text(texts.status);

@@ -7,27 +7,28 @@
 #include <string_view>
 
 #include "context/context.h"
+#include "records/collector_state.h"
 
 namespace torlu::privacy {
 
 // The PNG bytes of the tray icon for a collector state. The icons are embedded in the program's
 // frame, which this library cannot depend on, so callers hand the lookup in. An empty span
 // leaves the icon as it is.
-using TrayIconLookup = std::span<const unsigned char> (*)(std::string_view state);
+using TrayIconLookup = std::span<const unsigned char> (*)(CollectorState state);
 
-// What the tray shows for a collector state; anything but "paused" and "shield" reads as live.
+// What the tray shows for a collector state.
 struct TrayStatusTexts {
     std::string_view status;
     std::string_view tooltip;
 };
-TrayStatusTexts tray_status_texts(std::string_view state);
+TrayStatusTexts tray_status_texts(CollectorState state);
 
 // The tray's tooltip while the database cannot be opened; `error` names the reason and the path.
 std::string database_unavailable_tooltip(std::string_view error);
 
 // The tooltip for `state`, unless the database cannot be opened: then that, whatever the state,
 // since every page merely looks empty without it.
-std::string tray_tooltip(Context& context, std::string_view state);
+std::string tray_tooltip(Context& context, CollectorState state);
 
 // Paused-until value for a pause of `minutes`: -1 (until resumed) for a negative count, 0 (not
 // paused) for zero, else the end of the pause. A pause too long to represent saturates to the
@@ -45,10 +46,10 @@ std::expected<void, std::string> set_collector_state(Context& context, std::stri
 
 // The shared switch behind `set_collector_state` and the vault's Private Shield: policy file
 // first, then the database rows, the tray and the pages.
-std::expected<void, std::string> apply_collector_state(Context& context, std::string_view state,
+std::expected<void, std::string> apply_collector_state(Context& context, CollectorState state,
                                                        TrayIconLookup icons);
 
 // Relabels the tray's status item and sets the tray icon and tooltip for `state`. Never fails.
-void update_tray_status(Context& context, std::string_view state, TrayIconLookup icons);
+void update_tray_status(Context& context, CollectorState state, TrayIconLookup icons);
 
 }  // namespace torlu::privacy

@@ -22,16 +22,15 @@ bool has_snoozed_until_column(Connection& connection) {
     if (!statement) {
         return false;
     }
-    while (true) {
-        auto row = statement->step();
-        if (!row || !*row) {
-            return false;
-        }
-        auto name = statement->column_text(1);
-        if (name && text::to_ascii_lower(*name) == "snoozed_until") {
-            return true;
-        }
-    }
+    bool found = false;
+    // A failed step counts as not found, as a pragma that cannot run: the migration then tries
+    // the column itself, and its own failure ends the set-up.
+    (void)for_each_row(*statement, [&](const Statement& row) {
+        auto name = row.column_text(1);
+        found = name && text::to_ascii_lower(*name) == "snoozed_until";
+        return found ? NextRow::stop : NextRow::read;
+    });
+    return found;
 }
 
 // The tables the schema script creates: the commands read every one of them.
@@ -274,7 +273,7 @@ DbResult<void> Database::init_schema(Connection& connection) const {
         return std::unexpected(ran.error());
     }
     // Last, so that a busy collector delaying them holds up nothing else.
-    if (auto indexes = connection.execute_batch(kReadIndexes); !indexes) {
+    if (auto indexes = connection.execute_batch(read_indexes_script()); !indexes) {
         return indexes;
     }
     return ensure_event_counts(connection);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "store/self_exclusion.h"
 
 namespace torlu::store {
 
@@ -92,21 +95,26 @@ INSERT OR IGNORE INTO privacy_audit_counts (reason, dropped_count, last_event_ut
 // alone, without reading a thread; the brief's recap walks the threads newest first. The weekly
 // and history buckets read their snoozed and closed threads from two small partial indexes in
 // priority order; a thread update pays for them only while it is snoozed or closed.
-inline constexpr std::string_view kReadIndexes =
-    "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
-    "CREATE INDEX IF NOT EXISTS idx_work_threads_priority ON work_threads(priority, updated_at);"
-    "CREATE INDEX IF NOT EXISTS idx_work_threads_updated ON work_threads(updated_at);"
-    "CREATE INDEX IF NOT EXISTS idx_work_threads_snoozed_open ON work_threads(priority, "
-    "updated_at) "
-    "WHERE status = 'open' AND snoozed_until > 0;"
-    "CREATE INDEX IF NOT EXISTS idx_work_threads_closed ON work_threads(priority, updated_at) "
-    "WHERE status = 'closed';"
-    "CREATE INDEX IF NOT EXISTS idx_work_threads_open_counts "
-    "ON work_threads(priority, snoozed_until, status, title) "
-    "WHERE status = 'open' AND lower(title) NOT LIKE '%orvane%';"
-    "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread_events "
-    "ON thread_edges(thread_id, from_event_id, to_event_id);"
-    "DROP INDEX IF EXISTS idx_thread_edges_thread;";
+inline std::string read_indexes_script() {
+    return "CREATE INDEX IF NOT EXISTS idx_raw_events_ts ON raw_events(ts_utc);"
+           "CREATE INDEX IF NOT EXISTS idx_work_threads_priority ON work_threads(priority, "
+           "updated_at);"
+           "CREATE INDEX IF NOT EXISTS idx_work_threads_updated ON work_threads(updated_at);"
+           "CREATE INDEX IF NOT EXISTS idx_work_threads_snoozed_open ON work_threads(priority, "
+           "updated_at) "
+           "WHERE status = 'open' AND snoozed_until > 0;"
+           "CREATE INDEX IF NOT EXISTS idx_work_threads_closed ON work_threads(priority, "
+           "updated_at) "
+           "WHERE status = 'closed';"
+           "CREATE INDEX IF NOT EXISTS idx_work_threads_open_counts "
+           "ON work_threads(priority, snoozed_until, status, title) "
+           "WHERE status = 'open' AND " +
+           std::string(kOwnThreadTitlesInCounts) +
+           ";"
+           "CREATE INDEX IF NOT EXISTS idx_thread_edges_thread_events "
+           "ON thread_edges(thread_id, from_event_id, to_event_id);"
+           "DROP INDEX IF EXISTS idx_thread_edges_thread;";
+}
 
 // How long a connection waits for the collector's write lock before giving up.
 inline constexpr int kBusyTimeoutMs = 5000;

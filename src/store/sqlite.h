@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace torlu::store {
@@ -59,6 +60,32 @@ class Statement {
     sqlite3* db_;
     sqlite3_stmt* statement_;
 };
+
+// What a row handler of `for_each_row` tells the walk: go on to the next row, or end here.
+enum class NextRow { read, stop };
+
+// Steps `statement` to its end and hands each row to `on_row`, which may return `NextRow` to end
+// the walk early. A failed step ends the walk and is handed back: whether the rows read before
+// it stand (stop) or the whole answer fails is the caller's to say, in one line.
+template <typename OnRow>
+DbResult<void> for_each_row(Statement& statement, OnRow&& on_row) {
+    while (true) {
+        auto row = statement.step();
+        if (!row) {
+            return std::unexpected(std::move(row.error()));
+        }
+        if (!*row) {
+            return {};
+        }
+        if constexpr (std::is_same_v<std::invoke_result_t<OnRow&, Statement&>, NextRow>) {
+            if (on_row(statement) == NextRow::stop) {
+                return {};
+            }
+        } else {
+            on_row(statement);
+        }
+    }
+}
 
 class ConnectionPool;
 

@@ -55,9 +55,10 @@ TEST(DatabaseStatus, TheHintStaysUntilTheDatabaseOpens) {
         blocked.string();
     EXPECT_EQ(tray->tooltip(), hint);
 
-    for (const char* state : {"paused", "shield", "live"}) {
+    for (const CollectorState state :
+         {CollectorState::paused, CollectorState::shield, CollectorState::live}) {
         privacy::update_tray_status(fixture.context, state, nullptr);
-        EXPECT_EQ(tray->tooltip(), hint) << state;
+        EXPECT_EQ(tray->tooltip(), hint) << collector_state_text(state);
     }
     fixture.take_log();
     (void)get_database_status(fixture.context);
@@ -67,7 +68,8 @@ TEST(DatabaseStatus, TheHintStaysUntilTheDatabaseOpens) {
     const DatabaseStatus opened = get_database_status(fixture.context);
     EXPECT_TRUE(opened.available);
     EXPECT_EQ(opened.reason, "");
-    EXPECT_EQ(tray->tooltip(), std::string(privacy::tray_status_texts("live").tooltip));
+    EXPECT_EQ(tray->tooltip(),
+              std::string(privacy::tray_status_texts(CollectorState::live).tooltip));
     EXPECT_EQ(**fixture.state.database_problem.lock(), "");
 }
 

@@ -51,12 +51,12 @@ TEST_F(SaveSettingsTest, SavedPauseDrivesTheCollectorState) {
     for (const auto& c : cases) {
         AppState state(fixture.clock.now_monotonic());
         ASSERT_TRUE(policy::change_policy(state, fixture.env, [&](policy::PolicyFile& p) {
-            p.collector_state = c.stored_state;
+            p.collector_state = policy::FileCollectorState::from_text(c.stored_state);
         }));
         auto settings = saved_copy();
         settings.capturePausedUntil = c.paused_until;
         ASSERT_TRUE(save_settings(fixture.context, settings));
-        EXPECT_EQ(policy().collector_state, c.expected_state)
+        EXPECT_EQ(policy().collector_state.text(), c.expected_state)
             << c.stored_state << " " << c.paused_until;
     }
 }

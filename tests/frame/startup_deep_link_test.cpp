@@ -120,7 +120,7 @@ TEST_F(DeepLinkTask, EveryCallbackIsTriedAndTheLastSuccessCounts) {
 
 TEST_F(DeepLinkTask, AFirstLaunchArgumentSignsInAndTellsEveryWindow) {
     const std::string link = started_sign_in();
-    const SetupInputs inputs{{"/usr/bin/torlu", link}, "live", {}};
+    const SetupInputs inputs{{"/usr/bin/torlu", link}, CollectorState::live, {}};
     AnyTray trays;
     ASSERT_TRUE(setup_app(f.cloud.state, inputs, trays, launcher()));
     EXPECT_EQ(f.settings().syncMode, "pro_cloud");

@@ -53,7 +53,7 @@ struct Launch {
 class SetupAppTest : public ::testing::Test {
   protected:
     std::expected<void, std::string> run(std::vector<std::string> arguments,
-                                         std::string state = "live",
+                                         CollectorState state = CollectorState::live,
                                          std::string database_error = "") {
         const SetupInputs inputs{std::move(arguments), state, tray_icon_png_for_state(state),
                                  std::move(database_error)};
@@ -68,12 +68,12 @@ class SetupAppTest : public ::testing::Test {
 };
 
 TEST_F(SetupAppTest, BuildsTheTrayAndKeepsTheStatusItem) {
-    ASSERT_TRUE(run({"/usr/bin/torlu"}, "paused"));
+    ASSERT_TRUE(run({"/usr/bin/torlu"}, CollectorState::paused));
     ASSERT_EQ(trays.built.size(), 1u);
     EXPECT_EQ(trays.built[0].id, "torlu-tray");
     EXPECT_EQ(trays.built[0].tooltip, "TORLU \xE2\x80\x94 Workspace Memory");
-    EXPECT_EQ(trays.built[0].icon, tray_icon_png_for_state("paused").data());
-    EXPECT_EQ(trays.built[0].items, tray_menu_items("paused"));
+    EXPECT_EQ(trays.built[0].icon, tray_icon_png_for_state(CollectorState::paused).data());
+    EXPECT_EQ(trays.built[0].items, tray_menu_items(CollectorState::paused));
     EXPECT_EQ(**app_state.tray_status_item.lock(), trays.status_item);
     EXPECT_TRUE(launches.empty()) << "the program path alone is never a deep link";
 }
@@ -88,12 +88,12 @@ TEST_F(SetupAppTest, ADatabaseThatCannotBeOpenedIsNamedInTheTooltip) {
     const auto opened = open_database_once(database);
     ASSERT_FALSE(opened);
 
-    ASSERT_TRUE(run({"/usr/bin/torlu"}, "live", opened.error()));
+    ASSERT_TRUE(run({"/usr/bin/torlu"}, CollectorState::live, opened.error()));
     ASSERT_EQ(trays.built.size(), 1u);
     EXPECT_EQ(trays.built[0].tooltip,
               "TORLU \xE2\x80\x94 The database cannot be opened: unable to open database file: " +
                   (dir / "blocked.db").string());
-    EXPECT_EQ(trays.built[0].items, tray_menu_items("live"));
+    EXPECT_EQ(trays.built[0].items, tray_menu_items(CollectorState::live));
 
     env.set("ORVANE_TORLU_DB", (dir / "good.db").string());
     EXPECT_TRUE(open_database_once(database));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/startup/tray_icons.h"
+#include "policy/file_collector_state.h"
 
 namespace torlu {
 namespace {
@@ -14,8 +15,9 @@ std::uint32_t read_be32(std::span<const unsigned char> bytes, std::size_t at) {
 }
 
 TEST(TrayIcons, EachIconIsA32By32RgbaPng) {
-    for (const char* state : {"live", "paused", "shield"}) {
-        SCOPED_TRACE(state);
+    for (const CollectorState state :
+         {CollectorState::live, CollectorState::paused, CollectorState::shield}) {
+        SCOPED_TRACE(collector_state_text(state));
         const auto png = tray_icon_png_for_state(state);
         ASSERT_GT(png.size(), 33u);
         EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
@@ -26,17 +28,21 @@ TEST(TrayIcons, EachIconIsA32By32RgbaPng) {
     }
 }
 
+// The policy file's text is compared exactly (case and length): any other text gives the live icon.
 TEST(TrayIcons, StateIsComparedExactly) {
-    const auto live = tray_icon_png_for_state("live");
-    const auto paused = tray_icon_png_for_state("paused");
-    const auto shield = tray_icon_png_for_state("shield");
+    const auto icon_for = [](const char* text) {
+        return tray_icon_png_for_state(policy::FileCollectorState::from_text(text).state());
+    };
+    const auto live = icon_for("live");
+    const auto paused = icon_for("paused");
+    const auto shield = icon_for("shield");
     EXPECT_NE(live.data(), paused.data());
     EXPECT_NE(live.data(), shield.data());
     EXPECT_NE(paused.data(), shield.data());
 
     for (const char* other : {"", "Paused", "SHIELD", "paused ", " shield", "pause", "off"}) {
         SCOPED_TRACE(other);
-        EXPECT_EQ(tray_icon_png_for_state(other).data(), live.data());
+        EXPECT_EQ(icon_for(other).data(), live.data());
     }
 }
 

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "frame/startup/tray_menu.h"
+#include "policy/file_collector_state.h"
 
 namespace torlu {
 namespace {
 
 TEST(StartupTrayMenu, StatusTextFollowsTheExactState) {
-    EXPECT_EQ(tray_status_text("paused"), "TORLU: Paused");
-    EXPECT_EQ(tray_status_text("shield"), "TORLU: Private Shield");
+    const auto text_for = [](const char* state) {
+        return tray_status_text(policy::FileCollectorState::from_text(state).state());
+    };
+    EXPECT_EQ(text_for("paused"), "TORLU: Paused");
+    EXPECT_EQ(text_for("shield"), "TORLU: Private Shield");
     for (const char* other : {"live", "", "Paused", "shield ", "SHIELD"}) {
-        EXPECT_EQ(tray_status_text(other), "TORLU: Watching Everything") << other;
+        EXPECT_EQ(text_for(other), "TORLU: Watching Everything") << other;
     }
 }
 
@@ -21,7 +25,7 @@ TEST(StartupTrayMenu, FiveItemsInOrderWithOnlyTheStatusDisabled) {
         {"tray_privacy", "Privacy & Vault", true},
         {"tray_quit", "Quit TORLU", true},
     };
-    EXPECT_EQ(tray_menu_items("shield"), expected);
+    EXPECT_EQ(tray_menu_items(CollectorState::shield), expected);
 }
 
 TEST(StartupTrayMenu, TooltipHasAnEmDash) {

@@ -66,7 +66,7 @@ TEST(TrayMenu, PauseForAnHourPausesTheCollector) {
     EXPECT_EQ(fixture.take_log(),
               testing::collector_change_log("Collector: Paused", "paused",
                                             "TORLU — Paused (Standby)", "paused", 1700003600));
-    EXPECT_EQ(policy::load_policy(fixture.env).collector_state, "paused");
+    EXPECT_EQ(policy::load_policy(fixture.env).collector_state.text(), "paused");
 }
 
 TEST(TrayMenu, AFailedPauseShowsNothing) {
@@ -81,7 +81,7 @@ TEST(HeadlessTray, StartsAsTheSetUpStepLeavesIt) {
     FrameFixture fixture;
     EXPECT_EQ(fixture.shell.status_item()->text(), "TORLU: Watching Everything");
     EXPECT_EQ(fixture.shell.headless_tray()->tooltip(), "TORLU \u2014 Workspace Memory");
-    fixture.shell.start_as("shield");
+    fixture.shell.start_as(CollectorState::shield);
     EXPECT_EQ(fixture.shell.status_item()->text(), "TORLU: Private Shield");
     EXPECT_EQ(fixture.shell.headless_tray()->icon(), "shield");
     EXPECT_TRUE(fixture.take_log().empty());

@@ -83,7 +83,7 @@ class InvokeRunner : public ::testing::Test {
                   paused_until);
         EXPECT_EQ(query("SELECT updated_at FROM user_settings WHERE id = 1"), updated_at);
         EXPECT_EQ(query("SELECT value FROM sync_state WHERE key = 'collector_state'"), state);
-        EXPECT_EQ(policy::load_policy(env).collector_state, state);
+        EXPECT_EQ(policy::load_policy(env).collector_state.text(), state);
     }
 
     testing::TempDir dir;
@@ -112,7 +112,7 @@ TEST_F(InvokeRunner, PauseAndStateEndToEnd) {
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(refused.out, "\"Invalid collector state: active\"\n");
     EXPECT_TRUE(refused.log.empty());
-    EXPECT_EQ(policy::load_policy(env).collector_state, "shield");
+    EXPECT_EQ(policy::load_policy(env).collector_state.text(), "shield");
 }
 
 TEST_F(InvokeRunner, ARestoreOpensEachLocationOnceAndAnswersAFailureWhenNoneOpened) {

@@ -69,7 +69,7 @@ TEST_F(PolicyFileTest, ValidVariantsLoadAsStored) {
 
     write_policy(R"(["shield", true, 7, "Alt + T", false, false, {}, [false, true, true], []])");
     auto policy = load_policy(env);
-    EXPECT_EQ(policy.collector_state, "shield");
+    EXPECT_EQ(policy.collector_state.text(), "shield");
     EXPECT_EQ(policy.retention_days, 7u);
     EXPECT_FALSE(policy.gate_policies.requireApprovalExternal);
     EXPECT_TRUE(policy.primitives.empty());
@@ -83,9 +83,30 @@ TEST_F(PolicyFileTest, UnknownKeysLoadAndDisappearOnSave) {
     write_policy(default_with("\"collector_state\": \"live\"",
                               "\"future\": [1, {\"a\": 2}], \"collector_state\": \"paused\""));
     auto policy = load_policy(env);
-    EXPECT_EQ(policy.collector_state, "paused");
+    EXPECT_EQ(policy.collector_state.text(), "paused");
     ASSERT_TRUE(save_policy(env, policy));
     EXPECT_EQ(read_policy().find("future"), std::string::npos);
+}
+
+// The file's format allows any state text; one the application never writes reads as live and is
+// kept through a change of another field, until a state is chosen.
+TEST_F(PolicyFileTest, AnotherStateTextReadsAsLiveAndIsKeptUntilAStateIsChosen) {
+    AppState state(std::chrono::steady_clock::now());
+    for (const char* text : {"observing", "Paused", "shield ", ""}) {
+        SCOPED_TRACE(text);
+        write_policy(default_with("\"collector_state\": \"live\"",
+                                  "\"collector_state\": \"" + std::string(text) + "\""));
+        EXPECT_EQ(load_policy(env).collector_state, CollectorState::live);
+        ASSERT_TRUE(change_policy(state, env, [](PolicyFile& p) { p.retention_days = 7; }));
+        const std::string kept = read_policy();
+        EXPECT_NE(kept.find("\"collector_state\": \"" + std::string(text) + "\","),
+                  std::string::npos)
+            << kept;
+        EXPECT_NE(kept.find("\"retention_days\": 7,"), std::string::npos) << kept;
+        ASSERT_TRUE(change_policy(state, env,
+                                  [](PolicyFile& p) { p.collector_state = CollectorState::live; }));
+        EXPECT_EQ(load_policy(env).collector_state.text(), "live");
+    }
 }
 
 TEST_F(PolicyFileTest, CloudSyncDefaultFollowsEnvironmentAndMarker) {
@@ -116,10 +137,11 @@ TEST_F(PolicyFileTest, StringsAreEscapedLikeJson) {
 TEST_F(PolicyFileTest, ChangeWritesDefaultsPlusTheChangeOverAnInvalidFile) {
     write_policy("not json");
     AppState state(std::chrono::steady_clock::now());
-    auto changed = change_policy(state, env, [](PolicyFile& p) { p.collector_state = "shield"; });
+    auto changed = change_policy(state, env,
+                                 [](PolicyFile& p) { p.collector_state = CollectorState::shield; });
     ASSERT_TRUE(changed) << changed.error();
     auto expected = default_policy(env);
-    expected.collector_state = "shield";
+    expected.collector_state = CollectorState::shield;
     EXPECT_EQ(load_policy(env), expected);
 }
 

@@ -173,7 +173,7 @@ class CollectorHealthTest : public ::testing::Test {
 
     void set_policy_state(const std::string& state) {
         auto policy = policy::default_policy(t.env);
-        policy.collector_state = state;
+        policy.collector_state = policy::FileCollectorState::from_text(state);
         ASSERT_TRUE(policy::save_policy(t.env, policy));
     }
 

@@ -64,15 +64,17 @@ class TrayRecordingShell final : public Shell {
 };
 
 // Icons whose bytes spell the state's name, so the record shows which one was set.
-std::span<const unsigned char> named_icon(std::string_view state) {
+std::span<const unsigned char> named_icon(CollectorState state) {
     static constexpr std::array<unsigned char, 4> kLive = {'l', 'i', 'v', 'e'};
     static constexpr std::array<unsigned char, 6> kPaused = {'p', 'a', 'u', 's', 'e', 'd'};
     static constexpr std::array<unsigned char, 6> kShield = {'s', 'h', 'i', 'e', 'l', 'd'};
-    if (state == "paused") {
-        return kPaused;
-    }
-    if (state == "shield") {
-        return kShield;
+    switch (state) {
+        case CollectorState::paused:
+            return kPaused;
+        case CollectorState::shield:
+            return kShield;
+        case CollectorState::live:
+            break;
     }
     return kLive;
 }
@@ -152,7 +154,7 @@ TEST_F(CollectorStateTest, PauseWritesRowsPolicyTrayAndEventsInOrder) {
     EXPECT_EQ(paused_until_row(), 1'700'003'600);
     EXPECT_EQ(updated_at, 1'700'000'000);
     EXPECT_EQ(sync_state_row(), "paused");
-    EXPECT_EQ(policy::load_policy(t.env).collector_state, "paused");
+    EXPECT_EQ(policy::load_policy(t.env).collector_state.text(), "paused");
     EXPECT_EQ(shell.lines,
               (Lines{"status Collector: Paused", "icon paused",
                      "tooltip TORLU \u2014 Paused (Standby)", "torlu://collector-state \"paused\"",
@@ -173,7 +175,7 @@ TEST_F(CollectorStateTest, PauseMinutesChooseTheValueAndTheState) {
         ASSERT_TRUE(set_capture_paused(ctx, c.minutes, &named_icon));
         EXPECT_EQ(paused_until_row(), c.paused_until) << c.minutes;
         EXPECT_EQ(sync_state_row(), c.state);
-        EXPECT_EQ(policy::load_policy(t.env).collector_state, c.state);
+        EXPECT_EQ(policy::load_policy(t.env).collector_state.text(), c.state);
         EXPECT_EQ(shell.lines.back(),
                   "torlu-state-changed {\"pausedUntil\":" + std::to_string(c.paused_until) +
                       ",\"state\":\"" + c.state + "\"}");
@@ -184,7 +186,7 @@ TEST_F(CollectorStateTest, ResumingFromShieldGoesLive) {
     auto ctx = context();
     ASSERT_TRUE(set_collector_state(ctx, "shield", &named_icon));
     ASSERT_TRUE(set_capture_paused(ctx, 0, &named_icon));
-    EXPECT_EQ(policy::load_policy(t.env).collector_state, "live");
+    EXPECT_EQ(policy::load_policy(t.env).collector_state.text(), "live");
     EXPECT_EQ(sync_state_row(), "live");
 }
 
@@ -205,7 +207,7 @@ TEST_F(CollectorStateTest, StateIsChosenInAnyLetterCase) {
         EXPECT_EQ(paused_until_row(), c.paused_until) << c.requested;
         EXPECT_EQ(updated_at, 1'700'000'000);
         EXPECT_EQ(sync_state_row(), c.stored);
-        EXPECT_EQ(policy::load_policy(t.env).collector_state, c.stored);
+        EXPECT_EQ(policy::load_policy(t.env).collector_state.text(), c.stored);
         EXPECT_EQ(shell.lines[2], c.tooltip);
         EXPECT_EQ(shell.lines[3], "torlu://collector-state \"" + std::string(c.stored) + "\"");
         EXPECT_EQ(shell.lines[4],
@@ -232,12 +234,12 @@ TEST_F(CollectorStateTest, AnUnreachableDatabaseStillSwitchesEverythingElse) {
     make_database_unreachable();
     auto ctx = context();
     ASSERT_TRUE(set_capture_paused(ctx, 30, &named_icon));
-    EXPECT_EQ(policy::load_policy(t.env).collector_state, "paused");
+    EXPECT_EQ(policy::load_policy(t.env).collector_state.text(), "paused");
     EXPECT_EQ(shell.lines.size(), 5u);
 
     shell.lines.clear();
     ASSERT_TRUE(set_collector_state(ctx, "shield", &named_icon));
-    EXPECT_EQ(policy::load_policy(t.env).collector_state, "shield");
+    EXPECT_EQ(policy::load_policy(t.env).collector_state.text(), "shield");
     EXPECT_EQ(shell.lines.size(), 5u);
 }
 
@@ -296,27 +298,28 @@ TEST_F(CollectorStateTest, TrayWithoutStatusItemStillGetsIconAndTooltip) {
         (*item)->reset();
     }
     auto ctx = context();
-    update_tray_status(ctx, "shield", &named_icon);
+    update_tray_status(ctx, CollectorState::shield, &named_icon);
     EXPECT_EQ(shell.lines, (Lines{"icon shield", "tooltip TORLU \u2014 Private Shield Active"}));
 
     shell.lines.clear();
     state().tray_status_item.poison();
-    update_tray_status(ctx, "paused", &named_icon);
+    update_tray_status(ctx, CollectorState::paused, &named_icon);
     EXPECT_EQ(shell.lines, (Lines{"icon paused", "tooltip TORLU \u2014 Paused (Standby)"}));
 }
 
+// A policy file's text other than the three exact states reads as live.
 TEST_F(CollectorStateTest, TrayTextsFollowTheStateExactly) {
     auto ctx = context();
-    for (const char* state : {"Paused", "shield ", "active", ""}) {
+    for (const char* state : {"Paused", "shield ", "active", "", "live"}) {
         shell.lines.clear();
-        update_tray_status(ctx, state, &named_icon);
+        update_tray_status(ctx, policy::FileCollectorState::from_text(state).state(), &named_icon);
         EXPECT_EQ(shell.lines, (Lines{"status Collector: Active", "icon live",
                                       "tooltip TORLU \u2014 Live \u00B7 Low Impact"}))
             << state;
     }
     shell.has_tray = false;
     shell.lines.clear();
-    update_tray_status(ctx, "paused", &named_icon);
+    update_tray_status(ctx, CollectorState::paused, &named_icon);
     EXPECT_EQ(shell.lines, (Lines{"status Collector: Paused"}));
 }
 

@@ -19,7 +19,7 @@ namespace {
 using policy::ExclusionRule;
 using policy::PolicyFile;
 
-std::span<const unsigned char> no_icon(std::string_view) {
+std::span<const unsigned char> no_icon(CollectorState) {
     return {};
 }
 
@@ -44,8 +44,10 @@ TEST(ApplyVaultPatch, TakesEachKeyOnlyWithItsType) {
         {R"({"retentionDays":90.0})", [](PolicyFile&) {}, std::nullopt},
         {R"({"retentionDays":9e1})", [](PolicyFile&) {}, std::nullopt},
         {R"({"retentionDays":"90"})", [](PolicyFile&) {}, std::nullopt},
-        {R"({"privateShield":true})", [](PolicyFile& p) { p.collector_state = "shield"; }, true},
-        {R"({"privateShield":false})", [](PolicyFile& p) { p.collector_state = "live"; }, false},
+        {R"({"privateShield":true})",
+         [](PolicyFile& p) { p.collector_state = CollectorState::shield; }, true},
+        {R"({"privateShield":false})",
+         [](PolicyFile& p) { p.collector_state = CollectorState::live; }, false},
         {R"({"privateShield":"true"})", [](PolicyFile&) {}, std::nullopt},
         {R"({"privateShield":1})", [](PolicyFile&) {}, std::nullopt},
         {R"({"cloudSyncEnabled":true})", [](PolicyFile& p) { p.cloud_sync_enabled = true; },
@@ -76,7 +78,7 @@ TEST(ApplyVaultPatch, TakesEachKeyOnlyWithItsType) {
          [](PolicyFile&) {}, std::nullopt},
         {R"({"privateShield":true,"retentionDays":7,"launchAtLogin":false})",
          [](PolicyFile& p) {
-             p.collector_state = "shield";
+             p.collector_state = CollectorState::shield;
              p.retention_days = 7;
              p.launch_at_login = false;
          },
@@ -165,7 +167,7 @@ TEST_F(VaultCommandsTest, PrivateShieldGoesThroughTheCollectorState) {
         update_vault_policy(t.context, OrderedJson::parse(R"({"privateShield":true})"), &no_icon);
     ASSERT_TRUE(vault) << vault.error();
     EXPECT_TRUE(vault->privateShield);
-    EXPECT_EQ(stored().collector_state, "shield");
+    EXPECT_EQ(stored().collector_state.text(), "shield");
     auto connection = t.database.open();
     auto row = connection->prepare("SELECT capture_paused_until FROM user_settings");
     ASSERT_TRUE(row->step().value_or(false));
@@ -186,7 +188,7 @@ TEST_F(VaultCommandsTest, PrivateShieldGoesThroughTheCollectorState) {
         update_vault_policy(t.context, OrderedJson::parse(R"({"privateShield":false})"), &no_icon);
     ASSERT_TRUE(vault);
     EXPECT_FALSE(vault->privateShield);
-    EXPECT_EQ(stored().collector_state, "live");
+    EXPECT_EQ(stored().collector_state.text(), "live");
     EXPECT_EQ(to_compact_text(t.shell.events.back().second), R"({"pausedUntil":0,"state":"live"})");
 }
 

@@ -7,16 +7,16 @@
 #include "records/text.h"
 #include "store/detail/captured_event.h"
 #include "store/display/display_helpers.h"
+#include "store/self_exclusion.h"
 
 namespace torlu::cloud {
 namespace {
 
 // Newest first through the time index; the patterns fold ASCII only, as SQL's lower() does.
-constexpr std::string_view kRecentEventsQuery =
-    "SELECT source_hook, window_title, payload_json FROM raw_events "
-    "WHERE lower(app_name) NOT LIKE '%orvane%' "
-    "AND lower(window_title) NOT LIKE '%torlu tray%' "
-    "ORDER BY ts_utc DESC LIMIT 400";
+std::string recent_events_query() {
+    return "SELECT source_hook, window_title, payload_json FROM raw_events WHERE " +
+           std::string(store::kOwnRecallEvents) + " ORDER BY ts_utc DESC LIMIT 400";
+}
 
 // Browser tab titles are long; the answer card has room for this many characters.
 constexpr std::size_t kTabTitleChars = 38;
@@ -59,29 +59,27 @@ void add_event_links(store::Database& database, const std::vector<std::string>& 
     if (!connection) {
         return;
     }
-    auto statement = connection->prepare(kRecentEventsQuery);
+    auto statement = connection->prepare(recent_events_query());
     if (!statement) {
         return;
     }
-    while (true) {
-        auto row = statement->step();
-        if (!row || !*row) {
-            return;
-        }
-        auto texts = store::read_event_texts<3>(*statement);
+    auto walked = store::for_each_row(*statement, [&](const store::Statement& row) {
+        auto texts = store::read_event_texts<3>(row);
         if (!texts) {
-            continue;
+            return;
         }
         auto& [source_hook, window_title, payload_json] = *texts;
         if (!mentions_any(window_title, payload_json, tokens)) {
-            continue;
+            return;
         }
         auto place = event_place(payload_json);
         if (!place || !links.mark_seen(*place) || links.full()) {
-            continue;
+            return;
         }
         links.append(event_link(source_hook, window_title, std::move(*place)));
-    }
+    });
+    // A failed step ends the scan; the links found before it stay.
+    (void)walked;
 }
 
 }  // namespace torlu::cloud

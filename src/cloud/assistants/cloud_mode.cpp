@@ -23,7 +23,7 @@ bool settings_in_cloud_mode(store::Database& database) {
 
 bool cloud_questions_allowed(Context& context) {
     return settings_in_cloud_mode(context.database) &&
-           policy::load_policy(context.env).collector_state != "shield";
+           policy::load_policy(context.env).collector_state.state() != CollectorState::shield;
 }
 
 }  // namespace torlu::cloud

@@ -41,9 +41,9 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
         policy::change_policy(context.state, context.env, [&](policy::PolicyFile& policy) {
             policy.cloud_sync_enabled = *stored_sync_mode != "local_only";
             if (is_paused(settings.capturePausedUntil, now)) {
-                policy.collector_state = "paused";
-            } else if (policy.collector_state == "paused") {
-                policy.collector_state = "live";
+                policy.collector_state = CollectorState::paused;
+            } else if (policy.collector_state == CollectorState::paused) {
+                policy.collector_state = CollectorState::live;
             }
         });
     if (!changed) {

@@ -157,10 +157,10 @@ HeadlessShell::HeadlessShell(OperationLog& log, IconNamer namer)
     windows_.push_back(std::make_unique<HeadlessWindow>(std::string(kSpotlightWindow), false, log));
     windows_.push_back(
         std::make_unique<HeadlessWindow>(std::string(kTrayPopoverWindow), false, log));
-    start_as("live");
+    start_as(CollectorState::live);
 }
 
-void HeadlessShell::start_as(std::string_view collector_state) {
+void HeadlessShell::start_as(CollectorState collector_state) {
     status_item_->start_with(tray_status_text(collector_state));
     if (tray_) {
         tray_->start_with(tray_->name_of(tray_icon_png_for_state(collector_state)),

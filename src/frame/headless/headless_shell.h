@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/headless/operation_log.h"
 #include "context/shell.h"
+#include "frame/headless/operation_log.h"
+#include "records/collector_state.h"
 
 namespace torlu::headless {
 
@@ -107,7 +108,7 @@ class HeadlessShell final : public Shell {
 
     // The tray as the set-up step builds it for the collector state read at start-up: status
     // text, icon and the start-up tooltip. Not recorded.
-    void start_as(std::string_view collector_state);
+    void start_as(CollectorState collector_state);
 
     ShellResult emit(std::string_view event, const Json& payload) override;
     ShellWindow* window(std::string_view label) override;

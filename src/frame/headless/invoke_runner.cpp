@@ -199,7 +199,7 @@ int run_invoke(const InvokeRequest& request, const platform::Environment& env, s
     store::Database database(env);
     AppState state(clock->now_monotonic());
     HeadlessShell shell(log, &name_tray_icon);
-    shell.start_as(policy::load_policy(env).collector_state);
+    shell.start_as(policy::load_policy(env).collector_state.state());
     if (auto item = state.tray_status_item.lock()) {
         **item = shell.status_item();
     }

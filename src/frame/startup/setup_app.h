@@ -11,13 +11,14 @@
 #include "context/app_state.h"
 #include "context/shell.h"
 #include "frame/startup/tray_menu.h"
+#include "records/collector_state.h"
 
 namespace torlu {
 
 // What start-up hands to the set-up step.
 struct SetupInputs {
     std::vector<std::string> arguments;  // the process arguments, program path first
-    std::string collector_state;         // of the policy read at start-up
+    CollectorState collector_state = CollectorState::live;  // of the policy read at start-up
     std::span<const unsigned char> tray_icon_png;
     // Why the database could not be opened at start-up (its path included); empty when it could.
     std::string database_error{};

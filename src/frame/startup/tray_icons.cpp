@@ -14,12 +14,14 @@ extern const std::size_t tray_shield_size;
 
 namespace torlu {
 
-std::span<const unsigned char> tray_icon_png_for_state(std::string_view collector_state) {
-    if (collector_state == "paused") {
-        return {icon_data::tray_paused, icon_data::tray_paused_size};
-    }
-    if (collector_state == "shield") {
-        return {icon_data::tray_shield, icon_data::tray_shield_size};
+std::span<const unsigned char> tray_icon_png_for_state(CollectorState collector_state) {
+    switch (collector_state) {
+        case CollectorState::paused:
+            return {icon_data::tray_paused, icon_data::tray_paused_size};
+        case CollectorState::shield:
+            return {icon_data::tray_shield, icon_data::tray_shield_size};
+        case CollectorState::live:
+            break;
     }
     return {icon_data::tray_live, icon_data::tray_live_size};
 }

@@ -2,17 +2,19 @@
 
 namespace torlu {
 
-std::string tray_status_text(std::string_view collector_state) {
-    if (collector_state == "paused") {
-        return "TORLU: Paused";
-    }
-    if (collector_state == "shield") {
-        return "TORLU: Private Shield";
+std::string tray_status_text(CollectorState collector_state) {
+    switch (collector_state) {
+        case CollectorState::paused:
+            return "TORLU: Paused";
+        case CollectorState::shield:
+            return "TORLU: Private Shield";
+        case CollectorState::live:
+            break;
     }
     return "TORLU: Watching Everything";
 }
 
-std::vector<TrayMenuItem> tray_menu_items(std::string_view collector_state) {
+std::vector<TrayMenuItem> tray_menu_items(CollectorState collector_state) {
     return {
         {std::string(kTrayStatusItemId), tray_status_text(collector_state), false},
         {"tray_pause_1h", "Pause for 1 hour", true},

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/collector_state.h"
+
 namespace torlu {
 
 inline constexpr std::string_view kTrayId = "torlu-tray";
@@ -17,11 +19,10 @@ struct TrayMenuItem {
     bool operator==(const TrayMenuItem&) const = default;
 };
 
-// The status line for a collector state, compared exactly: "paused" and "shield" have their own
-// texts, every other value reads as watching.
-std::string tray_status_text(std::string_view collector_state);
+// The status line for a collector state.
+std::string tray_status_text(CollectorState collector_state);
 
 // The tray menu in display order: the disabled status line, then the four actions.
-std::vector<TrayMenuItem> tray_menu_items(std::string_view collector_state);
+std::vector<TrayMenuItem> tray_menu_items(CollectorState collector_state);
 
 }  // namespace torlu

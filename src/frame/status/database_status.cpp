@@ -33,7 +33,7 @@ DatabaseStatus get_database_status(Context& context) {
     if (changed) {
         // The tray shows the collector's own state again once the database opens, or the new
         // reason when it stopped opening.
-        const std::string state = policy::load_policy(context.env).collector_state;
+        const CollectorState state = policy::load_policy(context.env).collector_state.state();
         privacy::update_tray_status(context, state, &tray_icon_png_for_state);
     }
     if (opened) {

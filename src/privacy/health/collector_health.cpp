@@ -51,8 +51,8 @@ std::expected<bool, std::string> fill_process_figures(Context& context, Collecto
 }  // namespace
 
 bool collector_counts_as_paused(std::int64_t paused_until, std::int64_t now,
-                                std::string_view policy_state) {
-    return paused_until == -1 || paused_until > now || policy_state == "paused";
+                                CollectorState policy_state) {
+    return paused_until == -1 || paused_until > now || policy_state == CollectorState::paused;
 }
 
 bool heartbeat_is_recent(std::int64_t heartbeat_utc, std::int64_t now) {
@@ -88,12 +88,13 @@ std::expected<CollectorHealth, std::string> get_collector_health(Context& contex
     }
 
     health.isPaused =
-        collector_counts_as_paused(readings.paused_until, now, policy.collector_state);
+        collector_counts_as_paused(readings.paused_until, now, policy.collector_state.state());
     if (health.isPaused) {
-        health.state = "paused";
+        health.state = collector_state_text(CollectorState::paused);
         health.isActive = false;
     } else {
-        health.state = policy.collector_state;
+        // A text the application never writes is shown as the file holds it.
+        health.state = policy.collector_state.text();
         health.isActive = *running || heartbeat_is_recent(readings.heartbeat_utc, now);
     }
     return health;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "store/event_counts.h"
+#include "store/self_exclusion.h"
 
 namespace torlu::privacy {
 namespace {
@@ -16,14 +17,16 @@ constexpr std::string_view kPauseAndThreshold =
 // from the index of open threads by priority (idx_work_threads_open_counts), which holds exactly
 // the threads these conditions allow; the unary plus keeps the planner off the snooze index,
 // whose range here holds nearly every thread.
-constexpr std::string_view kOpenBriefCount =
-    "SELECT COUNT(*) FROM work_threads WHERE status = 'open' AND priority >= ?1 AND "
-    "+snoozed_until <= ?2\n"
-    "             AND lower(title) NOT LIKE '%orvane%'";
-constexpr std::string_view kWeeklyCount =
-    "SELECT COUNT(*) FROM work_threads WHERE status = 'open' AND ((priority >= 35.0 AND "
-    "priority < ?1) OR snoozed_until > ?2)\n"
-    "             AND lower(title) NOT LIKE '%orvane%'";
+std::string open_brief_count_query() {
+    return "SELECT COUNT(*) FROM work_threads WHERE status = 'open' AND priority >= ?1 AND "
+           "+snoozed_until <= ?2 AND " +
+           std::string(store::kOwnThreadTitlesInCounts);
+}
+std::string weekly_count_query() {
+    return "SELECT COUNT(*) FROM work_threads WHERE status = 'open' AND ((priority >= 35.0 AND "
+           "priority < ?1) OR snoozed_until > ?2) AND " +
+           std::string(store::kOwnThreadTitlesInCounts);
+}
 
 // The first row of a statement, or nothing when it fails or yields none.
 bool first_row(store::DbResult<store::Statement>& statement) {
@@ -107,8 +110,9 @@ HealthReadings read_health_readings(store::Database& database, std::int64_t now)
     readings.heartbeat_utc = heartbeat(*connection);
     pause_and_threshold(*connection, readings);
     readings.open_brief_count =
-        thread_count(*connection, kOpenBriefCount, readings.brief_threshold, now);
-    readings.weekly_count = thread_count(*connection, kWeeklyCount, readings.brief_threshold, now);
+        thread_count(*connection, open_brief_count_query(), readings.brief_threshold, now);
+    readings.weekly_count =
+        thread_count(*connection, weekly_count_query(), readings.brief_threshold, now);
     return readings;
 }
 

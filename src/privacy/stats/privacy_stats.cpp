@@ -47,18 +47,16 @@ ReasonCounters read_counters(store::Connection& connection) {
     if (!statement) {
         return counters;
     }
-    while (true) {
-        auto row = statement->step();
-        if (!row || !*row) {
-            return counters;
-        }
-        auto reason = utf8_text(*statement, 0);
-        auto dropped = statement->column_int64(1);
-        auto last_event = statement->column_int64(2);
+    auto walked = store::for_each_row(*statement, [&](const store::Statement& row) {
+        auto reason = utf8_text(row, 0);
+        auto dropped = row.column_int64(1);
+        auto last_event = row.column_int64(2);
         if (reason && dropped && last_event) {
             counters[std::move(*reason)] = ReasonCounter{*dropped, *last_event};
         }
-    }
+    });
+    (void)walked;  // the counters read before a failed step stand
+    return counters;
 }
 
 std::pair<std::string, std::string> blocked_list_texts(store::Connection& connection) {

@@ -64,7 +64,7 @@ std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJ
     std::optional<bool> shield;
     if (const auto* value = member(patch, "privateShield"); value && value->is_boolean()) {
         shield = value->get<bool>();
-        policy.collector_state = *shield ? "shield" : "live";
+        policy.collector_state = *shield ? CollectorState::shield : CollectorState::live;
     }
     // Only a whole number that fits the field; anything else (negative, fractional, too large)
     // is ignored rather than stored as something the user did not ask for.
@@ -105,7 +105,8 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
     }
     // The policy lock is released by now; the switch takes it again.
     if (shield) {
-        if (auto applied = apply_collector_state(context, *shield ? "shield" : "live", icons);
+        if (auto applied = apply_collector_state(
+                context, *shield ? CollectorState::shield : CollectorState::live, icons);
             !applied) {
             return std::unexpected(applied.error());
         }

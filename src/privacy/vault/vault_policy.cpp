@@ -37,7 +37,7 @@ std::string_view current_exclusion_wording(std::string_view stored) {
 VaultPolicy build_vault_policy(const policy::PolicyFile& policy,
                                const VaultSurroundings& surroundings) {
     VaultPolicy vault;
-    vault.privateShield = policy.collector_state == "shield";
+    vault.privateShield = policy.collector_state == CollectorState::shield;
     vault.retentionDays = policy.retention_days;
     vault.cloudSyncEnabled = policy.cloud_sync_enabled;
     vault.connectedMcpCount =

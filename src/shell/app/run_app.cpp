@@ -175,7 +175,7 @@ int run_app(int argc, char** argv) {
             [&background](const std::vector<std::string>& command) { background.start(command); });
     }
     startup.setup.arguments = launch_arguments(argc, argv);
-    startup.setup.collector_state = policy::load_policy(startup.env).collector_state;
+    startup.setup.collector_state = policy::load_policy(startup.env).collector_state.state();
     startup.setup.tray_icon_png = tray_icon_png_for_state(startup.setup.collector_state);
     startup.state = std::make_unique<AppState>(startup.clock.now_monotonic());
 

@@ -1,19 +1,17 @@
 #include "store/brief/brief_parts.h"
 #include "store/detail/captured_event.h"
 #include "store/display/display_helpers.h"
+#include "store/self_exclusion.h"
 
 namespace torlu::store::brief {
 namespace {
 
-constexpr const char* kClipboardQuery =
-    "SELECT event_id, app_name, window_title, payload_json, "
-    "strftime('%H:%M', ts_utc, 'unixepoch', 'localtime') FROM raw_events "
-    "WHERE source_hook = 'clipboard' "
-    "AND lower(app_name) NOT LIKE '%orvane%' "
-    "AND lower(window_title) NOT LIKE '%torlu tray%' "
-    "AND lower(window_title) NOT LIKE '%orvane%' "
-    "AND lower(payload_json) NOT LIKE '%orvane-torlu%' "
-    "ORDER BY ts_utc DESC LIMIT 4";
+std::string clipboard_query() {
+    return "SELECT event_id, app_name, window_title, payload_json, "
+           "strftime('%H:%M', ts_utc, 'unixepoch', 'localtime') FROM raw_events "
+           "WHERE source_hook = 'clipboard' AND " +
+           std::string(kOwnClipboardTransfers) + " ORDER BY ts_utc DESC LIMIT 4";
+}
 
 // The transfer's apps and length; the copied text is never read.
 std::optional<ClipboardItem> clipboard_item(const Statement& statement) {
@@ -34,17 +32,17 @@ std::optional<ClipboardItem> clipboard_item(const Statement& statement) {
     return item;
 }
 
-std::vector<ClipboardItem> collect_brief_event_rows(Statement& statement) {
+DbResult<std::vector<ClipboardItem>> collect_brief_event_rows(Statement& statement) {
     std::vector<ClipboardItem> items;
-    while (true) {
-        auto row = statement.step();
-        if (!row || !*row) {
-            return items;
-        }
-        if (auto item = clipboard_item(statement)) {
+    auto walked = for_each_row(statement, [&](const Statement& row) {
+        if (auto item = clipboard_item(row)) {
             items.push_back(std::move(*item));
         }
+    });
+    if (!walked) {
+        return std::unexpected(walked.error());
     }
+    return items;
 }
 
 }  // namespace
@@ -54,11 +52,12 @@ std::vector<ClipboardItem> abandoned_clipboard(Context& context) {
     if (!connection) {
         return {};
     }
-    auto statement = connection->prepare(kClipboardQuery);
+    auto statement = connection->prepare(clipboard_query());
     if (!statement) {
         return {};
     }
-    return collect_brief_event_rows(*statement);
+    // A failed query leaves the list empty, whether it fails at once or halfway.
+    return collect_brief_event_rows(*statement).value_or(std::vector<ClipboardItem>{});
 }
 
 }  // namespace torlu::store::brief

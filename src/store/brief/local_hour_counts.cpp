@@ -43,20 +43,13 @@ bool add_each_event(Connection& connection, const char* sql, HourCounts& counts,
             return false;
         }
     }
-    while (true) {
-        auto row = statement->step();
-        if (!row) {
-            return false;
+    auto walked = for_each_row(*statement, [&](const Statement& row) {
+        const auto events = row.column_int64(1).value_or(0);
+        if (!row.is_null(0) && events > 0) {
+            add_hour(counts, row.column_int64(0).value_or(-1), static_cast<std::uint64_t>(events));
         }
-        if (!*row) {
-            return true;
-        }
-        const auto events = statement->column_int64(1).value_or(0);
-        if (!statement->is_null(0) && events > 0) {
-            add_hour(counts, statement->column_int64(0).value_or(-1),
-                     static_cast<std::uint64_t>(events));
-        }
-    }
+    });
+    return walked.has_value();
 }
 
 // From the maintained counts: a quarter whose seconds share a local hour adds its count there;
@@ -69,22 +62,14 @@ std::optional<HourCounts> count_from_quarters(Connection& connection) {
         return std::nullopt;
     }
     HourCounts counts;
-    while (true) {
-        auto row = quarters->step();
-        if (!row) {
-            return std::nullopt;
-        }
-        if (!*row) {
-            return counts;
-        }
-        auto quarter = quarters->column_int64(0);
-        auto events = quarters->column_int64(1);
-        auto fractional = quarters->column_int64(2);
+    bool read = true;
+    auto walked = for_each_row(*quarters, [&](const Statement& row) {
+        auto quarter = row.column_int64(0);
+        auto events = row.column_int64(1);
+        auto fractional = row.column_int64(2);
         if (!quarter || !events || !fractional) {
-            return std::nullopt;
-        }
-        bool read = true;
-        if (*quarter == kOutOfRangeQuarter) {
+            read = false;
+        } else if (*quarter == kOutOfRangeQuarter) {
             read = add_each_event(connection, kHoursBetween, counts,
                                   -std::numeric_limits<double>::infinity(), std::int64_t{0}) &&
                    add_each_event(connection, kHoursFrom, counts, kEndOfDates);
@@ -94,10 +79,13 @@ std::optional<HourCounts> count_from_quarters(Connection& connection) {
             read = add_each_event(connection, kHoursBetween, counts, *quarter * kQuarterSeconds,
                                   (*quarter + 1) * kQuarterSeconds);
         }
-        if (!read) {
-            return std::nullopt;
-        }
+        return read ? NextRow::read : NextRow::stop;
+    });
+    // Counts that could not all be read are no counts: the caller counts event by event.
+    if (!walked || !read) {
+        return std::nullopt;
     }
+    return counts;
 }
 
 // Without the counts: one pass over the time index in time order. A run of one quarter hour
@@ -167,12 +155,10 @@ HourCounts count_every_event(Connection& connection) {
     if (!times || !counter.ready()) {
         return counts;
     }
-    while (true) {
-        auto row = times->step();
-        if (!row || !*row) {
-            break;
-        }
-        counter.add(*times);
+    auto walked = for_each_row(*times, [&](const Statement& row) { counter.add(row); });
+    // Bars from part of the history would misstate the busy hours: a failed query shows none.
+    if (!walked) {
+        return {};
     }
     counter.flush();
     return counts;

@@ -16,8 +16,8 @@ constexpr std::uint64_t kMinutesPerWindow = 5;
 constexpr std::uint64_t kMinRecoveryMinutes = 15;
 
 std::string recap_query() {
-    return "SELECT " + std::string(kWorkThreadColumns) + " FROM work_threads WHERE 1 = 1 " +
-           std::string(kSelfExclusionConditions) + " ORDER BY updated_at DESC LIMIT 20";
+    return "SELECT " + std::string(kWorkThreadColumns) + " FROM work_threads WHERE " +
+           std::string(kOwnThreadTitles) + " ORDER BY updated_at DESC LIMIT 20";
 }
 
 // The 20 most recently updated threads, whatever their status or snooze.
@@ -31,15 +31,16 @@ std::vector<WorkThread> recent_threads(Context& context) {
     if (!statement) {
         return threads;
     }
-    while (true) {
-        auto row = statement->step();
-        if (!row || !*row) {
-            return threads;
-        }
-        if (auto columns = read_work_thread_columns(*statement)) {
+    auto walked = for_each_row(*statement, [&](const Statement& row) {
+        if (auto columns = read_work_thread_columns(row)) {
             threads.push_back(build_work_thread(std::move(*columns), context.clock));
         }
+    });
+    // A recap cut short would show older threads as the latest ones: a failed query shows none.
+    if (!walked) {
+        return {};
     }
+    return threads;
 }
 
 std::int64_t saturating_difference(std::int64_t later, std::int64_t earlier) {

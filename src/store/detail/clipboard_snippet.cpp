@@ -5,19 +5,17 @@
 #include "records/text.h"
 #include "store/detail/captured_event.h"
 #include "store/display/display_helpers.h"
+#include "store/self_exclusion.h"
 
 namespace torlu::store {
 namespace {
 
 // The 12 newest transfers of any thread, the application's own left out.
-constexpr const char* kClipboardQuery =
-    "SELECT app_name, window_title, payload_json FROM raw_events "
-    "WHERE source_hook = 'clipboard' "
-    "AND lower(app_name) NOT LIKE '%orvane%' "
-    "AND lower(window_title) NOT LIKE '%torlu tray%' "
-    "AND lower(window_title) NOT LIKE '%orvane%' "
-    "AND lower(payload_json) NOT LIKE '%orvane-torlu%' "
-    "ORDER BY ts_utc DESC LIMIT 12";
+std::string clipboard_query() {
+    return "SELECT app_name, window_title, payload_json FROM raw_events "
+           "WHERE source_hook = 'clipboard' AND " +
+           std::string(kOwnClipboardTransfers) + " ORDER BY ts_utc DESC LIMIT 12";
+}
 
 struct ClipboardRow {
     std::string app_name;
@@ -25,18 +23,18 @@ struct ClipboardRow {
     std::string payload_json;
 };
 
-std::vector<ClipboardRow> collect_thread_event_rows(Statement& statement) {
+DbResult<std::vector<ClipboardRow>> collect_thread_event_rows(Statement& statement) {
     std::vector<ClipboardRow> rows;
-    while (true) {
-        auto row = statement.step();
-        if (!row || !*row) {
-            return rows;
-        }
-        if (auto texts = read_event_texts<3>(statement)) {
+    auto walked = for_each_row(statement, [&](const Statement& row) {
+        if (auto texts = read_event_texts<3>(row)) {
             auto& [app_name, window_title, payload_json] = *texts;
             rows.push_back({std::move(app_name), std::move(window_title), std::move(payload_json)});
         }
+    });
+    if (!walked) {
+        return std::unexpected(walked.error());
     }
+    return rows;
 }
 
 bool row_fits(const ClipboardRow& row, const std::vector<std::string>& needles, bool has_tabs) {
@@ -81,15 +79,16 @@ std::string describe(const ClipboardRow& row) {
 
 std::string last_clipboard_snippet(Connection& connection, const std::vector<WindowItem>& items,
                                    bool has_tabs) {
-    auto statement = connection.prepare(kClipboardQuery);
+    auto statement = connection.prepare(clipboard_query());
     if (!statement) {
         return kNoClipboardSnippet;
     }
-    const std::vector<ClipboardRow> rows = collect_thread_event_rows(*statement);
-    if (rows.empty()) {
+    // A query that fails halfway has no newest transfer to show, as one that fails at once.
+    const auto rows = collect_thread_event_rows(*statement);
+    if (!rows || rows->empty()) {
         return kNoClipboardSnippet;
     }
-    return describe(choose_row(rows, items, has_tabs));
+    return describe(choose_row(*rows, items, has_tabs));
 }
 
 }  // namespace torlu::store

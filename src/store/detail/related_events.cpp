@@ -126,20 +126,17 @@ DbResult<EventsById> read_end_events(Connection& connection, const std::string& 
         return std::unexpected(bound.error());
     }
     EventsById events;
-    while (true) {
-        auto row = statement->step();
-        if (!row) {
-            return std::unexpected(row.error());
-        }
-        if (!*row) {
-            return events;
-        }
-        EndEvent event{.ts = stored_value(*statement, 1), .columns = {}};
+    auto walked = for_each_row(*statement, [&](const Statement& row) {
+        EndEvent event{.ts = stored_value(row, 1), .columns = {}};
         for (std::size_t i = 0; i < event.columns.size(); ++i) {
-            event.columns[i] = stored_value(*statement, static_cast<int>(i) + 2);
+            event.columns[i] = stored_value(row, static_cast<int>(i) + 2);
         }
-        events.emplace(stored_value(*statement, 0), std::move(event));
+        events.emplace(stored_value(row, 0), std::move(event));
+    });
+    if (!walked) {
+        return std::unexpected(walked.error());
     }
+    return events;
 }
 
 // The events in the order the walk over the edges first meets their columns.
@@ -190,15 +187,11 @@ DbResult<std::vector<RelatedEventColumns>> related_events(Connection& connection
         return std::unexpected(bound.error());
     }
     DistinctWalk walk(*events);
-    while (true) {
-        auto row = edges->step();
-        if (!row) {
-            return std::unexpected(row.error());
-        }
-        if (!*row) {
-            break;
-        }
-        walk.add_edge(stored_value(*edges, 0), stored_value(*edges, 1));
+    auto walked = for_each_row(*edges, [&](const Statement& row) {
+        walk.add_edge(stored_value(row, 0), stored_value(row, 1));
+    });
+    if (!walked) {
+        return std::unexpected(walked.error());
     }
     // Newest first; events of the same time keep the order the walk met them in.
     auto& met = walk.met();

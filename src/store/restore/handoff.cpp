@@ -14,8 +14,8 @@ constexpr std::int64_t kHandoffCandidates = 5;
 std::string open_thread_by_id_query() {
     return "SELECT " + std::string(kWorkThreadColumns) +
            " FROM work_threads WHERE thread_id = ?1 AND status = 'open' AND priority >= 0.0 "
-           "AND snoozed_until <= ?2 " +
-           std::string(kSelfExclusionConditions) + " LIMIT 1";
+           "AND snoozed_until <= ?2 AND " +
+           std::string(kOwnThreadTitles) + " LIMIT 1";
 }
 
 // The asked-for thread when it is open, even outside the most urgent few: the detail page sends

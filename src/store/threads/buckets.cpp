@@ -22,7 +22,7 @@ constexpr std::string_view kBucketOrder =
 // order the priority indexes keep them.
 std::string bucket_arm(std::string_view where) {
     return "SELECT " + std::string(kWorkThreadColumns) + ", rowid AS tie FROM work_threads WHERE " +
-           std::string(where) + " " + std::string(kSelfExclusionConditions);
+           std::string(where) + " AND " + std::string(kOwnThreadTitles);
 }
 
 std::string bucket_union(std::string_view first, std::string_view second) {

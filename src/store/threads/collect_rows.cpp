@@ -6,50 +6,41 @@
 namespace torlu::store {
 namespace {
 
-// The threads read until the statement ended or a step failed, and that step's error.
-struct CollectedThreads {
-    std::vector<WorkThread> threads;
-    std::optional<std::string> failure;
-};
-
-CollectedThreads collect_rows(Statement& statement, const platform::Clock& clock,
-                              std::optional<std::string_view> search_query) {
-    CollectedThreads collected;
-    while (true) {
-        auto row = statement.step();
-        if (!row) {
-            collected.failure = std::move(row.error());
-            return collected;
-        }
-        if (!*row) {
-            return collected;
-        }
-        auto columns = read_work_thread_columns(statement);
+// Builds every readable row into `threads` until the statement ends or a step fails; the failed
+// step is handed back for the caller to judge.
+DbResult<void> collect_rows(Statement& statement, const platform::Clock& clock,
+                            std::optional<std::string_view> search_query,
+                            std::vector<WorkThread>& threads) {
+    return for_each_row(statement, [&](const Statement& row) {
+        auto columns = read_work_thread_columns(row);
         if (!columns) {
-            continue;
+            return;
         }
         WorkThread thread = build_work_thread(std::move(*columns), clock);
         if (search_query && !thread_matches_query(*search_query, thread)) {
-            continue;
+            return;
         }
-        collected.threads.push_back(std::move(thread));
-    }
+        threads.push_back(std::move(thread));
+    });
 }
 
 }  // namespace
 
 std::vector<WorkThread> collect_work_thread_rows(Statement& statement, const platform::Clock& clock,
                                                  std::optional<std::string_view> search_query) {
-    return collect_rows(statement, clock, search_query).threads;
+    std::vector<WorkThread> threads;
+    // The lists never fail: the threads read before a failed step stand.
+    (void)collect_rows(statement, clock, search_query, threads);
+    return threads;
 }
 
 DbResult<std::vector<WorkThread>> read_all_work_thread_rows(Statement& statement,
                                                             const platform::Clock& clock) {
-    CollectedThreads collected = collect_rows(statement, clock, std::nullopt);
-    if (collected.failure) {
-        return std::unexpected(std::move(*collected.failure));
+    std::vector<WorkThread> threads;
+    if (auto walked = collect_rows(statement, clock, std::nullopt, threads); !walked) {
+        return std::unexpected(std::move(walked.error()));
     }
-    return std::move(collected.threads);
+    return threads;
 }
 
 }  // namespace torlu::store

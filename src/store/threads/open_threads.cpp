@@ -13,9 +13,9 @@ constexpr int kOpenThreadsParameters = 3;
 
 std::string open_threads_sql() {
     return "SELECT " + std::string(kWorkThreadColumns) +
-           " FROM work_threads WHERE status = 'open' AND priority >= ?1 AND snoozed_until <= ?2 " +
-           std::string(kSelfExclusionConditions) +
-           " ORDER BY priority DESC, updated_at DESC LIMIT ?3";
+           " FROM work_threads WHERE status = 'open' AND priority >= ?1 AND snoozed_until <= ?2 "
+           "AND " +
+           std::string(kOwnThreadTitles) + " ORDER BY priority DESC, updated_at DESC LIMIT ?3";
 }
 
 DbResult<Statement> open_threads_statement(Connection& connection, const platform::Clock& clock,

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "records/work_thread.h"
 #include "store/database.h"
+#include "store/self_exclusion.h"
 #include "store/sqlite.h"
 
 namespace torlu {
@@ -22,12 +23,6 @@ namespace torlu::store {
 inline constexpr std::string_view kWorkThreadColumns =
     "thread_id, title, category, status, root_goal, drift_notes, effort_score, stakes_score, "
     "priority, location_uris, updated_at, snoozed_until";
-
-// Keeps the application's own windows out of every thread list. SQL's lower() folds ASCII only.
-inline constexpr std::string_view kSelfExclusionConditions =
-    "AND lower(title) NOT LIKE '%orvanetorlu.collector%' "
-    "AND lower(title) NOT LIKE '%orvane-torlu-desktop%' "
-    "AND lower(title) NOT LIKE '%orvane~1.exe%'";
 
 // One `work_threads` row as read, before any display rule is applied.
 struct WorkThreadRow {

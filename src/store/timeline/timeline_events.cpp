@@ -4,19 +4,18 @@
 
 #include "store/detail/captured_event.h"
 #include "store/display/display_helpers.h"
+#include "store/self_exclusion.h"
 
 namespace torlu::store::timeline {
 namespace {
 
 constexpr std::size_t kMaxRuns = 8;
 
-constexpr const char* kEventQuery =
-    "SELECT ts_utc, strftime('%H:%M', ts_utc, 'unixepoch', 'localtime'), source_hook, app_name, "
-    "window_title, payload_json FROM raw_events "
-    "WHERE lower(app_name) NOT LIKE '%orvane%' "
-    "AND lower(window_title) NOT LIKE '%torlu tray%' "
-    "AND lower(window_title) NOT LIKE '%torlu by orvane%' "
-    "ORDER BY ts_utc DESC LIMIT 600";
+std::string event_query() {
+    return "SELECT ts_utc, strftime('%H:%M', ts_utc, 'unixepoch', 'localtime'), source_hook, "
+           "app_name, window_title, payload_json FROM raw_events WHERE " +
+           std::string(kOwnTimelineEvents) + " ORDER BY ts_utc DESC LIMIT 600";
+}
 
 std::optional<TimelineEvent> read_event(const Statement& statement) {
     auto ts_utc = statement.column_int64(0);
@@ -38,30 +37,35 @@ bool is_own_window(const TimelineEvent& event) {
     return is_self_text(event.app_name) || is_self_text(event.window_title);
 }
 
-std::vector<TimelineEvent> collect_timeline_rows(Statement& statement) {
+DbResult<std::vector<TimelineEvent>> collect_timeline_rows(Statement& statement) {
     std::vector<TimelineEvent> events;
-    while (true) {
-        auto row = statement.step();
-        if (!row || !*row) {
-            return events;
-        }
-        auto event = read_event(statement);
+    auto walked = for_each_row(statement, [&](const Statement& row) {
+        auto event = read_event(row);
         if (event && !is_own_window(*event)) {
             events.push_back(std::move(*event));
         }
+    });
+    if (!walked) {
+        return std::unexpected(walked.error());
     }
+    return events;
 }
 
 }  // namespace
 
 std::vector<TimelineEvent> newest_events(Connection& connection) {
-    auto statement = connection.prepare(kEventQuery);
+    auto statement = connection.prepare(event_query());
     if (!statement) {
         return {};
     }
-    std::vector<TimelineEvent> events = collect_timeline_rows(*statement);
-    std::reverse(events.begin(), events.end());
-    return events;
+    // The runs are cut from the newest events counted back: a query that fails halfway would
+    // cut them from the wrong events, so it shows none, as one that fails at once.
+    auto events = collect_timeline_rows(*statement);
+    if (!events) {
+        return {};
+    }
+    std::reverse(events->begin(), events->end());
+    return std::move(*events);
 }
 
 std::vector<Run> split_into_runs(std::size_t count) {

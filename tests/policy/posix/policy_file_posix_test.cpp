@@ -34,8 +34,8 @@ TEST_F(PolicyFileDeathTest, AReadOnlyFileRefusesTheChangeAndKeepsItsText) {
             std::_Exit(2);
         }
         AppState state(std::chrono::steady_clock::now());
-        auto changed =
-            change_policy(state, env, [](PolicyFile& p) { p.collector_state = "paused"; });
+        auto changed = change_policy(
+            state, env, [](PolicyFile& p) { p.collector_state = CollectorState::paused; });
         const bool refused = !changed && changed.error().find("(os error 13)") != std::string::npos;
         std::_Exit(refused && read_policy() == kDefaultPolicyText ? 0 : 1);
     };
@@ -76,7 +76,7 @@ TEST_F(PolicyFileTest, AFifoOrAnOversizedFileGivesDefaultsAndIsNotReplaced) {
     }
     // Exactly 1 MiB is still a policy.
     write_policy(shield + std::string((1 << 20) - shield.size(), ' '));
-    EXPECT_EQ(load_policy(env).collector_state, "shield");
+    EXPECT_EQ(load_policy(env).collector_state.text(), "shield");
 }
 
 TEST_F(PolicyFileTest, ChangesFromTwoProcessesAreAllKept) {
@@ -113,9 +113,10 @@ TEST_F(PolicyFileTest, ASaveThroughALinkKeepsTheLinkAndTheMode) {
     fs::create_symlink(real, policy_path(env));
 
     AppState state(std::chrono::steady_clock::now());
-    ASSERT_TRUE(change_policy(state, env, [](PolicyFile& p) { p.collector_state = "paused"; }));
+    ASSERT_TRUE(change_policy(state, env,
+                              [](PolicyFile& p) { p.collector_state = CollectorState::paused; }));
     EXPECT_TRUE(fs::is_symlink(policy_path(env)));
-    EXPECT_EQ(load_policy(env).collector_state, "paused");
+    EXPECT_EQ(load_policy(env).collector_state.text(), "paused");
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 

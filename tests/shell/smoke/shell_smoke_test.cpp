@@ -434,14 +434,16 @@ TEST_F(ShellSmoke, TheDragRegionScriptTurnsADoublePressIntoMaximize) {
 }
 
 TEST_F(ShellSmoke, SetUpBuildsTheTrayAndKeepsItsStatusItem) {
-    const SetupInputs inputs{{"/usr/bin/torlu"}, "shield", tray_icon_png_for_state("shield")};
+    const SetupInputs inputs{{"/usr/bin/torlu"},
+                             CollectorState::shield,
+                             tray_icon_png_for_state(CollectorState::shield)};
     const auto ready = setup_app(running().state, inputs, running().shell,
                                  [](std::vector<std::string>, std::string_view) {});
     ASSERT_TRUE(ready) << ready.error();
     TrayHandle* tray = running().shell.tray("torlu-tray");
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(running().shell.tray("other"), nullptr);
-    EXPECT_TRUE(tray->set_icon_png(tray_icon_png_for_state("live")));
+    EXPECT_TRUE(tray->set_icon_png(tray_icon_png_for_state(CollectorState::live)));
     EXPECT_TRUE(tray->set_tooltip("TORLU \u2014 Paused (Standby)"));
     EXPECT_FALSE(tray->set_icon_png(std::span<const unsigned char>()));
     auto status = running().state.tray_status_item.lock();

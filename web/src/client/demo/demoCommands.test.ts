@@ -112,6 +112,29 @@ describe('collector control', () => {
     expect(notices).toEqual(['shield', 'live']);
   });
 
+  it('snoozes as the desktop app does: under 2 hours is one hour', () => {
+    const thread = store.threads[0].threadId;
+    for (const [hours, seconds] of [
+      [4, 14_400],
+      [2, 7_200],
+      [1, 3_600],
+      [0, 3_600],
+      [-5, 3_600],
+    ]) {
+      expect(demo.snoozeThread(thread, hours)).toBe(NOW + seconds);
+    }
+  });
+
+  it('takes the collector state in any letter case and refuses any other text', () => {
+    demo.setCollectorState('PAUSED');
+    expect(store.collectorState).toBe('paused');
+    expect(store.settings.capturePausedUntil).toBe(-1);
+    expect(() => demo.setCollectorState('Observing')).toThrow('Invalid collector state: Observing');
+    expect(() => demo.setCollectorState(' live')).toThrow('Invalid collector state:  live');
+    expect(store.collectorState).toBe('paused');
+    expect(notices).toEqual(['paused']);
+  });
+
   it('counts open brief threads and weekly threads against the threshold', () => {
     expect(demo.getCollectorHealth()).toMatchObject({ openBriefCount: 1, weeklyCount: 1 });
     demo.snoozeThread(store.threads[0].threadId, 2);
