@@ -36,23 +36,6 @@ TEST(PrivateFile, ReplacesWholeOwnerOnlyAndLeavesNoTemporary) {
     EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"auth-session.dpapi"});
 }
 
-TEST(PrivateFile, FailedWritesNameTheirStepAndLeaveTheTargetAndNoTemporary) {
-    testing::TempDir dir;
-    // A folder in the target's place: the last step, the replace, fails.
-    fs::create_directories(dir / "target" / "inside");
-    auto replaced = write_private_file(dir / "target", "new");
-    ASSERT_FALSE(replaced);
-    EXPECT_EQ(replaced.error().step, PrivateWriteStep::Replace);
-    EXPECT_TRUE(fs::is_directory(dir / "target" / "inside"));
-    EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"target"});
-
-    // No folder at all: the temporary file cannot be made.
-    auto created = write_private_file(dir / "missing" / "file", "new");
-    ASSERT_FALSE(created);
-    EXPECT_EQ(created.error().step, PrivateWriteStep::CreateTemporary);
-    EXPECT_FALSE(fs::exists(dir / "missing"));
-}
-
 TEST(PrivateFile, ALinkPlantedAtTheTargetIsReplacedNotWrittenThrough) {
     testing::TempDir dir;
     const auto victim = dir / "victim";

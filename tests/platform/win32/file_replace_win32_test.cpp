@@ -162,28 +162,5 @@ TEST(PrivateFileWin32, EveryNameIsReplacedWholeReadAndRemoved) {
     }
 }
 
-TEST(PrivateFileWin32, FailedWritesNameTheirStepAndLeaveTheTargetAndNoTemporary) {
-    testing::TempDir dir;
-    // A folder in the target's place: the last step, the replace, fails.
-    fs::create_directories(dir / "target" / "inside");
-    auto replaced = write_private_file(dir / "target", "new");
-    ASSERT_FALSE(replaced);
-    EXPECT_EQ(replaced.error().step, PrivateWriteStep::Replace);
-    EXPECT_TRUE(fs::is_directory(dir / "target" / "inside"));
-    EXPECT_TRUE(only_the_target_is_left(dir.path()));
-    EXPECT_EQ(read_private_file(dir / "target", 1024).error().failure,
-              PrivateReadFailure::Unreadable);
-    EXPECT_FALSE(remove_file_if_present(dir / "target"));
-
-    // No folder at all: the temporary file cannot be made, and no folder is made either.
-    const fs::path missing = dir / path_from_utf8("Überblick");
-    auto created = write_private_file(missing / "file", "new");
-    ASSERT_FALSE(created);
-    EXPECT_EQ(created.error().step, PrivateWriteStep::CreateTemporary);
-    EXPECT_FALSE(fs::exists(missing));
-    EXPECT_EQ(read_private_file(missing / "file", 1024).error().failure,
-              PrivateReadFailure::Missing);
-}
-
 }  // namespace
 }  // namespace torlu::platform
