@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/path_text.h"
+#include "support/folder_entries.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -10,13 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> entries_of(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(path_to_utf8(entry.path().filename()));
-    }
-    return names;
-}
+using testing::folder_entries;
 
 TEST(PrivateFile, FailedWritesNameTheirStepAndLeaveTheTargetAndNoTemporary) {
     testing::TempDir dir;
@@ -26,7 +21,7 @@ TEST(PrivateFile, FailedWritesNameTheirStepAndLeaveTheTargetAndNoTemporary) {
     ASSERT_FALSE(replaced);
     EXPECT_EQ(replaced.error().step, PrivateWriteStep::Replace);
     EXPECT_TRUE(fs::is_directory(dir / "target" / "inside"));
-    EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"target"});
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"target"});
     EXPECT_EQ(read_private_file(dir / "target", 1024).error().failure,
               PrivateReadFailure::Unreadable);
 
