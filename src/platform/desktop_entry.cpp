@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/path_text.h"
 #include "platform/utf8.h"
 
 namespace torlu::platform {
@@ -72,11 +73,11 @@ std::optional<std::string> url_handler_desktop_entry(const std::filesystem::path
 }
 
 std::optional<std::filesystem::path> user_applications_dir(const Environment& env) {
-    if (auto xdg = env.get("XDG_DATA_HOME"); xdg && std::filesystem::path(*xdg).is_absolute()) {
-        return std::filesystem::path(*xdg) / "applications";
+    if (auto xdg = env.get("XDG_DATA_HOME"); xdg && path_from_utf8(*xdg).is_absolute()) {
+        return path_from_utf8(*xdg) / "applications";
     }
-    if (auto home = env.get("HOME"); home && std::filesystem::path(*home).is_absolute()) {
-        return std::filesystem::path(*home) / ".local" / "share" / "applications";
+    if (auto home = env.get("HOME"); home && path_from_utf8(*home).is_absolute()) {
+        return path_from_utf8(*home) / ".local" / "share" / "applications";
     }
     return std::nullopt;
 }

@@ -1,6 +1,5 @@
 #include "platform/user_folders.h"
 
-#include "platform/file_replace.h"
 #include "platform/path_text.h"
 
 namespace torlu::platform {
@@ -36,9 +35,9 @@ std::optional<fs::path> resolve(std::string_view value, const fs::path& home) {
         while (relative.starts_with('/')) {
             relative.remove_prefix(1);
         }
-        folder = relative.empty() ? home : home / relative;
+        folder = relative.empty() ? home : home / path_from_utf8(relative);
     } else if (value.starts_with('/')) {
-        folder = fs::path(value);
+        folder = path_from_utf8(value);
     } else {
         return std::nullopt;
     }
@@ -77,22 +76,7 @@ std::optional<UserFolders> user_folders(const Environment& env) {
         const fs::path base = path_from_utf8(*profile);
         return UserFolders{base, base / "Downloads", base / "Desktop", base / "Documents"};
     }
-    const auto home_text = env.get("HOME");
-    if (!home_text || !fs::path(*home_text).is_absolute()) {
-        return std::nullopt;
-    }
-    const fs::path home(*home_text);
-    fs::path config = home / ".config";
-    if (auto xdg = env.get("XDG_CONFIG_HOME"); xdg && fs::path(*xdg).is_absolute()) {
-        config = fs::path(*xdg);
-    }
-    const std::string text = read_file(config / "user-dirs.dirs").value_or(std::string());
-    const auto folder = [&](std::string_view name, std::string_view english) {
-        return user_dirs_entry(text, name, home).value_or(home / english);
-    };
-    return UserFolders{home, folder("XDG_DOWNLOAD_DIR", "Downloads"),
-                       folder("XDG_DESKTOP_DIR", "Desktop"),
-                       folder("XDG_DOCUMENTS_DIR", "Documents")};
+    return user_folders_without_profile(env);
 }
 
 }  // namespace torlu::platform

@@ -16,11 +16,15 @@ struct UserFolders {
     std::filesystem::path documents;
 };
 
-// From `USERPROFILE` when it is set (its Downloads, Desktop and Documents); otherwise from the
-// home folder, with the desktop's own names for them from `user-dirs.dirs` in the XDG config
-// folder where it names them (they are often translated), else the English names. Nothing when
-// neither folder is known. The folders need not exist.
+// From `USERPROFILE` when it is set (its Downloads, Desktop and Documents), else
+// `user_folders_without_profile`. The folders need not exist.
 std::optional<UserFolders> user_folders(const Environment& env);
+
+// The user's folders when `USERPROFILE` is unset. On Windows nothing: the profile is where
+// Windows keeps them. On POSIX the home folder, with the desktop's own names for them from
+// `user-dirs.dirs` in the XDG config folder where it names them (they are often translated),
+// else the English names; nothing without an absolute home folder.
+std::optional<UserFolders> user_folders_without_profile(const Environment& env);
 
 // The folder the line `name="..."` of a `user-dirs.dirs` text names, with `$HOME` at its start
 // standing for `home`. Nothing when the text does not name it, names it in a form the file

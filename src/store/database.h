@@ -25,7 +25,8 @@ class Database {
         std::chrono::milliseconds busy_timeout = std::chrono::milliseconds(kBusyTimeoutMs))
         : env_(env), busy_timeout_(busy_timeout) {}
 
-    // The data folder: $LOCALAPPDATA/OrvaneTorlu when set, else the XDG data home's OrvaneTorlu.
+    // The data folder: $LOCALAPPDATA/OrvaneTorlu when set, else OrvaneTorlu in the system's
+    // fallback (the current folder on Windows, the XDG data home on POSIX).
     std::filesystem::path app_data_dir() const;
     // ORVANE_TORLU_DB when set and not empty, else torlu.db in the data folder.
     std::filesystem::path database_path() const;

@@ -6,6 +6,7 @@
 
 #include "platform/fake/fake_environment.h"
 #include "platform/file_replace.h"
+#include "platform/path_text.h"
 #include "policy/policy_file.h"
 #include "records/json.h"
 #include "store/database.h"
@@ -270,6 +271,40 @@ TEST_F(InvokeRunner, ABrowserSignInFinishesFromTheOpenedAddress) {
     ASSERT_EQ(no_browser.log.size(), 1u);
     EXPECT_TRUE(OrderedJson::parse(no_browser.log[0])["open"].get<std::string>().starts_with(
         service.base_url() + "/auth/github?"));
+}
+
+// The runner is given its arguments as UTF-8 text, as a shell on either system hands them over,
+// and answers in UTF-8: Latin, CJK and astral-plane letters survive both ways, and a file with
+// such a name is found.
+TEST_F(InvokeRunner, NonAsciiArgumentsAndAnswersStayUtf8) {
+    const std::string folder = platform::path_to_utf8(dir / platform::path_from_utf8("café 日本"));
+    const std::string file = platform::path_to_utf8(platform::path_from_utf8(folder) /
+                                                    platform::path_from_utf8("𝄞 Überblick.txt"));
+    std::filesystem::create_directories(platform::path_from_utf8(folder));
+    ASSERT_TRUE(platform::replace_file_atomically(platform::path_from_utf8(file), "x"));
+
+    RunnerOutput opened = invoke({"open_single_uri", OrderedJson{{"uri", file}}.dump()});
+    EXPECT_EQ(opened.exit_code, 0) << opened.out;
+    EXPECT_EQ(opened.out, "null\n");
+    EXPECT_EQ(opened.log, (Lines{OrderedJson{{"open", file}}.dump()}));
+
+    const std::string missing = folder + "/Ærø 東京 🎵.txt";
+    RunnerOutput unavailable = invoke({"open_single_uri", OrderedJson{{"uri", missing}}.dump()});
+    EXPECT_EQ(unavailable.exit_code, 1);
+    EXPECT_EQ(unavailable.out, OrderedJson("Path or URL unavailable: " + missing).dump() + "\n");
+
+    // Kept and answered as the same text.
+    RunnerOutput read = invoke({"get_settings"});
+    ASSERT_EQ(read.exit_code, 0) << read.out;
+    OrderedJson settings = OrderedJson::parse(read.out);
+    settings["watchedFolders"] = OrderedJson::array({folder});
+    settings["blockedApps"] = OrderedJson::array({"Ærø 東京 🎵"});
+    RunnerOutput saved = invoke({"save_settings", OrderedJson{{"settings", settings}}.dump()});
+    ASSERT_EQ(saved.exit_code, 0) << saved.out;
+    EXPECT_EQ(OrderedJson::parse(saved.out)["watchedFolders"], OrderedJson::array({folder}));
+    EXPECT_NE(saved.out.find("\"Ærø 東京 🎵\""), std::string::npos) << saved.out;
+    EXPECT_EQ(query("SELECT blocked_apps_json FROM user_settings WHERE id = 1"),
+              "[\"Ærø 東京 🎵\"]");
 }
 
 TEST_F(InvokeRunner, ReadsThePolicyAndSettingsOfTheEnvironment) {

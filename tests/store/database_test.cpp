@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/fake/fake_environment.h"
+#include "platform/path_text.h"
 #include "records/json.h"
 #include "store/sql_helpers.h"
 #include "support/temp_dir.h"
@@ -42,11 +43,82 @@ TEST_F(DatabaseTest, PathsFollowTheEnvironment) {
     EXPECT_EQ(database.database_path(), dir / "appdata" / "OrvaneTorlu" / "torlu.db");
 
     env.unset("LOCALAPPDATA");
+    env.set("HOME", (dir / "home").string());
+#ifdef _WIN32
+    // A HOME that Git Bash or an MSYS shell sets is no Windows place for data, nor is XDG.
+    EXPECT_EQ(database.app_data_dir(), std::filesystem::path(".") / "OrvaneTorlu");
+    env.set("XDG_DATA_HOME", (dir / "xdg").string());
+    EXPECT_EQ(database.app_data_dir(), std::filesystem::path(".") / "OrvaneTorlu");
+#else
+    EXPECT_EQ(database.app_data_dir(), dir / "home" / ".local" / "share" / "OrvaneTorlu");
     env.set("XDG_DATA_HOME", (dir / "xdg").string());
     EXPECT_EQ(database.app_data_dir(), dir / "xdg" / "OrvaneTorlu");
-    env.unset("XDG_DATA_HOME");
+#endif
+}
+
+// A profile such as C:\Users\José holds the data folder; the database may be named anywhere.
+TEST_F(DatabaseTest, NonAsciiFolderNamesHoldTheDatabase) {
+    const auto named = [&](const char* utf8) {
+        return platform::path_to_utf8(dir / platform::path_from_utf8(utf8));
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::string> local_app_data;
+        std::optional<std::string> database;
+        std::string expected_file;
+    };
+    const Case cases[] = {
+        {"data folder", named("José/AppData/Local"), std::nullopt,
+         named("José/AppData/Local/OrvaneTorlu/torlu.db")},
+        {"database path", std::nullopt, named("日本 𝄞/Überblick.db"), named("日本 𝄞/Überblick.db")},
+    };
+    for (const auto& c : cases) {
+        platform::FakeEnvironment own;
+        if (c.local_app_data) {
+            own.set("LOCALAPPDATA", *c.local_app_data);
+        }
+        if (c.database) {
+            own.set("ORVANE_TORLU_DB", *c.database);
+        }
+        Database database(own);
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << c.what << ": " << connection.error();
+        EXPECT_EQ(
+            query_text(*connection, "SELECT value FROM sync_state WHERE key='schema_version'"), "2")
+            << c.what;
+        EXPECT_TRUE(std::filesystem::is_regular_file(platform::path_from_utf8(c.expected_file)))
+            << c.what;
+    }
+}
+
+// Keeps the process's current folder for the test's length.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const std::filesystem::path& folder)
+        : before_(std::filesystem::current_path()) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+    ~CurrentFolder() { std::filesystem::current_path(before_); }
+
+  private:
+    std::filesystem::path before_;
+};
+
+TEST_F(DatabaseTest, WithoutLocalAppDataOrAHomeTheDatabaseIsMadeUnderTheCurrentFolder) {
+    env.unset("LOCALAPPDATA");
+    env.unset("ORVANE_TORLU_DB");
+#ifdef _WIN32
     env.set("HOME", (dir / "home").string());
-    EXPECT_EQ(database.app_data_dir(), dir / "home" / ".local" / "share" / "OrvaneTorlu");
+#endif
+    const CurrentFolder here(dir / "work");
+    Database database(env);
+    auto connection = database.open();
+    ASSERT_TRUE(connection) << connection.error();
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "work" / "OrvaneTorlu" / "torlu.db"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "home"));
 }
 
 TEST_F(DatabaseTest, FreshDatabaseGetsSchemaAndSeeds) {
@@ -151,9 +223,10 @@ TEST_F(DatabaseTest, DefaultsForMissingProfileAndComputerName) {
     EXPECT_EQ(database.device_name(), "");
 }
 
-// Without a Windows profile (as on Linux) the home folder's own folders are watched, under the
-// names the desktop gave them.
-TEST_F(DatabaseTest, WithoutAProfileTheHomeFoldersAreWatched) {
+// Without a profile the POSIX build watches the home folder's own folders, under the names the
+// desktop gave them. Windows keeps them in the profile alone: a HOME set by Git Bash or an MSYS
+// shell is not read, and nothing is watched.
+TEST_F(DatabaseTest, WithoutAProfileOnlyPosixWatchesTheHomeFolders) {
     const auto home = dir / "home";
     for (const char* folder : {"Schreibtisch", "Downloads", "Documents", "source/repos"}) {
         std::filesystem::create_directories(home / folder);
@@ -164,10 +237,18 @@ TEST_F(DatabaseTest, WithoutAProfileTheHomeFoldersAreWatched) {
     env.unset("USERPROFILE");
     env.set("HOME", home.string());
     Database database(env);
+#ifdef _WIN32
+    const std::vector<std::string> expected;
+#else
     const std::vector<std::string> expected = {(home / "Downloads").string(),
                                                (home / "Schreibtisch").string(),
                                                (home / "source" / "repos").string()};
+#endif
     EXPECT_EQ(database.default_watched_folders(), expected);
+    auto connection = database.open();
+    ASSERT_TRUE(connection) << connection.error();
+    EXPECT_EQ(query_text(*connection, "SELECT watched_folders_json FROM user_settings"),
+              nlohmann::json(expected).dump());
 }
 
 TEST_F(DatabaseTest, FailedOpenReportsPathAndSetUpRunsOnALaterOpen) {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/path_text.h"
+
 namespace torlu::seeder {
 namespace {
 
@@ -75,7 +77,7 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
                 if (text->empty()) {
                     return std::unexpected("--db needs a path");
                 }
-                line.db = std::filesystem::path(*text);
+                line.db = platform::path_from_utf8(*text);
             } else if (flag == "--seed") {
                 stored = assign<std::uint64_t>(flag, *text, line.options.seed);
             } else if (flag == "--events") {

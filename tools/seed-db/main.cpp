@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "command_line.h"
+#include "platform/program_arguments.h"
 #include "platform/system_clock.h"
 #include "seeder.h"
 
 int main(int argc, char** argv) {
     using namespace torlu::seeder;
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = torlu::platform::program_arguments(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const torlu::platform::SystemClock clock;
     const auto line = parse_command_line(args, clock.now_unix());
     if (!line) {

@@ -10,6 +10,7 @@
 #include "event_rows.h"
 #include "ids.h"
 #include "platform/fake/fake_environment.h"
+#include "platform/path_text.h"
 #include "random.h"
 #include "records/json.h"
 #include "store/database.h"
@@ -221,7 +222,7 @@ std::expected<void, std::string> make_sample_files(const PathStyle& paths,
                 !made.insert(location).second) {
                 continue;
             }
-            const fs::path file(location);
+            const fs::path file = platform::path_from_utf8(location);
             std::error_code error;
             fs::create_directories(file.parent_path(), error);
             if (!error && !fs::exists(file, error) && !error) {

@@ -4,14 +4,16 @@
 
 #include "frame/headless/invoke_runner.h"
 #include "platform/http_client.h"
+#include "platform/program_arguments.h"
 #include "platform/standard_streams.h"
 #include "platform/system_environment.h"
 
-// Runs one page command headlessly: JSON in, JSON out, side effects on stderr.
+// Runs one page command headlessly: JSON in, JSON out (UTF-8 either way), side effects on
+// stderr.
 int main(int argc, char** argv) {
     torlu::platform::init_http_globally();
     torlu::platform::use_binary_standard_streams();
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = torlu::platform::program_arguments(argc, argv);
     auto request = torlu::headless::parse_invoke_request(args);
     if (!request) {
         std::cerr << request.error() << '\n';

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/path_text.h"
 #include "store/detail/captured_event.h"
 
 namespace torlu::store {
@@ -14,7 +15,7 @@ bool is_reachable_location(std::string_view location) {
         return false;
     }
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(location), error) && !error;
+    return std::filesystem::exists(platform::path_from_utf8(location), error) && !error;
 }
 
 DbResult<ThreadContextRow> read_thread_context_row(Connection& connection,

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/file_replace.h"
+#include "support/folder_entries.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -15,14 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> entries_of(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::ranges::sort(names);
-    return names;
-}
+using testing::folder_entries;
 
 TEST(PrivateFile, ReplacesWholeOwnerOnlyAndLeavesNoTemporary) {
     testing::TempDir dir;
@@ -33,24 +27,7 @@ TEST(PrivateFile, ReplacesWholeOwnerOnlyAndLeavesNoTemporary) {
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"auth-session.dpapi"});
-}
-
-TEST(PrivateFile, FailedWritesNameTheirStepAndLeaveTheTargetAndNoTemporary) {
-    testing::TempDir dir;
-    // A folder in the target's place: the last step, the replace, fails.
-    fs::create_directories(dir / "target" / "inside");
-    auto replaced = write_private_file(dir / "target", "new");
-    ASSERT_FALSE(replaced);
-    EXPECT_EQ(replaced.error().step, PrivateWriteStep::Replace);
-    EXPECT_TRUE(fs::is_directory(dir / "target" / "inside"));
-    EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"target"});
-
-    // No folder at all: the temporary file cannot be made.
-    auto created = write_private_file(dir / "missing" / "file", "new");
-    ASSERT_FALSE(created);
-    EXPECT_EQ(created.error().step, PrivateWriteStep::CreateTemporary);
-    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"auth-session.dpapi"});
 }
 
 TEST(PrivateFile, ALinkPlantedAtTheTargetIsReplacedNotWrittenThrough) {
