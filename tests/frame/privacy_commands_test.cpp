@@ -52,6 +52,29 @@ TEST(PrivacyCommands, VaultPatchOfAnyDepthIsReadWithoutACopy) {
     EXPECT_EQ(to_compact_text(**answer), testing::kDefaultVaultView);
 }
 
+// The vault page asks for the wipe under its own name; both names empty the same history.
+TEST(PrivacyCommands, BothWipeNamesEmptyTheHistory) {
+    for (const char* name : {"clear_local_vault", "wipe_local_history"}) {
+        FrameFixture fixture;
+        auto connection = fixture.database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        auto filled = connection->execute_batch(
+            "INSERT INTO raw_events (event_id, ts_utc, source_hook, app_name) "
+            "VALUES ('e1', 1700000000, 'focus', 'Editor');"
+            "INSERT INTO work_threads (thread_id, title, updated_at) "
+            "VALUES ('t1', 'Report', 1700000000);");
+        ASSERT_TRUE(filled) << filled.error();
+        EXPECT_EQ(answer_of(fixture, name, "{}"), nullptr) << name;
+        for (const char* table : {"raw_events", "work_threads"}) {
+            auto count = connection->prepare(std::string("SELECT COUNT(*) FROM ") + table);
+            ASSERT_TRUE(count) << count.error();
+            auto row = count->step();
+            ASSERT_TRUE(row && *row) << table;
+            EXPECT_EQ(count->column_int64(0).value_or(-1), 0) << name << ": " << table;
+        }
+    }
+}
+
 TEST(PrivacyCommands, PolicySwitchesReachTheFileAndTheirReaders) {
     FrameFixture fixture;
     EXPECT_EQ(answer_of(fixture, "set_morning_report_pref", R"({"enabled":false})"), false);

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "store/work_memory_commands.h"
+#include "store/restore/handoff.h"
+#include "store/restore/restore_snapshot.h"
+#include "store/restore/restore_workspace.h"
 #include "store/work_memory_fixture.h"
 
 namespace torlu::store {

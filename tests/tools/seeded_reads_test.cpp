@@ -9,7 +9,7 @@
 #include "records/work_memory_views.h"
 #include "seed-db/seeder.h"
 #include "store/brief/brief_parts.h"
-#include "store/work_memory_commands.h"
+#include "store/brief/daily_brief.h"
 #include "support/temp_dir.h"
 
 // On databases seeded the way the collector fills them, the brief and the health read the same

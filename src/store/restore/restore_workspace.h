@@ -1,0 +1,22 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "context/context.h"
+#include "records/work_memory_views.h"
+
+namespace torlu::store {
+
+// Reopens the first 10 locations of the thread and puts its recovery text on the clipboard.
+std::expected<RestoreResult, std::string> restore_workspace(
+    Context& context, const std::string& thread_id, const std::optional<std::string>& snapshot_id);
+// The recovery text of `restore_workspace` without a snapshot.
+std::expected<std::string, std::string> resume_thread(Context& context,
+                                                      const std::string& thread_id);
+// Puts the thread's recovery text on the clipboard without opening anything.
+std::expected<std::string, std::string> copy_thread_context(Context& context,
+                                                            const std::string& thread_id);
+
+}  // namespace torlu::store
