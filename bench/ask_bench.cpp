@@ -4,6 +4,7 @@
 
 #include "cloud/ask/ask_answer.h"
 #include "cloud/ask/ask_command.h"
+#include "records/json_form.h"
 #include "support/bench_context.h"
 
 // The question box answered on this machine, from the command body to the JSON text of the

@@ -6,6 +6,7 @@
 #include "privacy/health/collector_health.h"
 #include "privacy/health/health_readings.h"
 #include "privacy/views/privacy_views.h"
+#include "records/json_form.h"
 #include "records/record_json.h"
 #include "records/work_memory_views.h"
 #include "store/brief/brief_parts.h"

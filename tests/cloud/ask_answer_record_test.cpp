@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cloud/ask/ask_answer.h"
+#include "records/json_form.h"
 
 namespace torlu {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "cloud/ask_fixture.h"
 #include "policy/policy_file.h"
+#include "records/json_form.h"
 
 namespace torlu::testing {
 namespace {
@@ -87,13 +88,14 @@ TEST_F(AskCommandTest, UsableReplyIsCompletedFromTheThreadItNames) {
                        R"({"headline":"  Back to the kernel review ","body":" Two files open ",)"
                        R"("goal_reminder":"\tMerge it\n","matched_thread_id":" kernel ",)"
                        R"("source":"","ai_backend":"gpt-test","extra":1})");
-    EXPECT_EQ(text_of(ask("kernel")),
-              R"({"headline":"Back to the kernel review","body":"Two files open",)"
-              R"("goalReminder":"Merge it","matchedThreadId":"kernel",)"
-              R"("matchedThreadTitle":"Kernel patch review","directLinks":[)"
-              R"({"label":"git.example.org","uri":"https://git.example.org/kernel/pr/12","kind":"tab"},)"
-              R"({"label":"sched.c","uri":"/src/linux/sched.c","kind":"file"}],)"
-              R"("hasExactMatch":true,"source":"","aiBackend":"gpt-test"})");
+    EXPECT_EQ(
+        text_of(ask("kernel")),
+        R"({"headline":"Back to the kernel review","body":"Two files open",)"
+        R"("goalReminder":"Merge it","matchedThreadId":"kernel",)"
+        R"("matchedThreadTitle":"Kernel patch review","directLinks":[)"
+        R"({"label":"git.example.org","uri":"https://git.example.org/kernel/pr/12","kind":"tab"},)"
+        R"({"label":"sched.c","uri":"/src/linux/sched.c","kind":"file"}],)"
+        R"("hasExactMatch":true,"source":"","aiBackend":"gpt-test"})");
 }
 
 TEST_F(AskCommandTest, ReplyWithOnlyAHeadlineTakesTheRestFromTheThread) {
@@ -156,9 +158,8 @@ TEST_F(AskCommandTest, QuestionsStayLocalUnlessTheCloudModeIsOnAndTheShieldIsOff
         std::string collector_state;
         bool sent;
     } cases[] = {
-        {"local_only", "live", false}, {"pro_cloud", "shield", false},
-        {"Pro_Cloud", "live", false},  {"pro_cloud", "paused", true},
-        {"pro_cloud", "live", true},
+        {"local_only", "live", false}, {"pro_cloud", "shield", false}, {"Pro_Cloud", "live", false},
+        {"pro_cloud", "paused", true}, {"pro_cloud", "live", true},
     };
     for (const auto& c : cases) {
         set_sync_mode(c.sync_mode);
@@ -183,10 +184,10 @@ TEST(AskCommand, WithoutOpenThreadsTheOnboardingAnswerComesWithoutARequest) {
     ctx.save_session(ctx.fresh_session());
     auto connection = ctx.database.open();
     ASSERT_TRUE(connection);
-    ASSERT_TRUE(connection->execute_batch(
-        "UPDATE user_settings SET sync_mode = 'pro_cloud' WHERE id = 1;"
-        "INSERT INTO work_threads (thread_id, title, status, updated_at) "
-        "VALUES ('closed', 'Closed', 'closed', 1)"));
+    ASSERT_TRUE(
+        connection->execute_batch("UPDATE user_settings SET sync_mode = 'pro_cloud' WHERE id = 1;"
+                                  "INSERT INTO work_threads (thread_id, title, status, updated_at) "
+                                  "VALUES ('closed', 'Closed', 'closed', 1)"));
     ctx.service.answer("/v1/ask", 200, R"({"headline":"From the cloud"})");
 
     std::string out;

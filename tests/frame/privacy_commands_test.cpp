@@ -3,6 +3,7 @@
 #include "commands_fixture.h"
 #include "platform/fake/fake_process_probe.h"
 #include "policy/policy_file.h"
+#include "records/json.h"
 #include "support/default_vault_view.h"
 
 namespace torlu {

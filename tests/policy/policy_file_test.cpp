@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "policy/policy_file_fixture.h"
+#include "records/json.h"
 
 namespace torlu::policy {
 namespace {

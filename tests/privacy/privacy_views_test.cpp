@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "privacy/views/assistant_views.h"
+#include "records/json_form.h"
 
 namespace torlu {
 namespace {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/file_replace.h"
+#include "records/json.h"
 #include "store/history/export_ledger.h"
 #include "store/history/wipe_history.h"
 #include "store/wipe_fixture.h"

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "records/json.h"
 #include "store/restore/handoff.h"
 #include "store/restore/restore_snapshot.h"
 #include "store/restore/restore_workspace.h"

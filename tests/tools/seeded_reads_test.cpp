@@ -5,6 +5,7 @@
 #include "frame/fake/fake_context.h"
 #include "privacy/health/health_readings.h"
 #include "records/json.h"
+#include "records/json_form.h"
 #include "records/record_json.h"
 #include "records/work_memory_views.h"
 #include "seed-db/seeder.h"

@@ -15,7 +15,7 @@ struct DirectLink {
     std::string uri;
     std::string kind;
 };
-TORLU_RECORD_JSON(DirectLink, label, uri, kind)
+TORLU_DECLARE_RECORD_JSON(DirectLink)
 
 struct AskAnswer {
     std::string headline;
@@ -28,7 +28,6 @@ struct AskAnswer {
     std::string source;
     std::optional<std::string> aiBackend;
 };
-TORLU_RECORD_JSON(AskAnswer, headline, body, goalReminder, matchedThreadId, matchedThreadTitle,
-                  directLinks, hasExactMatch, source, aiBackend)
+TORLU_DECLARE_RECORD_JSON(AskAnswer)
 
 }  // namespace torlu

@@ -5,7 +5,7 @@
 
 #include "cloud/ask/ask_answer.h"
 #include "cloud/ask/ask_query.h"
-#include "records/json.h"
+#include "records/json_fwd.h"
 #include "records/work_thread.h"
 
 // What a question sends to the cloud service and how its reply becomes an answer.

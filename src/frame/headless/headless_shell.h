@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/headless/operation_log.h"
 #include "context/shell.h"
+#include "frame/headless/operation_log.h"
+#include "records/json.h"
 
 namespace torlu::headless {
 

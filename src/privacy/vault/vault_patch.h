@@ -5,10 +5,10 @@
 #include <string>
 
 #include "context/context.h"
-#include "privacy/collector_state.h"
 #include "policy/policy_file.h"
+#include "privacy/collector_state.h"
 #include "privacy/views/privacy_views.h"
-#include "records/json.h"
+#include "records/json_fwd.h"
 
 namespace torlu::privacy {
 

@@ -21,7 +21,7 @@ struct McpClient {
     std::string description;
     std::vector<std::string> tools;
 };
-TORLU_RECORD_JSON(McpClient, id, name, connected, toolCount, description, tools)
+TORLU_DECLARE_RECORD_JSON(McpClient)
 
 struct McpStatus {
     std::uint32_t daemonPid = 0;
@@ -29,6 +29,6 @@ struct McpStatus {
     policy::GatePolicy policies;
     std::optional<std::string> lastHandoffMessage;
 };
-TORLU_RECORD_JSON(McpStatus, daemonPid, clients, policies, lastHandoffMessage)
+TORLU_DECLARE_RECORD_JSON(McpStatus)
 
 }  // namespace torlu

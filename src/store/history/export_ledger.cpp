@@ -5,6 +5,7 @@
 #include "platform/file_replace.h"
 #include "platform/path_text.h"
 #include "records/json.h"
+#include "records/json_form.h"
 #include "store/threads/open_threads.h"
 
 namespace torlu::store {
