@@ -3,8 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/os_error.h"
+#include "platform/file_replace.h"
 #include "platform/private_file.h"
+#include "platform/private_folder.h"
 #include "store/database.h"
 
 namespace torlu::cloud {
@@ -95,10 +96,10 @@ std::expected<std::optional<std::string>, std::string> read_protected_file(const
 
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context) {
     const fs::path path = credential_lock_path(context);
-    std::error_code error;
-    fs::create_directories(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
-    if (error) {
-        return std::unexpected(platform::os_error_text(error));
+    if (auto created = platform::create_private_folders(path.has_parent_path() ? path.parent_path()
+                                                                               : fs::path("."));
+        !created) {
+        return std::unexpected(created.error());
     }
     for (int attempt = 1;; ++attempt) {
         auto lock = platform::try_lock_file(path);
@@ -112,13 +113,44 @@ std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context&
     }
 }
 
-std::expected<void, std::string> remove_saved_session(const Context& context) {
-    for (const fs::path& path : {session_file_path(context), pending_login_path(context)}) {
-        if (!platform::remove_file_if_present(path)) {
-            return std::unexpected("Could not remove the saved TORLU cloud session");
-        }
+SetAsideSession::~SetAsideSession() {
+    for (auto moved = moved_.rbegin(); moved != moved_.rend(); ++moved) {
+        std::error_code ignored;
+        fs::rename(moved->temporary, moved->own_name, ignored);
     }
-    return {};
+}
+
+void SetAsideSession::discard() {
+    for (const Moved& moved : std::exchange(moved_, {})) {
+        (void)platform::remove_file_if_present(moved.temporary);
+    }
+}
+
+std::expected<SetAsideSession, std::string> set_aside_saved_session(const Context& context) {
+    const std::string failed = "Could not remove the saved TORLU cloud session";
+    SetAsideSession aside;
+    for (const fs::path& path : {session_file_path(context), pending_login_path(context)}) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (status.type() == fs::file_type::not_found) {
+            continue;
+        }
+        // Only a file (or a link) is a session; anything else in its place is not ours to move.
+        if (error || (!fs::is_regular_file(status) && !fs::is_symlink(status))) {
+            return std::unexpected(failed);
+        }
+        // A temporary name, so that the start-up sweep finds what a crash leaves.
+        const fs::path temporary = path.parent_path() / (".tmp" + platform::random_file_suffix());
+        if (fs::exists(fs::symlink_status(temporary, error))) {
+            return std::unexpected(failed);
+        }
+        fs::rename(path, temporary, error);
+        if (error) {
+            return std::unexpected(failed);
+        }
+        aside.moved_.push_back({path, temporary});
+    }
+    return aside;
 }
 
 std::expected<std::array<unsigned char, 32>, std::string> random_secret(const Context& context) {

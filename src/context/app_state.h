@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "context/poisonable_mutex.h"
@@ -28,6 +30,13 @@ struct AppState {
     PoisonableMutex<std::shared_ptr<MenuItemHandle>> tray_status_item;
     // Serialises every read-modify-write of the collector policy file.
     PoisonableMutex<std::monostate> policy_lock;
+    // Why the database cannot be opened (the opener's text, with the path); empty while it opens.
+    // The tray's tooltip shows it in place of the collector state's text.
+    PoisonableMutex<std::string> database_problem;
+    // The error of the last browser sign-in callback that failed, until the main page takes it.
+    PoisonableMutex<std::optional<std::string>> sign_in_failure;
+    // When the tray popover last hid itself (Escape, or its window losing the focus).
+    PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>> popover_dismissed_at;
 };
 
 }  // namespace torlu

@@ -1,8 +1,27 @@
 #include "platform/file_replace.h"
 
+#include <algorithm>
 #include <random>
 
 namespace torlu::platform {
+namespace {
+
+// Read in the system's own characters, so no name needs converting (which a Windows name that is
+// not valid Unicode would not survive).
+bool has_temporary_name(const std::filesystem::path& path) {
+    const std::filesystem::path file_name = path.filename();
+    const auto& name = file_name.native();
+    constexpr std::string_view kPrefix = ".tmp";
+    if (name.size() != kPrefix.size() + 6 ||
+        !std::equal(kPrefix.begin(), kPrefix.end(), name.begin())) {
+        return false;
+    }
+    return std::all_of(name.begin() + kPrefix.size(), name.end(), [](auto c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+}  // namespace
 
 std::string random_file_suffix() {
     static constexpr std::string_view alphabet =
@@ -14,6 +33,25 @@ std::string random_file_suffix() {
         suffix += alphabet[pick(device)];
     }
     return suffix;
+}
+
+void remove_stale_temporary_files(const std::filesystem::path& folder,
+                                  std::chrono::seconds min_age) {
+    namespace fs = std::filesystem;
+    const auto written_before = fs::file_time_type::clock::now() - min_age;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        if (!has_temporary_name(entry->path()) || entry->is_symlink(ignored) ||
+            !entry->is_regular_file(ignored)) {
+            continue;
+        }
+        const auto written = fs::last_write_time(entry->path(), ignored);
+        if (!ignored && written < written_before) {
+            fs::remove(entry->path(), ignored);
+        }
+    }
 }
 
 FileReadError not_regular_file_error(const std::filesystem::path& path) {

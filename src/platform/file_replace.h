@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -19,8 +20,8 @@ struct ReplaceFailure {
 // Writes `bytes` to a new temporary file beside `target` (".tmp" plus six random letters and
 // digits), flushes it to disk and renames it over `target`, so readers see the old content or the
 // new one, never half of it. A symbolic link at `target` stays: the file it leads to is replaced.
-// An existing file keeps its mode; a new one is readable by all, or by its owner alone with
-// `owner_only` (which also narrows an existing file to its owner).
+// An existing file keeps the mode its owner gave it; a new one is readable by all, or by its owner
+// alone with `owner_only`.
 std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& target,
                                                  std::string_view bytes, bool owner_only = false);
 
@@ -31,7 +32,7 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
 
 // Writes `bytes` into the existing file `target` in place, for when a replace is refused: the old
 // bytes are overwritten first and the file is cut to the new length after, so it never stands
-// empty. Creates `target` when it is missing.
+// empty. Creates `target`, readable by its owner alone, when it is missing.
 std::expected<void, std::string> write_file_in_place(const std::filesystem::path& target,
                                                      std::string_view bytes);
 
@@ -61,5 +62,12 @@ FileReadError too_large_file_error(const std::filesystem::path& path, std::size_
 
 // Six random ASCII letters and digits, for temporary file names.
 std::string random_file_suffix();
+
+// Deletes what interrupted writes (a crash, a kill) left directly in `folder`: regular files with
+// a temporary name (".tmp" and six ASCII letters and digits) last written more than `min_age` ago;
+// a younger one may be a write still under way in another process. Nothing is reported: what stays
+// is tried again at the next start.
+void remove_stale_temporary_files(const std::filesystem::path& folder,
+                                  std::chrono::seconds min_age);
 
 }  // namespace torlu::platform

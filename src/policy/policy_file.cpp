@@ -3,7 +3,7 @@
 #include "platform/data_dir.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
-#include "platform/os_error.h"
+#include "platform/private_folder.h"
 #include "records/json_form.h"
 #include "records/text.h"
 
@@ -27,8 +27,9 @@ bool cloud_sync_configured(const platform::Environment& env) {
     return !error && fs::exists(marker);
 }
 
-// Larger than any policy a person makes; reading more would only cost memory and time.
-constexpr std::size_t kMaxPolicyBytes = 1 << 20;
+std::string max_size_text() {
+    return std::to_string(kMaxPolicyBytes >> 20) + " MiB";
+}
 
 std::expected<std::string, platform::FileReadError> read_policy_text(
     const platform::Environment& env) {
@@ -47,7 +48,8 @@ std::expected<PolicyFile, std::string> load_policy_for_change(const platform::En
                 return default_policy(env);
             case platform::ReadFailure::TooLarge:
                 return std::unexpected("the policy file " + policy_path(env).string() +
-                                       " is larger than 1 MiB; it is left as it is");
+                                       " is larger than " + max_size_text() +
+                                       "; it is left as it is");
             default:
                 return std::unexpected(text.error().text);
         }
@@ -60,15 +62,20 @@ std::expected<PolicyFile, std::string> load_policy_for_change(const platform::En
 }
 
 std::expected<void, std::string> create_data_folder(const platform::Environment& env) {
-    std::error_code error;
-    fs::create_directories(platform::app_data_dir(env), error);
-    if (error) {
-        return std::unexpected(platform::os_error_text(error));
-    }
-    return {};
+    return platform::create_private_folders(platform::app_data_dir(env));
 }
 
 }  // namespace
+
+std::expected<void, std::string> check_policy_value(std::string_view name, std::string_view value,
+                                                    std::size_t max_bytes) {
+    if (value.size() <= max_bytes) {
+        return {};
+    }
+    return std::unexpected("`" + std::string(name) + "` is " + std::to_string(value.size()) +
+                           " bytes long, more than the " + std::to_string(max_bytes) +
+                           " a policy takes; nothing was changed");
+}
 
 fs::path policy_path(const platform::Environment& env) {
     return platform::app_data_dir(env) / "collector-policy.json";
@@ -106,10 +113,14 @@ PolicyFile load_policy(const platform::Environment& env) {
 
 std::expected<void, std::string> save_policy(const platform::Environment& env,
                                              const PolicyFile& policy) {
+    const std::string text = policy_to_text(policy);
+    if (text.size() > kMaxPolicyBytes) {
+        return std::unexpected("the policy would be larger than " + max_size_text() +
+                               ", more than it can be read back; nothing was changed");
+    }
     if (auto created = create_data_folder(env); !created) {
         return created;
     }
-    const std::string text = policy_to_text(policy);
     const fs::path path = policy_path(env);
     if (auto writable = platform::check_writable_if_present(path); !writable) {
         return writable;
@@ -117,7 +128,7 @@ std::expected<void, std::string> save_policy(const platform::Environment& env,
     // Replace, so a torn write can never reset the policy. Only where the file system refuses
     // the rename itself does the text go in place; any other failure (a full disk above all)
     // leaves the old file as it was.
-    auto replaced = platform::replace_file(path, text);
+    auto replaced = platform::replace_file(path, text, /*owner_only=*/true);
     if (replaced) {
         return {};
     }

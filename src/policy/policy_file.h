@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "context/app_state.h"
@@ -48,6 +49,18 @@ struct PolicyFile {
     bool operator==(const PolicyFile&) const = default;
 };
 
+// The largest policy file the reader takes. The writers hold to it as well: a change whose file
+// would be larger is refused, so no change can leave a file that reads as the default policy.
+inline constexpr std::size_t kMaxPolicyBytes = std::size_t{1} << 20;
+// Far longer than any real capture source or rule id, hotkey, label or wording, and far too short
+// for a few changes to fill the file.
+inline constexpr std::size_t kMaxPolicyIdBytes = 256;
+inline constexpr std::size_t kMaxPolicyTextBytes = 1024;
+
+// The refusal of a value longer than `max_bytes`, naming it by `name`.
+std::expected<void, std::string> check_policy_value(std::string_view name, std::string_view value,
+                                                    std::size_t max_bytes);
+
 std::filesystem::path policy_path(const platform::Environment& env);
 // The sibling file whose lock every process holds while it changes the policy.
 std::filesystem::path policy_lock_path(const platform::Environment& env);
@@ -57,17 +70,19 @@ std::filesystem::path policy_lock_path(const platform::Environment& env);
 PolicyFile default_policy(const platform::Environment& env);
 
 // Never fails: a missing, unreadable or invalid file gives the default policy, and so does a file
-// over 1 MiB or anything but a regular file at the path. Writes nothing, and never waits.
+// over kMaxPolicyBytes or anything but a regular file at the path. Writes nothing, and never
+// waits.
 PolicyFile load_policy(const platform::Environment& env);
 
 // Rewrites the file whole (creating the data folder), replacing it atomically; a symbolic link at
-// the path keeps leading to the file, which keeps its mode. On failure the old file stays whole.
+// the path keeps leading to the file, which keeps its mode (a new file is its owner's alone). A
+// text over kMaxPolicyBytes is refused. On failure the old file stays whole.
 std::expected<void, std::string> save_policy(const platform::Environment& env,
                                              const PolicyFile& policy);
 
 // The one procedure for every change of the file: take `policy_lock` and the lock file's lock
 // (shared with other processes), load, let `change` edit the fields the operation owns, save,
-// release. A file that cannot be read (over 1 MiB, not a regular file) is refused, not replaced.
+// release. A file that cannot be read (too large, not a regular file) is refused, not replaced.
 // Returns the saved policy.
 std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,

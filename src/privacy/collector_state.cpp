@@ -146,6 +146,17 @@ std::expected<void, std::string> apply_collector_state(Context& context, std::st
     return {};
 }
 
+std::string database_unavailable_tooltip(std::string_view error) {
+    return "TORLU \u2014 The database cannot be opened: " + std::string(error);
+}
+
+std::string tray_tooltip(Context& context, std::string_view state) {
+    if (auto problem = context.state.database_problem.lock(); problem && !(*problem)->empty()) {
+        return database_unavailable_tooltip(**problem);
+    }
+    return std::string(tray_status_texts(state).tooltip);
+}
+
 void update_tray_status(Context& context, std::string_view state, TrayIconLookup icons) {
     const TrayStatusTexts texts = tray_status_texts(state);
     if (auto item = context.state.tray_status_item.lock(); item && **item) {
@@ -161,7 +172,7 @@ void update_tray_status(Context& context, std::string_view state, TrayIconLookup
             (void)tray->set_icon_png(png);
         }
     }
-    (void)tray->set_tooltip(texts.tooltip);
+    (void)tray->set_tooltip(tray_tooltip(context, state));
 }
 
 }  // namespace torlu::privacy

@@ -22,6 +22,13 @@ struct TrayStatusTexts {
 };
 TrayStatusTexts tray_status_texts(std::string_view state);
 
+// The tray's tooltip while the database cannot be opened; `error` names the reason and the path.
+std::string database_unavailable_tooltip(std::string_view error);
+
+// The tooltip for `state`, unless the database cannot be opened: then that, whatever the state,
+// since every page merely looks empty without it.
+std::string tray_tooltip(Context& context, std::string_view state);
+
 // Paused-until value for a pause of `minutes`: -1 (until resumed) for a negative count, 0 (not
 // paused) for zero, else the end of the pause. A pause too long to represent saturates to the
 // largest time, which still reads as paused.

@@ -5,6 +5,7 @@
 #include "platform/data_dir.h"
 #include "platform/database_map.h"
 #include "platform/path_text.h"
+#include "platform/private_folder.h"
 #include "platform/user_folders.h"
 #include "records/json.h"
 #include "records/text.h"
@@ -146,10 +147,13 @@ DbResult<Connection> Database::open() {
 }
 
 DbResult<Connection> Database::open_new(const fs::path& path, const std::string& file_name) {
+    // The recorded activity is its user's alone: a new database file is made owner-only before
+    // SQLite opens it, and its -wal and -shm take that mode. Failures here are left for the
+    // open to report in its own words.
     if (path.has_parent_path()) {
-        std::error_code ignored;
-        fs::create_directories(path.parent_path(), ignored);
+        (void)platform::create_private_folders(path.parent_path());
     }
+    (void)platform::create_private_file_if_missing(path);
     sqlite3* handle = nullptr;
     // No SQLITE_OPEN_URI: a path from the environment must not be able to switch off the
     // locking that sharing the file with the collector depends on.

@@ -122,14 +122,23 @@ TEST_F(SyncModeTest, LogoutWaitsForTheCredentialLockAndGivesUpUntouched) {
     EXPECT_TRUE(logout_account(context)) << "a short holder is waited for";
 }
 
-TEST_F(SyncModeTest, LogoutAfterAPolicyFailureHasStillSignedOut) {
+// The policy changes before the row is committed: when it cannot, the files go back, the row is
+// rolled back, and the account stays signed in as a whole.
+TEST_F(SyncModeTest, ALogoutWhosePolicyChangeFailsPutsEverythingBack) {
     sign_in();
+    const std::string session = bytes(session_path());
+    const std::string pending = bytes(pending_path());
+    const UserSettings before = settings();
     t.state.policy_lock.poison();
     EXPECT_EQ(logout_account(context).error(), "poisoned lock: another task failed inside");
-    EXPECT_FALSE(exists(session_path()));
-    EXPECT_EQ(settings().syncMode, "local_only");
-    EXPECT_TRUE(cloud_sync()) << "the policy was not written";
+    EXPECT_EQ(bytes(session_path()), session);
+    EXPECT_EQ(bytes(pending_path()), pending);
+    EXPECT_EQ(settings(), before);
+    EXPECT_TRUE(cloud_sync());
     EXPECT_TRUE(t.shell.events.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(session_path().parent_path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp")) << entry.path();
+    }
 }
 
 TEST_F(SyncModeTest, TheSyncModeSwitchesCloudSyncOnlyForTheExactWord) {

@@ -25,6 +25,7 @@ const std::vector<std::string> kCommandNames = {
     "get_capture_primitives",
     "get_collector_health",
     "get_daily_brief",
+    "get_database_status",
     "get_mcp_config_snippet",
     "get_mcp_status",
     "get_morning_report_pref",
@@ -53,6 +54,7 @@ const std::vector<std::string> kCommandNames = {
     "set_morning_report_pref",
     "snooze_thread",
     "start_browser_login",
+    "take_sign_in_failure",
     "toggle_capture_primitive",
     "update_gate_policy",
     "update_vault_policy",
@@ -74,7 +76,7 @@ TEST(CommandTable, HoldsExactlyTheContractNames) {
     std::vector<std::string> expected = kCommandNames;
     std::ranges::sort(expected);
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(names.size(), 44u);
+    EXPECT_EQ(names.size(), 46u);
 }
 
 TEST(CommandTable, OnlyTheWindowCommandsRunOnTheUiThread) {

@@ -2,9 +2,11 @@
 
 #include "commands_fixture.h"
 #include "platform/fake/fake_process_probe.h"
+#include "platform/file_replace.h"
 #include "policy/policy_file.h"
 #include "records/json.h"
 #include "support/default_vault_view.h"
+#include "support/policy_of_size.h"
 
 namespace torlu {
 namespace {
@@ -98,6 +100,95 @@ TEST(PrivacyCommands, PolicySwitchesReachTheFileAndTheirReaders) {
     EXPECT_EQ(primitives[3]["enabled"], false);
     EXPECT_EQ(primitives[6]["enabled"], false);
     EXPECT_TRUE(fixture.take_log().empty());
+}
+
+// Every change of the policy holds to the size its reader takes: with the file at that size, a
+// change that would lengthen it is refused and the file stays as it was.
+TEST(PrivacyCommands, PolicyWritersStopAtTheSizeTheReaderTakes) {
+    FrameFixture fixture;
+    ASSERT_TRUE(policy::save_policy(fixture.env, testing::policy_of_size(policy::kMaxPolicyBytes)));
+    const auto path = policy::policy_path(fixture.env);
+    const std::string at_cap = platform::read_file(path).value_or("");
+    OrderedJson paused = answer_of(fixture, "get_settings", "{}");
+    paused["capturePausedUntil"] = -1;
+    const struct {
+        const char* name;
+        OrderedJson args;
+    } longer[] = {
+        {"set_morning_report_pref", {{"enabled", false}}},
+        {"update_gate_policy", {{"policies", {false, true, true}}}},
+        {"toggle_capture_primitive", {{"id", "active_windows"}, {"enabled", false}}},
+        {"update_vault_policy", {{"patch", {{"launchAtLogin", false}}}}},
+        {"update_vault_policy", {{"patch", {{"privateShield", true}}}}},
+        {"set_collector_state", {{"state", "shield"}}},
+        {"set_capture_paused", {{"minutes", 30}}},
+        {"save_settings", {{"settings", paused}}},
+    };
+    for (const auto& [name, args] : longer) {
+        SCOPED_TRACE(name + (" " + to_compact_text(args)));
+        auto answer = fixture.invoke(name, args);
+        ASSERT_TRUE(answer && !*answer);
+        EXPECT_EQ(answer->error(),
+                  "the policy would be larger than 1 MiB, more than it can be read back; nothing "
+                  "was changed");
+        EXPECT_EQ(platform::read_file(path).value_or(""), at_cap);
+    }
+    EXPECT_EQ(answer_of(fixture, "set_morning_report_pref", R"({"enabled":true})"), true)
+        << "a change that keeps the size is made";
+}
+
+// Ids and texts no real policy holds are refused before the file is touched: a few of them once
+// grew it past what it can be read back at, which reset every switch the user had set.
+TEST(PrivacyCommands, IdsAndTextsNoPolicyHoldsAreRefused) {
+    FrameFixture fixture;
+    answer_of(fixture, "set_morning_report_pref", R"({"enabled":false})");
+    const auto path = policy::policy_path(fixture.env);
+    const std::string before = platform::read_file(path).value_or("");
+    const auto rule = [](std::size_t id, std::size_t label, std::size_t wording) {
+        return OrderedJson{{"patch",
+                            {{"exclusions",
+                              {{{"id", std::string(id, 'i')},
+                                {"label", std::string(label, 'l')},
+                                {"policy", std::string(wording, 'p')},
+                                {"removable", true}}}}}}};
+    };
+    const struct {
+        const char* name;
+        OrderedJson args;
+        const char* error;
+    } refused[] = {
+        {"toggle_capture_primitive",
+         {{"id", std::string(100'000, 'x')}, {"enabled", true}},
+         "`id` is 100000 bytes long, more than the 256 a policy takes; nothing was changed"},
+        {"toggle_capture_primitive",
+         {{"id", std::string(257, 'x')}, {"enabled", true}},
+         "`id` is 257 bytes long, more than the 256 a policy takes; nothing was changed"},
+        {"update_vault_policy",
+         {{"patch", {{"globalHotkey", std::string(1025, 'k')}, {"launchAtLogin", false}}}},
+         "`globalHotkey` is 1025 bytes long, more than the 1024 a policy takes; nothing was "
+         "changed"},
+        {"update_vault_policy", rule(257, 1, 1),
+         "`id` is 257 bytes long, more than the 256 a policy takes; nothing was changed"},
+        {"update_vault_policy", rule(1, 1025, 1),
+         "`label` is 1025 bytes long, more than the 1024 a policy takes; nothing was changed"},
+        {"update_vault_policy", rule(1, 1, 1025),
+         "`policy` is 1025 bytes long, more than the 1024 a policy takes; nothing was changed"},
+    };
+    for (const auto& [name, args, error] : refused) {
+        SCOPED_TRACE(error);
+        auto answer = fixture.invoke(name, args);
+        ASSERT_TRUE(answer && !*answer);
+        EXPECT_EQ(answer->error(), error);
+        EXPECT_EQ(platform::read_file(path).value_or(""), before);
+    }
+
+    answer_of(fixture, "toggle_capture_primitive",
+              ("{\"id\":\"" + std::string(256, 'x') + "\",\"enabled\":true}").c_str());
+    answer_of(fixture, "update_vault_policy", to_compact_text(rule(256, 1024, 1024)).c_str());
+    const policy::PolicyFile kept = policy::load_policy(fixture.env);
+    EXPECT_TRUE(kept.primitives.at(std::string(256, 'x')));
+    EXPECT_EQ(kept.exclusions.at(0).id, std::string(256, 'i'));
+    EXPECT_FALSE(kept.morning_report_enabled);
 }
 
 TEST(PrivacyCommands, HealthSeesTheCollectorOnlyThroughTheProbe) {

@@ -8,6 +8,7 @@
 #include "cloud/sign_in/browser_login.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
+#include "frame/status/sign_in_failure.h"
 #include "platform/data_dir.h"
 #include "platform/file_replace.h"
 #include "sign_in_fixture.h"
@@ -148,6 +149,31 @@ TEST_F(DeepLinkTask, ASecondLaunchHandsItsLinkOverAndBringsMainForward) {
     EXPECT_TRUE(f.cloud_sync());
     EXPECT_EQ(f.take_log().front(),
               R"({"event":"torlu-state-changed","payload":{"syncMode":"pro_cloud"}})");
+}
+
+// The browser hands the link over while the user looks at the browser: a failure must come to the
+// front with its words, as a success does, and not only to the log.
+TEST_F(DeepLinkTask, AFailedCallbackBringsMainForwardAndKeepsItsErrorForThePage) {
+    ASSERT_TRUE(f.shell.find_window("main")->minimize());
+    f.shell.find_window("tray-popover")->set_visible(true);
+    f.take_log();
+    EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
+
+    second_instance_handler(
+        f.shell, {"/usr/bin/torlu", testing::SignInFrame::callback(std::string(43, 's'))},
+        launcher());
+    const auto log = f.take_log();
+    EXPECT_NE(std::ranges::find(log, R"({"event":"torlu-sign-in-failed","payload":null})"),
+              log.end());
+    EXPECT_FALSE(f.shell.find_window("tray-popover")->visible());
+    EXPECT_TRUE(f.shell.find_window("main")->visible());
+    EXPECT_TRUE(f.shell.find_window("main")->focused());
+    EXPECT_EQ(take_sign_in_failure(f.context), "Start sign-in from TORLU Desktop first");
+    EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt) << "handed out once";
+
+    // A success tells nothing of the kind.
+    ASSERT_TRUE(scan_launch_args(f.context, {"torlu", started_sign_in()}, "startup"));
+    EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
 }
 
 TEST_F(DeepLinkTask, ALogThatCannotBeWrittenChangesNothingElse) {

@@ -54,6 +54,33 @@ TEST(TrayPopover, ShowsBesideTheClickThenHidesWithoutMoving) {
     EXPECT_EQ(popover->position(), (std::pair<std::int64_t, std::int64_t>(1564, 620)));
 }
 
+// A click on the tray icon first takes the focus from the popover, which hides itself: the click
+// that follows is the one that meant to hide it, not to show it again.
+TEST(TrayPopover, AClickRightAfterItHidItselfLeavesItHidden) {
+    FrameFixture fixture;
+    toggle_tray_popover(fixture.context, 1900, 1060);
+    auto hidden = fixture.invoke("window_close", OrderedJson::object(), "tray-popover");
+    ASSERT_TRUE(hidden && *hidden);
+    auto* popover = fixture.shell.find_window("tray-popover");
+    EXPECT_FALSE(popover->visible());
+
+    toggle_tray_popover(fixture.context, 1900, 1060);
+    EXPECT_FALSE(popover->visible());
+    toggle_tray_popover(fixture.context, 1900, 1060);
+    EXPECT_TRUE(popover->visible()) << "only the one click is taken";
+
+    ASSERT_TRUE(fixture.invoke("window_close", OrderedJson::object(), "tray-popover"));
+    fixture.clock.advance(1);
+    toggle_tray_popover(fixture.context, 1900, 1060);
+    EXPECT_TRUE(popover->visible()) << "a later click shows it again";
+
+    // Hidden by the icon, it loses the focus and closes again: the next click still shows it.
+    toggle_tray_popover(fixture.context, 1900, 1060);
+    ASSERT_TRUE(fixture.invoke("window_close", OrderedJson::object(), "tray-popover"));
+    toggle_tray_popover(fixture.context, 1900, 1060);
+    EXPECT_TRUE(popover->visible());
+}
+
 TEST(TrayPopover, FailuresAreDroppedAndTheRemainingStepsStillRun) {
     FrameFixture fixture;
     auto* popover = fixture.shell.find_window("tray-popover");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -114,6 +115,35 @@ TEST_F(InvokeRunner, PauseAndStateEndToEnd) {
     EXPECT_EQ(policy::load_policy(env).collector_state, "shield");
 }
 
+TEST_F(InvokeRunner, ARestoreOpensEachLocationOnceAndAnswersAFailureWhenNoneOpened) {
+    {
+        store::Database database(env);
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        ASSERT_TRUE(connection->execute_batch(
+            "INSERT INTO work_threads (thread_id, title, location_uris, updated_at) VALUES "
+            "('t1', 'Plan', '[\"https://a.example/\", \"https://b.example/\", "
+            "\"https://a.example/\"]', 1700000000)"));
+    }
+    RunnerOutput restored = invoke({"restore_workspace", R"({"threadId":"t1"})"});
+    EXPECT_EQ(restored.exit_code, 0);
+    EXPECT_EQ(OrderedJson::parse(restored.out)["restoredCount"], 2);
+    Lines opened;
+    for (const std::string& line : restored.log) {
+        if (const OrderedJson entry = OrderedJson::parse(line); entry.contains("open")) {
+            opened.push_back(entry["open"]);
+        }
+    }
+    std::ranges::sort(opened);
+    EXPECT_EQ(opened, (Lines{"https://a.example/", "https://b.example/"}));
+
+    RunnerOutput failed = invoke({"resume_thread", R"({"threadId":"t1"})", "--open-fails"});
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_TRUE(failed.out.starts_with(
+        "\"Nothing could be reopened: none of the 2 saved locations opened."))
+        << failed.out;
+}
+
 TEST_F(InvokeRunner, ArgumentErrorsAndUnknownNamesAreRejections) {
     RunnerOutput bad = invoke({"set_capture_paused", R"({"minutes":"60"})"});
     EXPECT_EQ(bad.exit_code, 1);
@@ -146,6 +176,28 @@ TEST_F(InvokeRunner, ArgumentErrorsAndUnknownNamesAreRejections) {
         EXPECT_TRUE(refused.log[0].starts_with("torlu-invoke: JSON-ARGS cannot be read: "))
             << refused.log[0];
         EXPECT_NE(refused.log[0].find(reason), std::string::npos) << refused.log[0];
+    }
+}
+
+// The pinned clock counts in the steady clock's units: a time it cannot hold is a usage error,
+// not an overflow.
+TEST_F(InvokeRunner, NowOutsideWhatTheClockHoldsIsAUsageError) {
+    const struct {
+        const char* now;
+        int exit_code;
+    } cases[] = {
+        {"9223372036", 0},  {"-9223372036", 0},         {"9223372037", 2},
+        {"-9223372037", 2}, {"9223372036854775807", 2}, {"99999999999999999999", 2},
+    };
+    for (const auto& c : cases) {
+        RunnerOutput run = invoke({"get_morning_report_pref", "{}", "--now", c.now});
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.now;
+        if (c.exit_code == 2) {
+            ASSERT_EQ(run.log.size(), 1u) << c.now;
+            EXPECT_EQ(run.log[0], std::string("--now takes whole Unix seconds from -9223372036 to "
+                                              "9223372036, not `") +
+                                      c.now + "`");
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "policy/policy_file_fixture.h"
 #include "records/json.h"
+#include "support/policy_of_size.h"
 
 namespace torlu::policy {
 namespace {
@@ -131,6 +132,31 @@ TEST_F(PolicyFileTest, ChangeRefusesToOverwriteAFileItCannotRead) {
     ASSERT_FALSE(changed);
     EXPECT_EQ(changed.error(), policy_path(env).string() + " is not a regular file");
     EXPECT_TRUE(std::filesystem::is_directory(policy_path(env)));
+}
+
+// The writer holds to the reader's cap: a file of exactly the cap is written and read back, and
+// a change that would pass it is refused with the old file kept whole.
+TEST_F(PolicyFileTest, ChangesStopAtTheSizeTheReaderTakes) {
+    const PolicyFile at_cap = testing::policy_of_size(kMaxPolicyBytes);
+    ASSERT_TRUE(save_policy(env, at_cap));
+    EXPECT_EQ(read_policy().size(), kMaxPolicyBytes);
+    EXPECT_EQ(load_policy(env), at_cap);
+
+    AppState state(std::chrono::steady_clock::now());
+    const std::string before = read_policy();
+    const std::string refused =
+        "the policy would be larger than 1 MiB, more than it can be read back; nothing was "
+        "changed";
+    EXPECT_EQ(change_policy(state, env, [](PolicyFile& p) { p.launch_at_login = false; }).error(),
+              refused);
+    PolicyFile over = at_cap;
+    over.exclusions.back().label += "l";
+    EXPECT_EQ(save_policy(env, over).error(), refused);
+    EXPECT_EQ(read_policy(), before);
+
+    auto same_size = change_policy(state, env, [](PolicyFile& p) { p.retention_days = 31; });
+    ASSERT_TRUE(same_size) << same_size.error();
+    EXPECT_EQ(load_policy(env).retention_days, 31u);
 }
 
 TEST_F(PolicyFileTest, PoisonedLockStopsTheChangeBeforeAnyWrite) {

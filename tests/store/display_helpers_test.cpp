@@ -109,6 +109,8 @@ TEST(LocationLabel, PathsShowTheirFileName) {
         {"C:\\Users\\me\\notes\\*[REDACTED_SECRET].txt", "Private Note", "file"},
         {"C:\\Users\\me\\", "C:\\Users\\me\\", "file"},
         {"/home/me/ plan.md ", "plan.md", "file"},
+        {"/home/me/Documents/", "/home/me/Documents/", "file"},
+        {"/srv/share/[REDACTED_SECRET].txt", "Private Note", "file"},
         {"report.docx", "report.docx", "file"},
         {"", "", "file"},
         {"HTTPS://example.com/page", "page", "file"},
@@ -131,6 +133,31 @@ TEST(SplitPathParts, KeepsTheNonEmptyPieces) {
     };
     for (const auto& [input, expected] : cases) {
         EXPECT_EQ(split_path_parts(input), expected) << input;
+    }
+}
+
+TEST(LocalPaths, DrivePathsAndAbsolutePosixPathsAreLocal) {
+    struct Case {
+        const char* text;
+        bool local;
+        const char* last_part;
+    };
+    const Case cases[] = {
+        {"C:\\Users\\me\\plan.docx", true, "plan.docx"},
+        {"Editing D:\\work\\a.md", true, "a.md"},
+        {"/home/me/plan.docx", true, "plan.docx"},
+        {"/home/me/Documents/", true, ""},
+        {"/", true, ""},
+        {"home/me/plan.docx", false, "plan.docx"},
+        {" /home/me/plan.docx", false, "plan.docx"},
+        {"https://example.com/a", false, "a"},
+        {"\\\\server\\share\\a.xlsx", false, "a.xlsx"},
+        {"A/B test results", false, "B test results"},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_local_path(c.text), c.local) << c.text;
+        EXPECT_EQ(last_path_part(c.text), c.last_part) << c.text;
     }
 }
 

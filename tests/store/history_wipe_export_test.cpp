@@ -153,12 +153,33 @@ TEST_F(ExportTest, ExportsAtMostTwoHundredThreadsInQueryOrder) {
     EXPECT_EQ(ledger["threads"][199]["threadId"], "t50");
 }
 
-TEST_F(ExportTest, DatabaseFailureStillExportsAndAMissingFolderFailsTheWrite) {
-    break_database();
-    auto path = export_encrypted_ledger(ctx.context);
-    ASSERT_TRUE(path) << path.error();
-    EXPECT_NE(file_bytes(export_path()).find("\"threads\": []"), std::string::npos);
+TEST_F(ExportTest, UnreadableDatabaseFailsTheExportAndWritesNoFile) {
+    insert(ThreadRow{.id = "t1"});
+    ASSERT_TRUE(export_encrypted_ledger(ctx.context));
+    const std::string earlier = file_bytes(export_path());
 
+    break_database();
+    EXPECT_EQ(export_encrypted_ledger(ctx.context).error(),
+              "unable to open database file: " + ctx.database.database_path().string());
+    // The earlier backup of the same second stays whole.
+    EXPECT_EQ(file_bytes(export_path()), earlier);
+
+    // A file that is no database opens, but cannot be read.
+    const auto garbage = ctx.dir / "garbage.db";
+    std::ofstream(garbage) << std::string(4096, 'x');
+    ctx.env.set("ORVANE_TORLU_DB", garbage.string());
+    std::filesystem::remove(export_path());
+    EXPECT_EQ(export_encrypted_ledger(ctx.context).error(), "file is not a database");
+    EXPECT_FALSE(std::filesystem::exists(export_path()));
+}
+
+TEST_F(ExportTest, FailedThreadQueryFailsTheExport) {
+    execute("DROP TABLE work_threads");
+    EXPECT_EQ(export_encrypted_ledger(ctx.context).error(), "no such table: work_threads");
+    EXPECT_FALSE(std::filesystem::exists(export_path()));
+}
+
+TEST_F(ExportTest, AMissingFolderFailsTheWrite) {
     std::filesystem::remove_all(data_dir());
 #ifdef _WIN32
     // ERROR_PATH_NOT_FOUND, in the words of the system's message table.

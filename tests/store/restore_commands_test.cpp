@@ -1,9 +1,14 @@
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "records/json.h"
 #include "store/restore/handoff.h"
+#include "store/restore/open_locations.h"
 #include "store/restore/restore_snapshot.h"
 #include "store/restore/restore_workspace.h"
 #include "store/work_memory_fixture.h"
@@ -18,6 +23,12 @@ std::string json_list(const std::vector<std::string>& items) {
     return to_compact_text(Json(items));
 }
 
+// Locations are opened a few at a time, so the opener sees them in no fixed order.
+std::vector<std::string> sorted(std::vector<std::string> texts) {
+    std::ranges::sort(texts);
+    return texts;
+}
+
 class RestoreTest : public testing::WorkMemoryFixture {
   protected:
     // A real file under the test folder.
@@ -28,6 +39,12 @@ class RestoreTest : public testing::WorkMemoryFixture {
         return path.string();
     }
     std::string missing_file(const std::string& name) { return (ctx.dir / "gone" / name).string(); }
+    // The test context with another opener.
+    Context with_opener(platform::Opener& opener) {
+        const Context& c = ctx.context;
+        return Context{c.env,  c.clock,     c.database,      c.state, c.shell,
+                       opener, c.clipboard, c.process_probe, c.cloud};
+    }
 };
 
 TEST_F(RestoreTest, WorkspaceOpensTheFirstTenLocationsAndListsThemAll) {
@@ -42,8 +59,8 @@ TEST_F(RestoreTest, WorkspaceOpensTheFirstTenLocationsAndListsThemAll) {
                      .location_uris = json_list(locations)});
     auto result = restore_workspace(ctx.context, "t1", "snap_001");
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(ctx.opener.opened,
-              std::vector<std::string>(locations.begin(), locations.begin() + 10));
+    EXPECT_EQ(sorted(ctx.opener.opened),
+              sorted(std::vector<std::string>(locations.begin(), locations.begin() + 10)));
     EXPECT_EQ(result->threadId, "t1");
     EXPECT_EQ(result->restoredCount, 10u);
     EXPECT_TRUE(result->clipboardCopied);
@@ -71,16 +88,138 @@ TEST_F(RestoreTest, RecoveryTextMarksEmptyFieldsAndKeepsStoredTexts) {
     EXPECT_TRUE(ctx.opener.opened.empty());
 }
 
-TEST_F(RestoreTest, FailedOpensAndClipboardAreCountedNotReported) {
-    insert(ThreadRow{.id = "t1",
-                     .location_uris = json_list({existing_file("a.txt"), "https://x.example/"})});
-    ctx.opener.fail_with = "no handler";
+TEST_F(RestoreTest, SomeFailedOpensAndAFailedClipboardAreOnlyCounted) {
+    const std::string file = existing_file("a.txt");
+    insert(ThreadRow{.id = "t1", .location_uris = json_list({file, "https://x.example/"})});
+    // Refuses the web address only.
+    struct PathsOnlyOpener final : platform::Opener {
+        std::expected<void, std::string> open(std::string_view target) override {
+            if (target.starts_with("https://")) {
+                return std::unexpected("no browser");
+            }
+            return {};
+        }
+    } opener;
     ctx.clipboard.fail_with = "clipboard busy";
-    auto result = restore_workspace(ctx.context, "t1", std::nullopt);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(ctx.opener.opened.size(), 2u);
-    EXPECT_EQ(result->restoredCount, 0u);
+    Context context = with_opener(opener);
+    auto result = restore_workspace(context, "t1", std::nullopt);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->restoredCount, 1u);
     EXPECT_FALSE(result->clipboardCopied);
+}
+
+TEST_F(RestoreTest, RestoresThatOpenNothingAreFailuresThatSaySo) {
+    const std::string file = existing_file("a.txt");
+    insert(ThreadRow{.id = "two", .location_uris = json_list({file, "https://x.example/"})});
+    insert(ThreadRow{.id = "gone", .location_uris = json_list({missing_file("old.md")})});
+    insert(ThreadRow{.id = "empty", .title = "Nothing saved"});
+    const std::string cause =
+        " Files may have been moved or deleted, or no app is set to open them.";
+    const std::string on_clipboard =
+        " The thread's notes and every location are on your clipboard to find them by hand.";
+
+    ctx.opener.fail_with = "xdg-open failed with exit status 4";
+    const std::string two = "Nothing could be reopened: none of the 2 saved locations opened.";
+    EXPECT_EQ(restore_workspace(ctx.context, "two", std::nullopt).error(),
+              two + cause + on_clipboard);
+    EXPECT_EQ(resume_thread(ctx.context, "two").error(), two + cause + on_clipboard);
+    // The recovery text still went to the clipboard, as the answer says.
+    EXPECT_TRUE(ctx.clipboard.writes.back().starts_with("[TORLU recovery] two\n"));
+
+    ctx.opener.fail_with.reset();
+    ctx.clipboard.fail_with = "clipboard busy";
+    EXPECT_EQ(restore_workspace(ctx.context, "gone", std::nullopt).error(),
+              "Nothing could be reopened: the saved location did not open." + cause);
+
+    // A thread with no locations had nothing to reopen: that is no failure.
+    auto empty = restore_workspace(ctx.context, "empty", std::nullopt);
+    ASSERT_TRUE(empty) << empty.error();
+    EXPECT_EQ(empty->restoredCount, 0u);
+
+    // A checkpoint whose entries did not open and whose thread opened nothing either.
+    ctx.clipboard.fail_with.reset();
+    EXPECT_EQ(
+        restore_snapshot(ctx.context, {missing_file("x.md"), missing_file("y.md")},
+                         std::string("empty"), std::nullopt)
+            .error(),
+        "Nothing could be reopened: none of the 2 saved locations opened." + cause + on_clipboard);
+}
+
+TEST_F(RestoreTest, EachDistinctLocationOpensOnceAndCountsOnce) {
+    const std::string file = existing_file("a.txt");
+    insert(ThreadRow{.id = "t1",
+                     .location_uris = json_list({file, "https://x.example/", file,
+                                                 "https://x.example/", "https://X.example/"})});
+    auto workspace = restore_workspace(ctx.context, "t1", std::nullopt);
+    ASSERT_TRUE(workspace) << workspace.error();
+    EXPECT_EQ(sorted(ctx.opener.opened),
+              sorted({file, "https://x.example/", "https://X.example/"}));
+    EXPECT_EQ(workspace->restoredCount, 3u);
+    // The text lists the locations as stored.
+    EXPECT_TRUE(workspace->summary.ends_with(file + ", https://x.example/, " + file +
+                                             ", https://x.example/, https://X.example/"));
+
+    ctx.opener.opened.clear();
+    auto snapshot = restore_snapshot(ctx.context, {" " + file, file + "\n", "https://x.example/"},
+                                     std::nullopt, std::nullopt);
+    ASSERT_TRUE(snapshot) << snapshot.error();
+    EXPECT_EQ(sorted(ctx.opener.opened), sorted({file, "https://x.example/"}));
+    EXPECT_EQ(snapshot->summary,
+              "[TORLU snapshot] Reopened 2 item(s): " + file + ", https://x.example/");
+}
+
+// Holds every call until `wanted` calls are in flight at once (or a generous time passed, so a
+// restore that opens one at a time fails the test instead of hanging it).
+class GatedOpener final : public platform::Opener {
+  public:
+    explicit GatedOpener(std::size_t wanted) : wanted_(wanted) {}
+    std::expected<void, std::string> open(std::string_view) override {
+        std::unique_lock hold(mutex_);
+        most_at_once_ = std::max(most_at_once_, ++in_flight_);
+        if (in_flight_ >= wanted_) {
+            released_ = true;
+            released_changed_.notify_all();
+        }
+        if (!released_changed_.wait_for(hold, std::chrono::seconds(20),
+                                        [&] { return released_; })) {
+            released_ = true;  // the wait ran out: every later call goes through at once
+        }
+        --in_flight_;
+        ++calls_;
+        return {};
+    }
+    std::size_t most_at_once() const {
+        std::lock_guard hold(mutex_);
+        return most_at_once_;
+    }
+    std::size_t calls() const {
+        std::lock_guard hold(mutex_);
+        return calls_;
+    }
+
+  private:
+    const std::size_t wanted_;
+    mutable std::mutex mutex_;
+    std::condition_variable released_changed_;
+    std::size_t in_flight_ = 0;
+    std::size_t most_at_once_ = 0;
+    std::size_t calls_ = 0;
+    bool released_ = false;
+};
+
+TEST_F(RestoreTest, SlowOpenersRunAFewAtATime) {
+    std::vector<std::string> locations;
+    for (int i = 1; i <= 10; ++i) {
+        locations.push_back("https://site" + std::to_string(i) + ".example/");
+    }
+    insert(ThreadRow{.id = "t1", .location_uris = json_list(locations)});
+    GatedOpener opener(kOpensAtOnce);
+    Context context = with_opener(opener);
+    auto result = restore_workspace(context, "t1", std::nullopt);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(opener.most_at_once(), kOpensAtOnce);
+    EXPECT_EQ(opener.calls(), 10u);
+    EXPECT_EQ(result->restoredCount, 10u);
 }
 
 TEST_F(RestoreTest, WorkspaceCountsOnlyLocationsThatExistAndOpened) {
@@ -96,7 +235,7 @@ TEST_F(RestoreTest, WorkspaceCountsOnlyLocationsThatExistAndOpened) {
     insert(ThreadRow{.id = "t1", .location_uris = json_list(locations)});
     auto result = restore_workspace(ctx.context, "t1", std::nullopt);
     ASSERT_TRUE(result);
-    EXPECT_EQ(ctx.opener.opened, (std::vector<std::string>{locations[1], locations[4]}));
+    EXPECT_EQ(sorted(ctx.opener.opened), sorted({locations[1], locations[4]}));
     EXPECT_EQ(result->restoredCount, 2u);
     // The text still names every location, so none is lost to the user.
     EXPECT_NE(result->summary.find(locations[0]), std::string::npos);
@@ -138,7 +277,8 @@ TEST_F(RestoreTest, SnapshotOpensUpToEightReachableEntries) {
     }
     auto result = restore_snapshot(ctx.context, uris, std::nullopt, std::nullopt);
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(ctx.opener.opened, std::vector<std::string>(uris.begin(), uris.begin() + 8));
+    EXPECT_EQ(sorted(ctx.opener.opened),
+              sorted(std::vector<std::string>(uris.begin(), uris.begin() + 8)));
     EXPECT_EQ(result->restoredCount, 8u);
     EXPECT_EQ(result->threadId, "");
     EXPECT_TRUE(result->summary.starts_with("[TORLU snapshot] Reopened 8 item(s): " + uris[0] +
@@ -161,7 +301,7 @@ TEST_F(RestoreTest, SnapshotTrimsEntriesAndSkipsBlankAndMissingOnes) {
     ASSERT_TRUE(result);
     const std::vector<std::string> opened = {file, "https://x.example/a", folder,
                                              "http://y.example"};
-    EXPECT_EQ(ctx.opener.opened, opened);
+    EXPECT_EQ(sorted(ctx.opener.opened), sorted(opened));
     EXPECT_EQ(result->threadId, "t9");
     EXPECT_EQ(result->restoredCount, 4u);
     const std::string summary = "[TORLU snapshot snap_003] Reopened 4 item(s): " + file +
@@ -181,9 +321,13 @@ TEST_F(RestoreTest, SnapshotWithNothingOpenedFallsBackToTheWorkspace) {
     EXPECT_EQ(ctx.opener.opened, std::vector<std::string>{"https://p.example/"});
     EXPECT_TRUE(fallback->summary.starts_with("[TORLU recovery (snap_002)] Plan\n"));
 
-    EXPECT_EQ(restore_snapshot(ctx.context, nothing, std::string(""), std::nullopt).error(),
-              "No reopenable files or tabs were saved in this checkpoint.");
+    // A saved entry that is gone is no reason to say nothing was saved.
+    EXPECT_TRUE(restore_snapshot(ctx.context, nothing, std::string(""), std::nullopt)
+                    .error()
+                    .starts_with("Nothing could be reopened: the saved location did not open."));
     EXPECT_EQ(restore_snapshot(ctx.context, {}, std::nullopt, std::nullopt).error(),
+              "No reopenable files or tabs were saved in this checkpoint.");
+    EXPECT_EQ(restore_snapshot(ctx.context, {" ", ""}, std::nullopt, std::nullopt).error(),
               "No reopenable files or tabs were saved in this checkpoint.");
     EXPECT_EQ(restore_snapshot(ctx.context, nothing, std::string("gone"), std::nullopt).error(),
               "Query returned no rows");
@@ -192,7 +336,8 @@ TEST_F(RestoreTest, SnapshotWithNothingOpenedFallsBackToTheWorkspace) {
     ctx.opener.fail_with = "no handler";
     EXPECT_EQ(
         restore_snapshot(ctx.context, {"https://a.example/"}, std::nullopt, std::nullopt).error(),
-        "No reopenable files or tabs were saved in this checkpoint.");
+        "Nothing could be reopened: the saved location did not open. Files may have been moved "
+        "or deleted, or no app is set to open them.");
 }
 
 TEST_F(RestoreTest, OpenSingleUriChecksPathsButNotAddresses) {

@@ -59,6 +59,13 @@ TEST_F(BuilderTest, DisplayTitleRules) {
         "C:\\Users\\me\\projects\\very-long-folder-name\\another-level\\"
         "design-notes.md";
     ASSERT_GT(long_path.size(), 64u);
+    const std::string long_posix =
+        "/home/me/Documents/Archive/2024/Quarterly reviews/Harbor brief.docx";
+    ASSERT_GT(long_posix.size(), 64u);
+    // Long, but a sentence that only holds a "/" is not a path.
+    const std::string long_sentence =
+        "Compare the A/B results with last quarter's numbers before the review";
+    ASSERT_GT(long_sentence.size(), 64u);
     struct Case {
         std::string title;
         std::string category;
@@ -78,6 +85,15 @@ TEST_F(BuilderTest, DisplayTitleRules) {
         {"Specs", "local_files", R"(["a.md","b.md","c.md"])", "Specs"},
         {"Specs", "local_files", R"(["C:\\work\\specs\\a.md"])", "Specs"},
         {"Specs", "engineering", R"(["C:\\work\\specs\\a.md","b.md"])", "Specs"},
+        {long_posix, "general", "[]", "Harbor brief.docx"},
+        {" " + long_posix + " ", "general", "[]", "Harbor brief.docx"},
+        {"/opt/tools/build.exe", "general", "[]", "build"},
+        {"/home/me/notes.md", "general", "[]", "/home/me/notes.md"},
+        {long_posix + "/", "general", "[]", ""},
+        {long_sentence, "general", "[]", long_sentence},
+        {long_posix, "local_files", R"(["/home/me/specs/a.md","b.md"])", "Harbor brief.docx"},
+        {"Specs", "local_files", R"(["/home/me/specs/a.md","/home/me/b.md"])", "Specs · 2 files"},
+        {"Specs", "local_files", R"(["/home/me/Src/a.md","/home/me/b.md"])", "Specs"},
     };
     for (const auto& c : cases) {
         WorkThreadRow row = plain_row();

@@ -219,6 +219,28 @@ TEST_F(TimelineTest, RunKeepsTheFirstEightLocationsAndShowsFourFiles) {
     EXPECT_EQ(result[1].windows, std::vector<std::string>{"VS Code — w"});
 }
 
+TEST_F(TimelineTest, FileEventsOfLocalPathsOfEitherFormAreReopenable) {
+    // 48 events make runs of six: the six file events are the first run.
+    const std::pair<std::string, std::string> files[] = {
+        {R"({"file_path": "/home/me/Documents/brief.docx"})", ""},
+        {R"({"path": "C:\\r\\a.md"})", ""},
+        {"{}", "/home/me/from-title.txt"},
+        {R"({"path": "notes/relative.md"})", ""},
+        {R"({"path": "brief.docx"})", ""},
+        {R"({"path": "/home/me/Documents/brief.docx"})", ""},
+    };
+    for (const auto& [payload, title] : files) {
+        event({.source = "filesystem", .app = "nautilus", .title = title, .payload = payload});
+    }
+    for (int i = 0; i < 42; ++i) {
+        event({.app = "code", .title = "w"});
+    }
+    const auto result = snapshots();
+    ASSERT_EQ(result.size(), 8u);
+    EXPECT_EQ(result[0].uris, (std::vector<std::string>{"/home/me/Documents/brief.docx",
+                                                        "C:\\r\\a.md", "/home/me/from-title.txt"}));
+}
+
 TEST_F(TimelineTest, OwnWindowsNeverCount) {
     event({.app = "OrvaneTorlu", .title = "main"});
     event({.app = "code", .title = "Torlu Tray"});

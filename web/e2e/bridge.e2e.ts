@@ -16,9 +16,12 @@ const READS: Invocation[] = [
   { cmd: 'list_timeline_snapshots', args: { dateIso: today } },
   { cmd: 'get_mcp_status', args: {} },
   { cmd: 'get_morning_report_pref', args: {} },
+  { cmd: 'get_database_status', args: {} },
 ];
+// The main page also asks once, at load, for a failed sign-in it may have missed.
+const TAKE = 'take_sign_in_failure';
 const byCommand = (a: Invocation, b: Invocation) => a.cmd.localeCompare(b.cmd);
-const reads = (list: Invocation[]) => list.filter((c) => !c.cmd.startsWith('plugin:')).sort(byCommand);
+const reads = (list: Invocation[]) => list.filter((c) => !c.cmd.startsWith('plugin:') && c.cmd !== TAKE).sort(byCommand);
 
 let page: Page;
 freshPagePerTest((opened) => (page = opened));
@@ -26,7 +29,7 @@ freshPagePerTest((opened) => (page = opened));
 async function load(path: string, answers = nativeReadAnswers()): Promise<void> {
   await installFakeShell(page, answers, path.includes('tray') ? 'tray-popover' : path.includes('spotlight') ? 'spotlight' : 'main');
   await page.goto(`${baseUrl}${path}`);
-  await expect.poll(async () => reads(await calls(page)).length).toBe(10);
+  await expect.poll(async () => reads(await calls(page)).length).toBe(READS.length);
 }
 
 /** The invocations made after `mark`, once `count` of them arrived. */
@@ -36,14 +39,15 @@ async function callsAfter(mark: number, count: number): Promise<Invocation[]> {
 }
 
 describe('inside the desktop shell', () => {
-  it('sends the ten reads and makes the four subscriptions on load, and nothing else', async () => {
+  it('sends the eleven reads, makes the five subscriptions and asks for a missed sign-in failure on load, and nothing else', async () => {
     await load('/');
-    await expect.poll(async () => (await calls(page)).filter((c) => c.cmd === 'plugin:event|listen').length).toBe(4);
+    await expect.poll(async () => (await calls(page)).filter((c) => c.cmd === 'plugin:event|listen').length).toBe(5);
     const all = await calls(page);
     expect(reads(all)).toEqual([...READS].sort(byCommand));
     const listens = all.filter((c) => c.cmd === 'plugin:event|listen');
     expect(listens.map((c) => c.args.event).sort()).toEqual([
       'navigate-view',
+      'torlu-sign-in-failed',
       'torlu-state-changed',
       'torlu://collector-state',
       'torlu://navigate',
@@ -51,7 +55,8 @@ describe('inside the desktop shell', () => {
     for (const listen of listens) {
       expect(listen.args).toEqual({ event: listen.args.event, target: { kind: 'Any' }, handler: expect.any(Number) });
     }
-    expect(all).toHaveLength(14);
+    expect(all.filter((c) => c.cmd === TAKE)).toEqual([{ cmd: TAKE, args: {} }]);
+    expect(all).toHaveLength(17);
     // The native record is shown as it came: no sample stands in for it.
     expect(await page.locator('[data-view="focus-canvas"]').textContent()).toContain('Watching everything on NATIVE-PC');
   });
@@ -60,7 +65,7 @@ describe('inside the desktop shell', () => {
     await load('/');
     const mark = (await calls(page)).length;
     await page.evaluate(() => window.__emit('torlu-state-changed', { syncMode: 'pro_cloud' }));
-    expect(reads(await callsAfter(mark, 10))).toEqual([...READS].sort(byCommand));
+    expect(reads(await callsAfter(mark, READS.length))).toEqual([...READS].sort(byCommand));
     await expect.poll(() => page.getByTestId('toast').textContent()).toBe('Account and sync status updated');
   });
 
@@ -83,7 +88,7 @@ describe('inside the desktop shell', () => {
     let mark = (await calls(page)).length;
     await page.getByTitle(/click to Pause or enable Private Shield/).click();
     await page.getByRole('menuitem', { name: 'Pause for 1 hour' }).click();
-    const afterPause = await callsAfter(mark, 11);
+    const afterPause = await callsAfter(mark, READS.length + 1);
     expect(afterPause[0]).toEqual({ cmd: 'set_capture_paused', args: { minutes: 60 } });
     expect(reads(afterPause.slice(1))).toEqual([...READS].sort(byCommand));
     await expect.poll(() => page.getByTestId('toast').textContent()).toBe('Paused for 60 minutes');

@@ -37,6 +37,7 @@ export function nativeReadAnswers(options: { onboarded?: boolean } = {}): Record
     list_timeline_snapshots: demo.listTimelineSnapshots(),
     get_mcp_status: demo.getMcpStatus(),
     get_morning_report_pref: true,
+    get_database_status: { available: true, reason: '', path: '/home/demo/.local/share/OrvaneTorlu/torlu.db' },
   };
 }
 

@@ -13,7 +13,7 @@ describe('Settings on sample data', () => {
   it('changes retention, watched folders and the threshold, and clears history after confirming', async () => {
     await page.goto(`${baseUrl}/?surface=main`);
     await page.getByTitle('Settings').click();
-    await expect.poll(() => settingsView().getByTestId('stored-size').textContent()).toBe('4.9 MB stored encrypted on this PC');
+    await expect.poll(() => settingsView().getByTestId('stored-size').textContent()).toBe('4.9 MB stored on this PC');
     expect(await settingsView().getByText('Local Only').count()).toBe(1);
 
     await settingsView().getByRole('button', { name: '90d' }).click();

@@ -1,16 +1,21 @@
-import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { CdpPage, listTargets } from './cdp';
 import { listChecks, parseCss } from './cssRules';
 import { findUnsupported } from './findUnsupported';
+import { freePort, launchApp, privateFolders, stop } from './launchTorlu';
 
 const port = inject('debuggingPort');
 const screenshotDir = inject('screenshotDir');
 const display = inject('display');
 const appPid = inject('appPid');
 const drawing = inject('drawing');
+const torluPath = inject('torluPath');
+const appEnv = inject('appEnv');
+const openerLog = inject('openerLog');
 
 /** The middle of the 64 px tray in the bottom-right corner of the 1600 x 1000 screen. */
 const TRAY_ICON = { x: 1568, y: 968 };
@@ -32,6 +37,18 @@ async function page(surface: Surface): Promise<CdpPage> {
   pages.set(surface, opened);
   return opened;
 }
+
+/** Presses one key in the page, as the keyboard would: to whatever holds the focus. */
+async function press(target: CdpPage, key: string, code = key, keyCode = 0): Promise<void> {
+  for (const type of ['rawKeyDown', 'keyUp']) {
+    await target.send('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode: keyCode });
+  }
+}
+
+const clickTrayIcon = () =>
+  execFileSync('xdotool', ['mousemove', String(TRAY_ICON.x), String(TRAY_ICON.y), 'click', '1'], {
+    env: { ...process.env, DISPLAY: display },
+  });
 
 async function keepScreenshot(from: CdpPage, name: string): Promise<void> {
   writeFileSync(join(screenshotDir, `${name}.png`), await from.screenshot());
@@ -146,6 +163,41 @@ describe('the main window on a seeded database', () => {
     expect(seen.filter((entry) => entry.offset !== (entry.on ? 22 : 2))).toEqual([]);
   });
 
+  it('opens the files of a workspace from their detail rows, by this system’s own paths', async () => {
+    const main = await page('main');
+    // The first workspace on the canvas with a file among its rows (a browser-only one has none).
+    const inspectable = '[data-view="focus-canvas"] button.text-\\[20px\\], [data-testid="side-card"] button.truncate, [data-testid="earlier-card"]';
+    type Row = { path: string; enabled: boolean; icon: boolean };
+    let files: Row[] = [];
+    for (let index = 0; files.length === 0; index++) {
+      await showView(main, 'focus-canvas');
+      const count = await main.call((selector) => document.querySelectorAll(selector).length, inspectable);
+      if (index >= count) throw new Error(`none of the ${count} workspaces on the canvas lists a file`);
+      await main.call(({ selector, index }) => document.querySelectorAll<HTMLElement>(selector)[index].click(), {
+        selector: inspectable,
+        index,
+      });
+      await main.waitFor(() => document.querySelector('[data-testid="detail-age"]') !== null);
+      const rows: Row[] = await main.call(() =>
+        Array.from(document.querySelectorAll<HTMLButtonElement>('[data-testid="detail-item"]')).map((row) => ({
+          path: row.querySelector('.font-mono-telemetry.truncate')?.textContent ?? '',
+          enabled: !row.disabled,
+          icon: row.querySelector('[data-testid="open-icon"]') !== null,
+        })),
+      );
+      files = rows.filter((row) => row.path.startsWith('/'));
+    }
+    expect(files.every((row) => row.enabled && row.icon)).toBe(true);
+    await keepScreenshot(main, 'main-workspace-detail-files');
+
+    await main.call((path) => {
+      const rows = Array.from(document.querySelectorAll<HTMLButtonElement>('[data-testid="detail-item"]'));
+      rows.find((row) => row.textContent?.includes(path))?.click();
+    }, files[0].path);
+    await main.waitFor((text) => (document.querySelector('[data-testid="toast"]')?.textContent ?? '') === text, 'Opened item');
+    expect(readFileSync(openerLog, 'utf8').split('\n')).toContain(files[0].path);
+  });
+
   it('holds the keyboard inside the Quick Tour', async () => {
     const main = await page('main');
     await click(main, '[data-tab="focus"]');
@@ -155,6 +207,10 @@ describe('the main window on a seeded database', () => {
     // Its full-window overlay is the costliest blur of all to draw on the CPU.
     await main.waitFor(drawnInSoftware);
     expect(await main.call(() => getComputedStyle(document.querySelector('.torlu-tour-overlay')!).backdropFilter)).toBe('none');
+    // Nothing of the page behind shows through the dialog: its own surface is opaque there.
+    expect(await main.call(() => getComputedStyle(document.querySelector('[aria-label="TORLU Quick Tour"]')!).backgroundColor)).toBe(
+      'rgb(11, 17, 30)',
+    );
     await keepScreenshot(main, 'main-quick-tour');
     await click(main, '[aria-label="Close Quick Tour"]');
     await main.waitFor(() => document.querySelector('[aria-label="TORLU Quick Tour"]') === null);
@@ -216,10 +272,37 @@ describe('the spotlight and tray windows', () => {
     expect(spotlight.exceptions).toEqual([]);
   });
 
-  it('opens the tray card from a click on the tray icon, inside its 336 x 392 window', async () => {
-    execFileSync('xdotool', ['mousemove', String(TRAY_ICON.x), String(TRAY_ICON.y), 'click', '1'], {
-      env: { ...process.env, DISPLAY: display },
+  it('scrolls the keyboard highlight into view above the footer', async () => {
+    const spotlight = await page('spotlight');
+    await spotlight.waitFor(() => document.activeElement?.tagName === 'INPUT');
+    const overflowing = await spotlight.call(() => {
+      const list = document.querySelector('[data-testid="spotlight-results"]')!;
+      return list.scrollHeight > list.clientHeight;
     });
+    expect(overflowing).toBe(true);
+    const rows = await spotlight.call(() => document.querySelectorAll('[data-testid="spotlight-results"] button').length);
+    expect(rows).toBeGreaterThan(5);
+    const seen: Array<{ index: number; inside: boolean }> = [];
+    for (let step = 1; step < rows; step++) {
+      await press(spotlight, 'ArrowDown', 'ArrowDown', 40);
+      seen.push(
+        await spotlight.call(() => {
+          const list = document.querySelector('[data-testid="spotlight-results"]')!.getBoundingClientRect();
+          const rows = Array.from(document.querySelectorAll('[data-testid="spotlight-results"] button'));
+          const index = rows.findIndex((row) => row.getAttribute('data-highlighted') === 'true');
+          const row = rows[index].getBoundingClientRect();
+          return { index, inside: row.top >= list.top - 1 && row.bottom <= list.bottom + 1 };
+        }),
+      );
+    }
+    expect(seen).toEqual(Array.from({ length: rows - 1 }, (_, step) => ({ index: step + 1, inside: true })));
+    await keepScreenshot(spotlight, 'spotlight-window-scrolled');
+    await press(spotlight, 'Escape', 'Escape', 27);
+    await spotlight.waitFor(() => document.visibilityState === 'hidden');
+  });
+
+  it('opens the tray card from a click on the tray icon, inside its 336 x 392 window', async () => {
+    clickTrayIcon();
     const tray = await page('tray');
     await tray.waitFor(() => document.visibilityState === 'visible');
     await tray.waitFor(viewShown, 'tray-card');
@@ -236,10 +319,83 @@ describe('the spotlight and tray windows', () => {
     expect(tray.exceptions).toEqual([]);
 
     // A second click on the icon hides the popover again.
-    execFileSync('xdotool', ['mousemove', String(TRAY_ICON.x), String(TRAY_ICON.y), 'click', '1'], {
-      env: { ...process.env, DISPLAY: display },
-    });
+    clickTrayIcon();
     await tray.waitFor(() => document.visibilityState === 'hidden');
+  });
+
+  it('hides the tray popover on Escape and when another window takes the focus', async () => {
+    const tray = await page('tray');
+    clickTrayIcon();
+    await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
+    await press(tray, 'Escape', 'Escape', 27);
+    await tray.waitFor(() => document.visibilityState === 'hidden');
+
+    await new Promise((done) => setTimeout(done, 600));
+    clickTrayIcon();
+    await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
+    const main = await page('main');
+    await main.call(() => window.__TORLU__!.invoke('open_spotlight_window', {}));
+    await tray.waitFor(() => document.visibilityState === 'hidden');
+    const spotlight = await page('spotlight');
+    await spotlight.waitFor(() => document.visibilityState === 'visible');
+    await press(spotlight, 'Escape', 'Escape', 27);
+    await spotlight.waitFor(() => document.visibilityState === 'hidden');
+    expect(tray.exceptions).toEqual([]);
+  });
+});
+
+describe('a browser sign-in that fails', () => {
+  it('brings the main window forward with the error, not only to the log', async () => {
+    const main = await page('main');
+    await main.call(() => window.__TORLU__!.invoke('window_minimize', {}));
+    // The browser hands the link to a second launch, which passes it to the running one.
+    // A well-formed callback, but no sign-in of this installation is waiting for it.
+    const callback = `orvane-torlu://auth/callback?code=${'c'.repeat(43)}&state=${'s'.repeat(43)}`;
+    const launched = spawnSync(torluPath, [callback], {
+      env: appEnv,
+      encoding: 'utf8',
+      timeout: 30_000,
+    });
+    expect(launched.status).toBe(0);
+    await main.waitFor(
+      (text) => (document.querySelector('[data-testid="toast"]')?.textContent ?? '') === text,
+      'Sign-in failed: Start sign-in from TORLU Desktop first',
+    );
+    await main.waitFor(() => document.visibilityState === 'visible');
+    await keepScreenshot(main, 'main-sign-in-failed');
+    expect(main.exceptions).toEqual([]);
+  });
+});
+
+describe('a database that cannot be opened', () => {
+  it('shows a banner over the views with the reason and the path, in an instance of its own', async () => {
+    const root = mkdtempSync(join(tmpdir(), 'torlu-engine-nodb-'));
+    const blocked = join(root, 'torlu.db');
+    mkdirSync(blocked); // a folder where the database file should be
+    const port = await freePort();
+    const { app } = await launchApp(torluPath, { ...appEnv, ...privateFolders(root), ORVANE_TORLU_DB: blocked }, port);
+    const opened: CdpPage[] = [];
+    try {
+      const target = (await listTargets(port)).find((candidate) => !candidate.url.includes('surface='));
+      const main = await CdpPage.open(target!);
+      opened.push(main);
+      await main.waitFor(() => document.querySelector('[data-testid="database-banner"]') !== null);
+      const banner = await main.call(() => ({
+        reason: document.querySelector('[data-testid="database-reason"]')?.textContent,
+        path: document.querySelector('[data-testid="database-path"]')?.textContent,
+        aboveViews:
+          document.querySelector('[data-testid="database-banner"]')!.getBoundingClientRect().bottom <=
+          document.querySelector('main')!.getBoundingClientRect().top,
+      }));
+      expect(banner).toEqual({ reason: 'unable to open database file', path: blocked, aboveViews: true });
+      await main.call(() => document.querySelector<HTMLElement>('[aria-label="Close Quick Tour"]')?.click());
+      await keepScreenshot(main, 'main-database-unavailable');
+      expect(main.exceptions).toEqual([]);
+    } finally {
+      opened.forEach((cdp) => cdp.close());
+      await stop(app);
+      rmSync(root, { recursive: true, force: true });
+    }
   });
 });
 

@@ -1,5 +1,5 @@
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -14,6 +14,11 @@ declare module 'vitest' {
     display: string;
     appPid: number;
     drawing: Drawing;
+    /** The program and the environment it runs in, for a second launch or an instance of its own. */
+    torluPath: string;
+    appEnv: Record<string, string>;
+    /** Where the stand-in for `xdg-open` writes each target it is handed, one a line. */
+    openerLog: string;
   }
 }
 
@@ -29,7 +34,7 @@ const BUILD_DIR = resolve(process.env.TORLU_BUILD_DIR ?? fileURLToPath(new URL('
 // The seeded history ends now, so today's timeline and brief have something to show.
 const SEED = ['--seed', '15', '--events', '3000', '--threads', '40', '--edges', '200'];
 
-function freePort(): Promise<number> {
+export function freePort(): Promise<number> {
   return new Promise((done, fail) => {
     const server = createServer();
     server.once('error', fail);
@@ -77,7 +82,7 @@ function lineFrom(child: ChildProcess, word: string, what: string): Promise<void
   });
 }
 
-function stop(child: ChildProcess | undefined): Promise<void> {
+export function stop(child: ChildProcess | undefined): Promise<void> {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise((done) => {
     const force = setTimeout(() => child.kill('SIGKILL'), 10_000);
@@ -87,6 +92,43 @@ function stop(child: ChildProcess | undefined): Promise<void> {
     });
     child.kill('SIGTERM');
   });
+}
+
+/** A home, data, config, cache and runtime folder of its own under `root`, as the environment names them. */
+export function privateFolders(root: string): Record<string, string> {
+  const folders = Object.fromEntries(
+    ['home', 'data', 'config', 'cache', 'runtime'].map((name) => [name, join(root, name)]),
+  ) as Record<string, string>;
+  Object.values(folders).forEach((folder) => mkdirSync(folder, { recursive: true }));
+  chmodSync(folders.runtime, 0o700);
+  return {
+    HOME: folders.home,
+    XDG_DATA_HOME: folders.data,
+    XDG_CONFIG_HOME: folders.config,
+    XDG_CACHE_HOME: folders.cache,
+    XDG_RUNTIME_DIR: folders.runtime,
+  };
+}
+
+/**
+ * Starts `torlu` in `env` and answers it once its web engine offers all three windows' pages on
+ * `port`. `log` is handed the tail of what the program wrote on stderr.
+ */
+export async function launchApp(torlu: string, env: Record<string, string>, port: number): Promise<{ app: ChildProcess; log: () => string }> {
+  const app = spawn(torlu, [], { env: { ...env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` }, stdio: ['ignore', 'ignore', 'pipe'] });
+  let appLog = '';
+  app.stderr?.on('data', (chunk) => (appLog = (appLog + String(chunk)).slice(-4000)));
+  for (let attempt = 0; ; attempt++) {
+    if (app.exitCode !== null) throw new Error(`torlu ended with ${app.exitCode}: ${appLog}`);
+    const pages = await listTargets(port).catch(() => []);
+    if (pages.length >= 3) break;
+    if (attempt > 600) {
+      await stop(app);
+      throw new Error(`torlu never offered its three pages: ${appLog}`);
+    }
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  return { app, log: () => appLog };
 }
 
 /**
@@ -101,11 +143,13 @@ export default async function setup(project: TestProject) {
     if (!existsSync(needed)) throw new Error(`${needed} is missing: build the project first`);
   }
   const root = mkdtempSync(join(tmpdir(), 'torlu-engine-'));
-  const folders = Object.fromEntries(
-    ['home', 'data', 'config', 'cache', 'runtime'].map((name) => [name, join(root, name)]),
-  ) as Record<string, string>;
-  Object.values(folders).forEach((folder) => mkdirSync(folder));
-  chmodSync(folders.runtime, 0o700);
+  const folders = privateFolders(root);
+  // Files and addresses the pages open go to this stand-in, which notes them and succeeds, so no
+  // application of the machine is started.
+  const stubs = join(root, 'bin');
+  const openerLog = join(root, 'opened.txt');
+  mkdirSync(stubs);
+  writeFileSync(join(stubs, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openerLog}'\n`, { mode: 0o755 });
   const database = join(root, 'torlu.db');
   const seeded = spawnSync(seedDb, ['--db', database, ...SEED], { encoding: 'utf8' });
   if (seeded.status !== 0) throw new Error(`seed-db failed: ${seeded.stderr}`);
@@ -123,27 +167,20 @@ export default async function setup(project: TestProject) {
   await lineFrom(trayHost, 'ready', 'the tray host');
   const docked = lineFrom(trayHost, 'docked', 'the tray host');
   const port = await freePort();
-  const env: NodeJS.ProcessEnv = {
-    PATH: process.env.PATH,
+  const env: Record<string, string> = {
+    PATH: `${stubs}:${process.env.PATH ?? ''}`,
     LANG: 'C.UTF-8',
     TZ: 'UTC',
-    HOME: folders.home,
-    XDG_DATA_HOME: folders.data,
-    XDG_CONFIG_HOME: folders.config,
-    XDG_CACHE_HOME: folders.cache,
-    XDG_RUNTIME_DIR: folders.runtime,
+    ...folders,
     ORVANE_TORLU_DB: database,
     DISPLAY: xvfb.display,
     QT_QPA_PLATFORM: 'xcb',
     QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
-    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
   };
   if (DRAWING === 'opengl') env.QSG_RHI_BACKEND = 'opengl';
   // The web engine's sandbox refuses to start as root.
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
-  const app = spawn(torlu, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-  let appLog = '';
-  app.stderr?.on('data', (chunk) => (appLog = (appLog + String(chunk)).slice(-4000)));
+  let app: ChildProcess | undefined;
 
   const teardown = async () => {
     await stop(app);
@@ -154,13 +191,7 @@ export default async function setup(project: TestProject) {
 
   try {
     // The three windows' pages are created at start: wait until all of them are offered.
-    for (let attempt = 0; ; attempt++) {
-      if (app.exitCode !== null) throw new Error(`torlu ended with ${app.exitCode}: ${appLog}`);
-      const pages = await listTargets(port).catch(() => []);
-      if (pages.length >= 3) break;
-      if (attempt > 600) throw new Error(`torlu never offered its three pages: ${appLog}`);
-      await new Promise((done) => setTimeout(done, 100));
-    }
+    ({ app } = await launchApp(torlu, env, port));
     await docked;
   } catch (error) {
     await teardown();
@@ -172,5 +203,8 @@ export default async function setup(project: TestProject) {
   project.provide('screenshotDir', screenshotDir);
   project.provide('appPid', app.pid ?? 0);
   project.provide('drawing', DRAWING);
+  project.provide('torluPath', torlu);
+  project.provide('appEnv', env);
+  project.provide('openerLog', openerLog);
   return teardown;
 }

@@ -13,11 +13,13 @@ namespace torlu::cloud {
 // and no event goes out.
 std::expected<void, std::string> apply_sync_mode(Context& context, const UserSettings& settings);
 
-// Back to local-only use, under the credential lock: the saved session and any pending sign-in
-// are deleted first, and only once they are gone does the settings row drop the account; then
-// cloud sync goes off in the policy and the pages hear {"syncMode":"local_only"}. A session that
-// could not be deleted leaves the account named, so the row never says "signed out" while a live
-// session stays on disk. Answers the settings as they now stand.
+// Back to local-only use, all or nothing, under the credential lock: the database's write lock
+// is taken first, the saved session and any pending sign-in are moved aside, the settings row
+// drops the account, cloud sync goes off in the policy and the row is committed; only then are
+// the moved files deleted and the pages hear {"syncMode":"local_only"}. Any failure (the write
+// lock not had, a full disk, a file that cannot move) puts the files and the policy back and is
+// the answer, so the row never says "signed out" while a session stays, nor the reverse.
+// Answers the settings as they now stand.
 std::expected<UserSettings, std::string> logout_account(Context& context);
 
 }  // namespace torlu::cloud

@@ -12,6 +12,7 @@
 #include "records/json.h"
 #include "store/database.h"
 #include "store/settings_row.h"
+#include "store/transaction.h"
 
 namespace torlu::cloud {
 namespace {
@@ -131,33 +132,6 @@ std::expected<std::string, std::string> backup_key_for(const Context& context,
     return key;
 }
 
-// Rolls back unless committed.
-class Transaction {
-  public:
-    explicit Transaction(store::Connection& connection) : connection_(connection) {}
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    ~Transaction() {
-        if (open_) {
-            (void)connection_.execute_batch("ROLLBACK");
-        }
-    }
-    store::DbResult<void> begin() {
-        auto begun = connection_.execute_batch("BEGIN");
-        open_ = begun.has_value();
-        return begun;
-    }
-    store::DbResult<void> commit() {
-        auto committed = connection_.execute_batch("COMMIT");
-        open_ = !committed.has_value() && !sqlite3_get_autocommit(connection_.handle());
-        return committed;
-    }
-
-  private:
-    store::Connection& connection_;
-    bool open_ = false;
-};
-
 store::DbResult<void> name_account(store::Connection& connection, const Session& session,
                                    std::int64_t now) {
     auto statement = connection.prepare(kNameAccount);
@@ -188,7 +162,7 @@ std::expected<void, std::string> store_signed_in(Context& context, const Session
     if (!connection) {
         return std::unexpected(connection.error());
     }
-    Transaction transaction(*connection);
+    store::Transaction transaction(*connection);
     if (auto begun = transaction.begin(); !begun) {
         return std::unexpected(begun.error());
     }

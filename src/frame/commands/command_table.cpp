@@ -11,6 +11,8 @@
 #include "cloud/sign_in/sync_mode.h"
 #include "frame/commands/command_glue.h"
 #include "frame/commands/command_row.h"
+#include "frame/status/database_status.h"
+#include "frame/status/sign_in_failure.h"
 #include "frame/windows/window_commands.h"
 #include "privacy/health/collector_health.h"
 #include "privacy/stats/privacy_stats.h"
@@ -56,6 +58,7 @@ constexpr std::array kCommands = {
     command<"get_capture_primitives", &privacy::get_capture_primitives>(worker),
     command<"get_collector_health", &privacy::get_collector_health>(worker),
     command<"get_daily_brief", &store::get_daily_brief, arg::Text<"dateIso">>(worker),
+    command<"get_database_status", &get_database_status>(worker),
     command<"get_mcp_config_snippet", &cloud::get_mcp_config_snippet, arg::Text<"client">,
             arg::Text<"mode">>(worker),
     command<"get_mcp_status", &cloud::get_mcp_status>(worker),
@@ -94,6 +97,7 @@ constexpr std::array kCommands = {
         worker),
     command<"start_browser_login", &cloud::begin_browser_login, arg::Text<"provider">>(
         worker, kSignInInterrupted),
+    command<"take_sign_in_failure", &take_sign_in_failure>(worker),
     command<"toggle_capture_primitive", &privacy::toggle_capture_primitive, arg::Text<"id">,
             arg::Flag<"enabled">>(worker),
     command<"update_gate_policy", &privacy::update_gate_policy, arg::Gates<"policies">>(worker),

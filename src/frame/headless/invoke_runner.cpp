@@ -1,6 +1,7 @@
 #include "frame/headless/invoke_runner.h"
 
 #include <charconv>
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -21,12 +22,21 @@
 namespace torlu::headless {
 namespace {
 
+// The pinned clock also answers monotonic time in the steady clock's units, which hold fewer
+// seconds than a 64-bit integer.
+constexpr std::int64_t kMaxClockSeconds =
+    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::duration::max())
+        .count();
+
 std::expected<std::int64_t, std::string> parse_seconds(const std::string& text) {
     std::int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end) {
-        return std::unexpected("--now takes whole Unix seconds, not `" + text + "`");
+    if (error != std::errc() || stop != end || value > kMaxClockSeconds ||
+        value < -kMaxClockSeconds) {
+        return std::unexpected("--now takes whole Unix seconds from -" +
+                               std::to_string(kMaxClockSeconds) + " to " +
+                               std::to_string(kMaxClockSeconds) + ", not `" + text + "`");
     }
     return value;
 }

@@ -1,6 +1,7 @@
 #include "frame/startup/setup_app.h"
 
 #include "frame/startup/startup_deep_link.h"
+#include "privacy/collector_state.h"
 
 namespace torlu {
 
@@ -12,9 +13,12 @@ std::expected<void, std::string> setup_app(AppState& state, const SetupInputs& i
         launch_deep_link(inputs.arguments, "startup");
     }
 
+    if (auto problem = state.database_problem.lock()) {
+        **problem = inputs.database_error;
+    }
     const std::string tooltip = inputs.database_error.empty()
                                     ? std::string(kTrayTooltip)
-                                    : database_unavailable_tooltip(inputs.database_error);
+                                    : privacy::database_unavailable_tooltip(inputs.database_error);
     auto status_item = trays.build_tray(TraySpec{
         .id = kTrayId,
         .tooltip = tooltip,

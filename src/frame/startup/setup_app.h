@@ -47,8 +47,8 @@ using DeepLinkLauncher =
 // The shell's one-time set-up hook, run on the UI thread once the windows exist: starts the
 // start-up deep-link task when an argument is a deep link, builds the tray and keeps its status
 // item in `AppState`. When the database could not be opened the tray's tooltip says so, since
-// the pages then only look empty. An error means the tray could not be built; the caller stops the
-// process.
+// the pages then only look empty, and `AppState` keeps the reason until the database opens. An
+// error means the tray could not be built; the caller stops the process.
 std::expected<void, std::string> setup_app(AppState& state, const SetupInputs& inputs,
                                            TrayBuilder& trays,
                                            const DeepLinkLauncher& launch_deep_link);

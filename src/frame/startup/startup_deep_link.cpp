@@ -5,6 +5,7 @@
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
 #include "frame/startup/deep_link_log.h"
+#include "frame/status/sign_in_failure.h"
 
 namespace torlu {
 
@@ -39,6 +40,7 @@ std::optional<UserSettings> scan_launch_args(Context& context,
         auto settings = cloud::accept_auth_callback(context, *link);
         if (!settings) {
             append_deep_link_log(context, prefix + ": cloud callback ERR: " + settings.error());
+            announce_sign_in_failure(context, settings.error());
             continue;
         }
         append_deep_link_log(context,

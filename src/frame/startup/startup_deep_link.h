@@ -20,9 +20,9 @@ std::optional<std::string_view> deep_link_in(std::string_view argument);
 // enough to hand the whole list to the deep-link task.
 bool has_deep_link_argument(const std::vector<std::string>& arguments);
 
-// Completes every sign-in callback among the arguments, one after the other, each failure logged
-// and passed over, and answers the settings of the last one that succeeded. `tag` ("startup" or
-// "single_instance") says in deep-link.log where the list came from.
+// Completes every sign-in callback among the arguments, one after the other, each failure logged,
+// announced to the main window and passed over, and answers the settings of the last one that
+// succeeded. `tag` ("startup" or "single_instance") says in deep-link.log where the list came from.
 std::optional<UserSettings> scan_launch_args(Context& context,
                                              const std::vector<std::string>& arguments,
                                              std::string_view tag);

@@ -2,10 +2,6 @@
 
 namespace torlu {
 
-std::string database_unavailable_tooltip(std::string_view error) {
-    return "TORLU \u2014 The database cannot be opened: " + std::string(error);
-}
-
 std::string tray_status_text(std::string_view collector_state) {
     if (collector_state == "paused") {
         return "TORLU: Paused";

@@ -17,9 +17,6 @@ struct TrayMenuItem {
     bool operator==(const TrayMenuItem&) const = default;
 };
 
-// The tray's tooltip while the database cannot be opened; `error` names the reason and the path.
-std::string database_unavailable_tooltip(std::string_view error);
-
 // The status line for a collector state, compared exactly: "paused" and "shield" have their own
 // texts, every other value reads as watching.
 std::string tray_status_text(std::string_view collector_state);

@@ -17,7 +17,8 @@ struct PopoverPosition {
 PopoverPosition tray_popover_position(double click_x, double click_y);
 
 // Hides the popover when it is visible; otherwise places it beside the click, shows and focuses
-// it. Window failures are dropped.
+// it, unless the popover hid itself on losing the focus to this very click (within half a
+// second). Window failures are dropped.
 void toggle_tray_popover(Context& context, double click_x, double click_y);
 
 }  // namespace torlu

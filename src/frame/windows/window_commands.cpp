@@ -9,6 +9,13 @@ std::expected<void, std::string> window_close(Context& context, ShellWindow& cal
         context.shell.exit(0);
         return {};
     }
+    // Only a popover that was showing dismissed itself: one the tray icon just hid also loses the
+    // focus, and that close must not swallow the next click on the icon.
+    if (calling.label() == kTrayPopoverWindow && calling.is_visible().value_or(false)) {
+        if (auto dismissed = context.state.popover_dismissed_at.lock()) {
+            **dismissed = context.clock.now_monotonic();
+        }
+    }
     return calling.hide();
 }
 

@@ -13,7 +13,8 @@ inline constexpr std::string_view kSpotlightWindow = "spotlight";
 inline constexpr std::string_view kTrayPopoverWindow = "tray-popover";
 
 // `main` ends the application with code 0; any other window only hides, so the tray or the
-// spotlight command can bring it back.
+// spotlight command can bring it back. The popover's own hiding is timed for the tray icon (see
+// `toggle_tray_popover`).
 std::expected<void, std::string> window_close(Context& context, ShellWindow& calling);
 
 std::expected<void, std::string> window_minimize(ShellWindow& calling);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,10 +9,13 @@
 
 namespace torlu::platform {
 
-// Records every target; `fail_with` makes each later call fail with that text.
+// Records every target; `fail_with` makes each later call fail with that text. Calls may come
+// from several threads at once (a restore opens a few locations at a time); read `opened` once
+// they have returned.
 class RecordingOpener final : public Opener {
   public:
     std::expected<void, std::string> open(std::string_view target) override {
+        std::lock_guard hold(mutex_);
         opened.emplace_back(target);
         if (fail_with) {
             return std::unexpected(*fail_with);
@@ -20,6 +24,9 @@ class RecordingOpener final : public Opener {
     }
     std::vector<std::string> opened;
     std::optional<std::string> fail_with;
+
+  private:
+    std::mutex mutex_;
 };
 
 }  // namespace torlu::platform

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "platform/os_error.h"
 
@@ -49,6 +51,38 @@ std::expected<int, std::string> wait_for_child(pid_t pid) {
         }
     }
     return status;
+}
+
+std::expected<std::optional<int>, std::string> wait_for_child_within(
+    pid_t pid, std::chrono::milliseconds limit) {
+    // Short naps keep the answer close to the child's end without a signal handler, which would
+    // be the whole process's.
+    constexpr auto kNap = std::chrono::milliseconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            return status;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return std::unexpected(last_os_error_text());
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kNap);
+    }
+}
+
+void reap_child_later(pid_t pid) {
+    // Detached: the child may be an application that runs until the user closes it, and the
+    // thread holds nothing but the process id.
+    try {
+        std::thread([pid] { (void)wait_for_child(pid); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the child stays a zombie once it ends, which harms nothing else.
+    }
 }
 
 }  // namespace torlu::platform

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
@@ -15,5 +16,14 @@ std::optional<pid_t> spawn_quietly(const std::vector<std::string>& argv);
 
 // Waits for the child `pid` to end and gives its wait status.
 std::expected<int, std::string> wait_for_child(pid_t pid);
+
+// Waits at most `limit` for the child `pid` to end and gives its wait status; nothing when it
+// still runs (it is then still the caller's to reap).
+std::expected<std::optional<int>, std::string> wait_for_child_within(
+    pid_t pid, std::chrono::milliseconds limit);
+
+// Reaps the child `pid` on a thread of its own whenever it ends, so it never lingers as a zombie
+// and nobody waits for it.
+void reap_child_later(pid_t pid);
 
 }  // namespace torlu::platform

@@ -46,7 +46,7 @@ std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& ta
     const std::filesystem::path folder = real_target.parent_path();
     struct stat existing {};
     const bool exists = ::stat(real_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    const mode_t mode = owner_only ? 0600 : exists ? existing.st_mode & 07777 : 0644;
+    const mode_t mode = exists ? existing.st_mode & 07777 : owner_only ? 0600 : 0644;
     std::filesystem::path temporary;
     int raw_fd = -1;
     for (int attempt = 0; attempt < 16 && raw_fd < 0; ++attempt) {
@@ -93,7 +93,8 @@ std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& ta
 
 std::expected<void, std::string> write_file_in_place(const std::filesystem::path& target,
                                                      std::string_view bytes) {
-    const int raw_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    // Only the policy writes in place, and a policy file it creates is its owner's alone.
+    const int raw_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
     if (raw_fd < 0) {
         return std::unexpected(last_os_error_text());
     }

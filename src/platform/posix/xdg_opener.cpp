@@ -46,19 +46,24 @@ std::expected<void, std::string> XdgOpener::open(std::string_view target) {
         code != 0) {
         return std::unexpected(program_ + ": " + os_error_text(code));
     }
-    auto status = wait_for_child(pid);
-    if (!status) {
-        return std::unexpected(status.error());
+    auto ended = wait_for_child_within(pid, handover_wait_);
+    if (!ended) {
+        return std::unexpected(ended.error());
     }
-    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) {
+    if (!*ended) {
+        reap_child_later(pid);
         return {};
     }
-    if (WIFSIGNALED(*status)) {
+    const int status = **ended;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return {};
+    }
+    if (WIFSIGNALED(status)) {
         return std::unexpected(program_ + " was stopped by signal " +
-                               std::to_string(WTERMSIG(*status)));
+                               std::to_string(WTERMSIG(status)));
     }
     return std::unexpected(program_ + " failed with exit status " +
-                           std::to_string(WEXITSTATUS(*status)));
+                           std::to_string(WEXITSTATUS(status)));
 }
 
 }  // namespace torlu::platform

@@ -30,6 +30,9 @@ std::expected<bool, std::string> set_morning_report_pref(Context& context, bool 
 
 std::expected<void, std::string> toggle_capture_primitive(Context& context, const std::string& id,
                                                           bool enabled) {
+    if (auto fits = policy::check_policy_value("id", id, policy::kMaxPolicyIdBytes); !fits) {
+        return fits;
+    }
     return change(context, [&](policy::PolicyFile& file) {
         file.primitives[id] = id == "visual_fallback" ? false : enabled;
     });

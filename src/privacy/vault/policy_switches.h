@@ -17,8 +17,8 @@ std::expected<void, std::string> update_gate_policy(Context& context,
 // Answers `enabled` once it is stored.
 std::expected<bool, std::string> set_morning_report_pref(Context& context, bool enabled);
 
-// Stores the switch under any id, also one outside the catalogue; screen captures are always
-// stored off.
+// Stores the switch under any id of at most kMaxPolicyIdBytes, also one outside the catalogue;
+// screen captures are always stored off.
 std::expected<void, std::string> toggle_capture_primitive(Context& context, const std::string& id,
                                                           bool enabled);
 

@@ -28,6 +28,34 @@ std::optional<std::vector<policy::ExclusionRule>> decode_exclusions(const Ordere
     return rules;
 }
 
+// Values no real policy holds are refused whole rather than stored: a few of them would grow the
+// file past what it can be read back at.
+std::expected<void, std::string> check_value_sizes(const OrderedJson& patch) {
+    if (!patch.is_object()) {
+        return {};
+    }
+    if (const auto* value = member(patch, "globalHotkey"); value && value->is_string()) {
+        if (auto fits = policy::check_policy_value(
+                "globalHotkey", value->get_ref<const std::string&>(), policy::kMaxPolicyTextBytes);
+            !fits) {
+            return fits;
+        }
+    }
+    const auto* exclusions = member(patch, "exclusions");
+    const auto rules = exclusions ? decode_exclusions(*exclusions) : std::nullopt;
+    for (const auto& rule : rules.value_or(std::vector<policy::ExclusionRule>{})) {
+        for (auto fits :
+             {policy::check_policy_value("id", rule.id, policy::kMaxPolicyIdBytes),
+              policy::check_policy_value("label", rule.label, policy::kMaxPolicyTextBytes),
+              policy::check_policy_value("policy", rule.policy, policy::kMaxPolicyTextBytes)}) {
+            if (!fits) {
+                return fits;
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJson& patch) {
@@ -66,6 +94,9 @@ std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJ
 std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch,
                                                             TrayIconLookup icons) {
+    if (auto fits = check_value_sizes(patch); !fits) {
+        return std::unexpected(fits.error());
+    }
     std::optional<bool> shield;
     auto saved = policy::change_policy(context.state, context.env, [&](policy::PolicyFile& file) {
         shield = apply_vault_patch(file, patch);

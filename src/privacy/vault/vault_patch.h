@@ -18,7 +18,9 @@ namespace torlu::privacy {
 // when the patch set it.
 std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJson& patch);
 
-// Body of `update_vault_policy`: saves the patched policy under the policy lock, then, when the
+// Body of `update_vault_policy`: refuses a patch with a hotkey, rule id, label or wording longer
+// than any policy holds (nothing is changed); else saves the patched policy under the policy
+// lock, then, when the
 // patch switched Private Shield, brings the collector state in line everywhere through
 // `apply_collector_state`. Answers the vault view read afterwards.
 std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,

@@ -13,6 +13,7 @@
 #include "frame/commands/dispatch.h"
 #include "frame/startup/first_database_open.h"
 #include "frame/startup/launch_args.h"
+#include "frame/startup/leftover_temporaries.h"
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/startup_deep_link.h"
@@ -161,6 +162,7 @@ int run_app(int argc, char** argv) {
     // Each command worker keeps its connection between commands rather than opening the file,
     // setting its pragmas and reading its schema anew for every read.
     startup.database.keep_connections(kCommandThreads);
+    remove_leftover_temporaries(startup.database);
     if (auto opened = open_database_once(startup.database); !opened) {
         startup.setup.database_error = opened.error();
         print_error("TORLU: the database cannot be opened: " + opened.error());

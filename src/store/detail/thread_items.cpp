@@ -15,11 +15,6 @@ bool is_web_address(std::string_view text) {
     return text.starts_with("http://") || text.starts_with("https://");
 }
 
-std::string last_path_piece(std::string_view path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
-}
-
 }  // namespace
 
 void ThreadItems::add_event(const std::array<std::string, 5>& columns) {
@@ -83,7 +78,7 @@ void ThreadItems::add_location_path(const std::string& uri) {
         return;
     }
     items_.push_back(WindowItem{.app = "explorer",
-                                .title = last_path_piece(uri),
+                                .title = std::string(last_path_part(uri)),
                                 .pathOrProcess = uri,
                                 .kind = "filesystem"});
 }

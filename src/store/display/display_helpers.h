@@ -36,6 +36,15 @@ LocationLabel location_label(std::string_view uri);
 // The non-empty pieces between "\" and "/" separators, in order.
 std::vector<std::string> split_path_parts(std::string_view path);
 
+// What follows the last "\" or "/" (the whole text when it holds neither, "" when it ends with
+// one).
+std::string_view last_path_part(std::string_view path);
+
+// A path on this machine as the collector writes it: a drive path (holds ":\") on Windows, an
+// absolute POSIX path (begins with "/") elsewhere. Both forms count on every build, since the
+// database may come from either system.
+bool is_local_path(std::string_view text);
+
 // "local_files" -> "Files", "engineering" -> "Workspace", "browser_tabs" -> "Browser", else "App".
 std::string category_label(std::string_view category);
 

@@ -23,9 +23,7 @@ LocationLabel web_label(std::string_view uri) {
 }
 
 LocationLabel file_label(std::string_view uri) {
-    const std::size_t separator = uri.find_last_of("\\/");
-    const std::string_view last =
-        separator == std::string_view::npos ? uri : uri.substr(separator + 1);
+    const std::string_view last = last_path_part(uri);
     if (last.empty()) {
         return {std::string(uri), "file"};
     }

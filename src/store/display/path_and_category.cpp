@@ -18,6 +18,15 @@ std::vector<std::string> split_path_parts(std::string_view path) {
     return parts;
 }
 
+std::string_view last_path_part(std::string_view path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+bool is_local_path(std::string_view text) {
+    return text.find(":\\") != std::string_view::npos || text.starts_with('/');
+}
+
 std::string category_label(std::string_view category) {
     if (category == "local_files") {
         return "Files";

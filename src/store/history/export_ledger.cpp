@@ -33,8 +33,13 @@ std::expected<std::string, std::string> export_encrypted_ledger(Context& context
     const std::int64_t now = context.clock.now_unix();
     const std::filesystem::path path =
         context.database.app_data_dir() / ("torlu-export-" + std::to_string(now) + ".json");
-    const std::vector<WorkThread> threads = query_open_threads(context, kMaxExportedThreads, 0.0);
-    const std::string text = to_pretty_text(ledger_value(context, threads));
+    // A backup that silently holds no threads would pass for a whole one: a database that cannot
+    // be read fails the export, and no file is written.
+    auto threads = read_open_threads(context, kMaxExportedThreads, 0.0);
+    if (!threads) {
+        return std::unexpected(threads.error());
+    }
+    const std::string text = to_pretty_text(ledger_value(context, *threads));
     // Readers see no half-written file, and the threads' titles and locations stay the user's.
     if (auto written = platform::replace_file_atomically(path, text, /*owner_only=*/true);
         !written) {

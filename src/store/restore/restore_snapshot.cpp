@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "records/text.h"
+#include "store/restore/open_locations.h"
 #include "store/restore/recovery_text.h"
 #include "store/restore/restore_workspace.h"
 
@@ -18,32 +19,45 @@ std::string snapshot_summary(const std::optional<std::string>& snapshot_id,
            " item(s): " + join_locations(opened);
 }
 
+// When none of the checkpoint's own entries opened, the thread it belongs to is restored instead.
+// A checkpoint that held locations is answered as a failure while nothing at all opened.
+std::expected<RestoreResult, std::string> restore_thread_instead(
+    Context& context, std::size_t snapshot_locations, const std::optional<std::string>& thread_id,
+    const std::optional<std::string>& snapshot_id) {
+    if (!thread_id || thread_id->empty()) {
+        if (snapshot_locations > 0) {
+            return std::unexpected(nothing_reopened_text(snapshot_locations, false));
+        }
+        return std::unexpected("No reopenable files or tabs were saved in this checkpoint.");
+    }
+    auto restored = restore_workspace(context, *thread_id, snapshot_id);
+    if (restored && restored->restoredCount == 0 && snapshot_locations > 0) {
+        return std::unexpected(
+            nothing_reopened_text(snapshot_locations, restored->clipboardCopied));
+    }
+    return restored;
+}
+
 }  // namespace
 
 std::expected<RestoreResult, std::string> restore_snapshot(
     Context& context, const std::vector<std::string>& uris,
     const std::optional<std::string>& thread_id, const std::optional<std::string>& snapshot_id) {
-    std::vector<std::string> opened;
+    std::vector<std::string> entries;
     // Blank entries take their place among the first eight all the same.
     for (std::size_t index = 0; index < uris.size() && index < kMaxSnapshotEntries; ++index) {
-        const std::string_view location = text::trim(uris[index]);
-        if (location.empty() || !is_reachable_location(location)) {
-            continue;
-        }
-        if (context.opener.open(location)) {
-            opened.emplace_back(location);
+        if (const std::string_view location = text::trim(uris[index]); !location.empty()) {
+            entries.emplace_back(location);
         }
     }
-    if (opened.empty()) {
-        if (thread_id && !thread_id->empty()) {
-            return restore_workspace(context, *thread_id, snapshot_id);
-        }
-        return std::unexpected("No reopenable files or tabs were saved in this checkpoint.");
+    const OpenedLocations opened = open_locations(context.opener, entries);
+    if (opened.opened.empty()) {
+        return restore_thread_instead(context, opened.distinct, thread_id, snapshot_id);
     }
-    std::string summary = snapshot_summary(snapshot_id, opened);
+    std::string summary = snapshot_summary(snapshot_id, opened.opened);
     const bool copied = context.clipboard.write_text(summary).has_value();
     return RestoreResult{.threadId = thread_id.value_or(""),
-                         .restoredCount = opened.size(),
+                         .restoredCount = opened.opened.size(),
                          .clipboardCopied = copied,
                          .summary = std::move(summary)};
 }

@@ -10,7 +10,8 @@
 
 namespace torlu::store {
 
-// Reopens up to 8 locations of a timeline checkpoint; falls back to the thread's workspace.
+// Reopens the distinct ones of a timeline checkpoint's first 8 entries; when none opened, falls
+// back to the thread's workspace.
 std::expected<RestoreResult, std::string> restore_snapshot(
     Context& context, const std::vector<std::string>& uris,
     const std::optional<std::string>& thread_id, const std::optional<std::string>& snapshot_id);

@@ -2,6 +2,7 @@
 
 #include "store/database.h"
 #include "store/json_list_column.h"
+#include "store/restore/open_locations.h"
 #include "store/restore/recovery_text.h"
 
 namespace torlu::store {
@@ -9,17 +10,6 @@ namespace {
 
 // More than this many windows at once would bury the user; the text still lists them all.
 constexpr std::size_t kMaxWorkspaceOpens = 10;
-
-std::uint64_t open_each(platform::Opener& opener, const std::vector<std::string>& locations,
-                        std::size_t limit) {
-    std::uint64_t opened = 0;
-    for (std::size_t index = 0; index < locations.size() && index < limit; ++index) {
-        if (is_reachable_location(locations[index]) && opener.open(locations[index])) {
-            ++opened;
-        }
-    }
-    return opened;
-}
 
 // The thread's stored texts, read on a connection of their own.
 std::expected<ThreadContextRow, std::string> load_thread_context(Context& context,
@@ -40,12 +30,17 @@ std::expected<RestoreResult, std::string> restore_workspace(
         return std::unexpected(row.error());
     }
     const std::vector<std::string> locations = parse_json_string_list(row->location_uris);
-    const std::uint64_t opened = open_each(context.opener, locations, kMaxWorkspaceOpens);
+    const OpenedLocations opened = open_locations(
+        context.opener, std::span(locations).first(std::min(locations.size(), kMaxWorkspaceOpens)));
     std::string text = recovery_text(row->title, row->root_goal, row->drift_notes, locations,
                                      snapshot_label(snapshot_id));
+    // Copied even when nothing opened: it names every location, so the user can find them.
     const bool copied = context.clipboard.write_text(text).has_value();
+    if (opened.distinct > 0 && opened.opened.empty()) {
+        return std::unexpected(nothing_reopened_text(opened.distinct, copied));
+    }
     return RestoreResult{.threadId = thread_id,
-                         .restoredCount = opened,
+                         .restoredCount = opened.opened.size(),
                          .clipboardCopied = copied,
                          .summary = std::move(text)};
 }

@@ -9,7 +9,8 @@
 
 namespace torlu::store {
 
-// Reopens the first 10 locations of the thread and puts its recovery text on the clipboard.
+// Reopens the distinct ones of the thread's first 10 locations and puts its recovery text on the
+// clipboard. Fails with a "Nothing could be reopened" text when it had locations and none opened.
 std::expected<RestoreResult, std::string> restore_workspace(
     Context& context, const std::string& thread_id, const std::optional<std::string>& snapshot_id);
 // The recovery text of `restore_workspace` without a snapshot.

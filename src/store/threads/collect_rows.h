@@ -16,4 +16,9 @@ namespace torlu::store {
 std::vector<WorkThread> collect_work_thread_rows(Statement& statement, const platform::Clock& clock,
                                                  std::optional<std::string_view> search_query);
 
+// Every readable row, as above, but a failed step fails the whole list with the store's error:
+// for a caller that must not pass a cut-off list for a whole one.
+DbResult<std::vector<WorkThread>> read_all_work_thread_rows(Statement& statement,
+                                                            const platform::Clock& clock);
+
 }  // namespace torlu::store

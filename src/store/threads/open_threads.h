@@ -73,4 +73,9 @@ std::vector<WorkThread> query_open_threads(Database& database, const platform::C
 std::vector<WorkThread> query_open_threads(Context& context, std::int64_t limit,
                                            double min_priority);
 
+// The same threads, but any database failure (no connection, a failed query or step) fails the
+// call with the store's error instead of giving a short or empty list.
+DbResult<std::vector<WorkThread>> read_open_threads(Context& context, std::int64_t limit,
+                                                    double min_priority);
+
 }  // namespace torlu::store

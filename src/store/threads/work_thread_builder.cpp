@@ -36,17 +36,11 @@ std::vector<std::string> parse_location_list(std::string_view text) {
     return locations;
 }
 
-std::string_view last_path_piece(std::string_view text) {
-    const std::size_t separator = text.find_last_of("\\/");
-    return separator == std::string_view::npos ? text : text.substr(separator + 1);
-}
-
 std::string display_title(const std::string& title, const std::string& category,
                           const std::vector<std::string>& locations) {
     const bool names_program = text::to_lower(title).ends_with(".exe");
-    if (title.find(":\\") != std::string::npos &&
-        (names_program || title.size() > kLongTitleBytes)) {
-        std::string_view piece = last_path_piece(title);
+    if (is_local_path(title) && (names_program || title.size() > kLongTitleBytes)) {
+        std::string_view piece = last_path_part(title);
         while (piece.ends_with(".exe")) {
             piece.remove_suffix(4);
         }

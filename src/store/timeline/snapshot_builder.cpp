@@ -10,11 +10,6 @@ constexpr std::size_t kMaxUris = 8;
 constexpr std::size_t kMaxShown = 4;
 constexpr double kBlockWidthPct = 9.5;
 
-std::string last_path_piece(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 // Spread from 8 % to 92 % of the line; a single snapshot sits in the middle.
 double position_pct(std::size_t index, std::size_t run_count) {
     if (run_count < 2) {
@@ -62,11 +57,11 @@ void RunContents::add_file(const TimelineEvent& event, const std::string& title)
     const EventPayload payload = EventPayload::parse(event.payload_json);
     const std::string path =
         payload.text("file_path").or_else([&] { return payload.text("path"); }).value_or(title);
-    if (std::string name = last_path_piece(path); !name.empty()) {
-        files_.add(std::move(name));
+    if (const std::string_view name = last_path_part(path); !name.empty()) {
+        files_.add(std::string(name));
     }
-    // Only drive paths can be reopened from a checkpoint.
-    if (path.find(":\\") != std::string::npos) {
+    // Only local paths can be reopened from a checkpoint; a bare name or a window title cannot.
+    if (is_local_path(path)) {
         add_location(path);
     }
 }

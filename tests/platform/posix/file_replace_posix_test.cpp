@@ -49,7 +49,7 @@ TEST(FileReplace, AnExistingFileKeepsItsModeAndALinkKeepsLeadingToIt) {
         {0600, false, 0600},
         {0640, false, 0640},
         {0755, false, 0755},
-        {0644, true, 0600},
+        {0644, true, 0644},
     };
     for (const auto& c : cases) {
         testing::TempDir dir;

@@ -62,5 +62,19 @@ TEST(XdgOpener, ReportsFailures) {
     EXPECT_FALSE(opener.open(""));
 }
 
+TEST(XdgOpener, AProgramStillRunningAfterTheHandoverWaitHasStartedTheHandler) {
+    TempDir dir;
+    // Like xdg-open handing over to an application that keeps it waiting, then failing late.
+    const auto path = dir / "open-slow";
+    std::ofstream(path) << "#!/bin/sh\nsleep 5\nexit 4\n";
+    ::chmod(path.c_str(), 0755);
+    XdgOpener opener(path.string(), std::chrono::milliseconds(100));
+    EXPECT_TRUE(opener.open("/tmp/x"));
+
+    // A program that ends within the wait is judged by its exit status, as before.
+    XdgOpener failing(fake_program(dir, 4), std::chrono::seconds(30));
+    EXPECT_FALSE(failing.open("/tmp/x"));
+}
+
 }  // namespace
 }  // namespace torlu::platform

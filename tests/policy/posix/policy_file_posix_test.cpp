@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include <optional>
 
 #include "policy/policy_file_fixture.h"
+#include "support/small_disk.h"
 
 namespace torlu::policy {
 namespace {
@@ -119,41 +119,6 @@ TEST_F(PolicyFileTest, ASaveThroughALinkKeepsTheLinkAndTheMode) {
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
-// Runs `scenario` in a child process with a mount namespace of its own, where a tmpfs of
-// `size` stands at `folder`: a small disk that fills up for real. Answers the child's exit
-// code, or nothing when this machine allows no such mount.
-std::optional<int> on_small_disk(const std::filesystem::path& folder, std::string_view size,
-                                 const std::function<bool()>& scenario) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool isolated =
-            ::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
-        const std::string options = "size=" + std::string(size);
-        if (!isolated || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-            std::_Exit(77);
-        }
-        std::_Exit(scenario() ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    if (WEXITSTATUS(status) == 77) {
-        return std::nullopt;
-    }
-    return WEXITSTATUS(status);
-}
-
-// Fills the file system of `path` to the last page.
-void fill_disk(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string page(4096, 'x');
-    while (::write(fd, page.data(), page.size()) > 0) {
-    }
-    ::close(fd);
-}
-
 TEST_F(PolicyFileTest, AFullDiskLeavesThePolicyWholeAndARefusedRenameWritesInPlace) {
     namespace fs = std::filesystem;
     fs::create_directories(dir / "appdata");
@@ -170,7 +135,7 @@ TEST_F(PolicyFileTest, AFullDiskLeavesThePolicyWholeAndARefusedRenameWritesInPla
             return false;
         }
         const std::string before = read_policy();
-        fill_disk(dir / "appdata" / "filler");
+        testing::fill_disk(dir / "appdata" / "filler");
         auto full = change_policy(state, env, add_exclusions);
         if (full || full.error() != "No space left on device (os error 28)") {
             std::fprintf(stderr, "full disk: %s\n", full ? "saved" : full.error().c_str());
@@ -190,7 +155,7 @@ TEST_F(PolicyFileTest, AFullDiskLeavesThePolicyWholeAndARefusedRenameWritesInPla
         auto in_place = change_policy(state, env, [](PolicyFile& p) { p.retention_days = 9; });
         return in_place && load_policy(env) == *in_place && in_place->retention_days == 9;
     };
-    const auto outcome = on_small_disk(dir / "appdata", "16k", scenario);
+    const auto outcome = testing::on_small_disk(dir / "appdata", "16k", scenario);
     if (!outcome) {
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root or user namespaces)";
     }

@@ -31,6 +31,7 @@ export function MainViews({ state, frame }: MainViewsProps) {
             onOpenUri={h.openUri}
             onHandOffToOrvane={h.handOff}
             statusMessage={null}
+            failure={state.detailFailure}
           />
         );
       }

@@ -1,9 +1,12 @@
+import { useEffect, useRef } from 'react';
+import { DatabaseBanner } from '../components/DatabaseBanner';
 import { Toast } from '../components/Toast';
 import { TitleBar } from '../components/titlebar/TitleBar';
 import { QuickTour } from '../components/tour/QuickTour';
 import type { FrameController } from '../frame/frameController';
 import type { FrameState, Tab } from '../frame/frameState';
 import { act } from '../views/act';
+import { RestoreBusy } from '../views/restoreBusy';
 import { SpotlightRecall } from '../views/SpotlightRecall';
 import { MainViews } from './MainViews';
 
@@ -16,6 +19,11 @@ export function MainWindow({ state, frame }: MainWindowProps) {
   const { handlers: h, setState } = frame;
   const onSelectTab = (tab: Tab) => setState(tab === 'focus' ? { activeTab: tab, focusView: 'canvas' } : { activeTab: tab });
   const shieldOn = state.health.state === 'shield';
+  const views = useRef<HTMLElement>(null);
+  // The views share one scrolling area: a view scrolled down must not make the next one open mid-page.
+  useEffect(() => {
+    if (views.current) views.current.scrollTop = 0;
+  }, [state.activeTab, state.focusView, state.briefingView]);
 
   return (
     <div className="flex flex-col w-screen h-screen overflow-hidden bg-[#02050B] text-[#F8FAFC]">
@@ -32,8 +40,11 @@ export function MainWindow({ state, frame }: MainWindowProps) {
           onChangeState={h.changeCollectorState}
           onOpenTour={() => setState({ tourOpen: true })}
         />
-        <main className="flex-1 min-h-0 overflow-y-auto bg-[#02050B]">
-          <MainViews state={state} frame={frame} />
+        <DatabaseBanner status={state.databaseStatus} />
+        <main ref={views} className="flex-1 min-h-0 overflow-y-auto bg-[#02050B]">
+          <RestoreBusy.Provider value={state.resumingId}>
+            <MainViews state={state} frame={frame} />
+          </RestoreBusy.Provider>
         </main>
         <SpotlightRecall
           open={state.spotlightOpen}

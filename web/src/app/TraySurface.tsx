@@ -1,10 +1,13 @@
+import { useEffect } from 'react';
 import { commandClient } from '../client/pageClient';
 import type { FrameController } from '../frame/frameController';
 import type { FrameState } from '../frame/frameState';
 import { act } from '../views/act';
 import { TrayCard } from '../views/TrayCard';
+import { registerPopoverDismiss } from './popoverDismiss';
 
 export function TraySurface({ state, frame }: { state: FrameState; frame: FrameController }) {
+  useEffect(() => registerPopoverDismiss(window, () => act(commandClient.windowClose())), []);
   return (
     <div className="p-[8px] bg-transparent">
       <TrayCard

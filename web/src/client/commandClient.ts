@@ -3,6 +3,7 @@ import type {
   CapturePrimitive,
   CollectorHealth,
   DailyBrief,
+  DatabaseStatus,
   GatePolicy,
   McpStatus,
   PrivacyStats,
@@ -102,6 +103,10 @@ export function createCommandClient(demo: DemoCommands) {
       command('window_toggle_maximize', {}, () => demo.windowToggleMaximize()),
     windowClose: (): Promise<void> => command('window_close', {}, () => demo.nothing()),
     openMainWindow: (route?: string): Promise<void> => command('open_main_window', { route }, () => demo.nothing()),
+    getDatabaseStatus: (): Promise<DatabaseStatus> =>
+      command('get_database_status', {}, () => ({ available: true, reason: '', path: '' })),
+    /** The last failed browser sign-in's error text, handed out once; null when there is none. */
+    takeSignInFailure: (): Promise<string | null> => command('take_sign_in_failure', {}, () => null),
   };
 }
 

@@ -2,6 +2,7 @@ import { isInsideShell, listenNative, type Unlisten } from './shellBridge';
 
 export const STATE_CHANGED_EVENT = 'torlu-state-changed';
 export const COLLECTOR_STATE_EVENT = 'torlu://collector-state';
+export const SIGN_IN_FAILED_EVENT = 'torlu-sign-in-failed';
 export const NAVIGATE_EVENTS = ['navigate-view', 'torlu://navigate'] as const;
 
 const COLLECTOR_STATES = new Set(['live', 'paused', 'shield']);
@@ -20,6 +21,12 @@ function listenWindow(event: string, fn: (e: Event) => void): Unlisten {
 export async function onStateChanged(fn: () => void): Promise<Unlisten> {
   if (isInsideShell()) return listenNative(STATE_CHANGED_EVENT, () => fn());
   return listenWindow(STATE_CHANGED_EVENT, () => fn());
+}
+
+/** A browser sign-in callback failed; the text itself is taken with `take_sign_in_failure`. */
+export async function onSignInFailed(fn: () => void): Promise<Unlisten> {
+  if (isInsideShell()) return listenNative(SIGN_IN_FAILED_EVENT, () => fn());
+  return () => {};
 }
 
 export async function onCollectorState(fn: (state: string) => void): Promise<Unlisten> {

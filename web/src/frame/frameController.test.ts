@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { onCollectorState, onNavigate, onStateChanged } from '../client/subscriptions';
+import { onCollectorState, onNavigate, onSignInFailed, onStateChanged } from '../client/subscriptions';
 import { removeFakeBridge, settle, type FakeBridge } from '../testing/fakeBridge';
 import { memoryStorage } from '../testing/memoryStorage';
 import { nativeFromSamples, READ_COMMANDS } from '../testing/nativeFromSamples';
@@ -42,7 +42,7 @@ afterEach(() => {
 });
 
 describe('start', () => {
-  it('sends the ten reads with today and makes the four subscriptions', async () => {
+  it('sends the eleven reads with today and makes the four subscriptions', async () => {
     const frame = frameFor();
     frame.start(TODAY);
     await settle();
@@ -336,6 +336,48 @@ describe('native events', () => {
     expect(frame.getState()).toMatchObject({ activeTab: 'focus', focusView: 'timeline' });
     bridge.emit('navigate-view', '');
     expect(frame.getState()).toMatchObject({ activeTab: 'focus', focusView: 'timeline' });
+  });
+});
+
+describe('failures outside the page', () => {
+  it('puts the database status in the state and follows it on every pass', async () => {
+    let status = { available: false, reason: 'unable to open database file', path: '/home/demo/.local/share/OrvaneTorlu/torlu.db' };
+    bridge.answers.set('get_database_status', () => status);
+    const frame = frameFor();
+    frame.start(TODAY);
+    await settle();
+    expect(frame.getState().databaseStatus).toEqual(status);
+    status = { available: true, reason: '', path: status.path };
+    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
+    await settle();
+    expect(frame.getState().databaseStatus?.available).toBe(true);
+  });
+
+  it.each([
+    [null, 1],
+    ['tray', 0],
+    ['spotlight', 0],
+  ])('shows a failed sign-in taken at start and on the event in the %s page %i time(s)', async (surface, shown) => {
+    const failures = ['This sign-in is expired or was started on a different device', 'Could not contact TORLU. Check your connection and try again.'];
+    bridge.answers.set('take_sign_in_failure', () => failures.shift() ?? null);
+    const frame = createFrameController({
+      client,
+      subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed },
+      storage: memoryStorage(),
+      surface,
+    });
+    frame.start(TODAY);
+    await settle();
+    expect(frame.getState().toast?.msg).toBe(shown ? 'Sign-in failed: This sign-in is expired or was started on a different device' : undefined);
+    bridge.emit('torlu-sign-in-failed', null);
+    await settle();
+    expect(frame.getState().toast?.msg).toBe(shown ? 'Sign-in failed: Could not contact TORLU. Check your connection and try again.' : undefined);
+    // Nothing left to take: a later event (or start) shows nothing new.
+    frame.clearToast();
+    bridge.emit('torlu-sign-in-failed', null);
+    await settle();
+    expect(frame.getState().toast).toBeNull();
+    expect(bridge.commands().filter((c) => c === 'take_sign_in_failure')).toHaveLength(shown ? 3 : 0);
   });
 });
 

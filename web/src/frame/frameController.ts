@@ -18,6 +18,7 @@ export interface FrameSubscriptions {
   onStateChanged(fn: () => void): Promise<Unlisten>;
   onCollectorState(fn: (state: string) => void): Promise<Unlisten>;
   onNavigate(fn: (route: string) => void): Promise<Unlisten>;
+  onSignInFailed?(fn: () => void): Promise<Unlisten>;
 }
 
 export interface FrameDeps {
@@ -81,6 +82,7 @@ export function createFrameController({
     if (results.vaultPolicy) changes.vaultPolicy = results.vaultPolicy;
     if (results.brief) changes.brief = results.brief;
     if (results.mcpStatus) changes.mcpStatus = results.mcpStatus;
+    if (results.databaseStatus) changes.databaseStatus = results.databaseStatus;
     if (results.settings) {
       changes.settings = results.settings;
       if (!firstLoadDone && isPlainMainPage(surface)) {
@@ -105,6 +107,13 @@ export function createFrameController({
     const next = collectorStateFromPayload(payload);
     if (!next) return;
     setState({ health: { ...state.health, state: next, isPaused: next === 'paused', isActive: next !== 'paused' } });
+  };
+
+  // A failed browser sign-in happens outside the page: the native side keeps its text until the
+  // main page takes it, so a failure during start-up, before this page listened, is shown too.
+  const showSignInFailure = async () => {
+    const text = await client.takeSignInFailure().catch(() => null);
+    if (text) showToast(`Sign-in failed: ${text}`);
   };
 
   const handlers = createFrameHandlers({
@@ -163,6 +172,10 @@ export function createFrameController({
         }),
       );
       keep(subscriptions.onNavigate(applyRoute));
+      if (isPlainMainPage(surface) && subscriptions.onSignInFailed) {
+        keep(subscriptions.onSignInFailed(() => void showSignInFailure()));
+        void showSignInFailure();
+      }
       return () => {
         stopped = true;
         clearInterval(timer);

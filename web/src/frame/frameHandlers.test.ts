@@ -6,6 +6,7 @@ import { nativeFromSamples } from '../testing/nativeFromSamples';
 import type { DemoStore } from '../client/demo/demoStore';
 import { createFrameController, type FrameController } from './frameController';
 import { TOUR_RUNS_KEY } from './pageStorage';
+import { WORKSPACE_GONE_TEXT } from './toastTexts';
 
 let bridge: FakeBridge;
 let store: DemoStore;
@@ -123,19 +124,40 @@ describe('thread handlers', () => {
   });
 
   it.each([
-    ['restore', (f: FrameController) => f.handlers.restoreWorkspace('thr_a'), 'restore_workspace', 'Could not reopen workspace items'],
+    // A restore that opened nothing is refused by the command: its own words are the toast.
+    ['restore', (f: FrameController) => f.handlers.restoreWorkspace('thr_a'), 'restore_workspace', 'Path or URL unavailable'],
     ['open', (f: FrameController) => f.handlers.openUri('C:\\gone.txt'), 'open_single_uri', 'Unable to open that link'],
     [
       'snapshot',
       (f: FrameController) => f.handlers.restoreSnapshot('thr_a', 'snap_001', []),
       'restore_snapshot',
-      'No reopenable files or tabs in that checkpoint',
+      'Path or URL unavailable',
     ],
-  ])('%s reports its own failure toast and resolves', async (_name, run, cmd, toast) => {
+  ])('%s reports its failure in a toast and resolves', async (_name, run, cmd, toast) => {
     bridge.answers.set(cmd, failing('Path or URL unavailable'));
     await expect(run(frame)).resolves.toBeUndefined();
     expect(frame.getState().toast?.msg).toBe(toast);
     expect(frame.getState().resumingId).toBeNull();
+  });
+
+  it.each([
+    ['restore_workspace', (f: FrameController) => f.handlers.restoreWorkspace('thr_a'), 'thr_a', 'Could not reopen workspace items'],
+    [
+      'restore_snapshot',
+      (f: FrameController) => f.handlers.restoreSnapshot('thr_a', 'snap_001', []),
+      'snap_001',
+      'No reopenable files or tabs in that checkpoint',
+    ],
+  ])('%s is busy while it runs and falls back to its own text for a refusal without words', async (cmd, run, busyId, toast) => {
+    let refuse: (reason: unknown) => void = () => {};
+    bridge.answers.set(cmd, () => new Promise((_resolve, reject) => (refuse = reject)));
+    const running = run(frame);
+    await settle(1);
+    expect(frame.getState().resumingId).toBe(busyId);
+    refuse('');
+    await running;
+    expect(frame.getState().resumingId).toBeNull();
+    expect(frame.getState().toast?.msg).toBe(toast);
   });
 
   it('restores a snapshot with its addresses and reports the count', async () => {
@@ -155,9 +177,19 @@ describe('thread handlers', () => {
     await inspecting;
     expect(frame.getState().detail?.thread.threadId).toBe(id);
 
-    bridge.answers.set('get_thread_detail', failing('Thread not found: x'));
+    bridge.answers.set('get_thread_detail', failing('Query returned no rows'));
     await frame.handlers.inspectThread('x');
     expect(frame.getState().detail).toBeNull();
+    expect(frame.getState().detailFailure).toBe(WORKSPACE_GONE_TEXT);
+
+    bridge.answers.set('get_thread_detail', failing('database is locked'));
+    await frame.handlers.inspectThread('y');
+    expect(frame.getState().detailFailure).toBe('Could not load this workspace: database is locked');
+
+    // Inspecting again starts from the loading state.
+    bridge.answers.set('get_thread_detail', () => new Promise(() => {}));
+    void frame.handlers.inspectThread(id);
+    expect(frame.getState()).toMatchObject({ detail: null, detailFailure: null });
   });
 
   it('keeps the detail of the thread chosen last when answers arrive out of order', async () => {

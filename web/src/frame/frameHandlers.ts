@@ -1,9 +1,9 @@
 import { commandErrorText } from '../client/commandError';
 import type { CommandClient } from '../client/commandClient';
-import type { GatePolicy, UserSettings, VaultPatch } from '../records/types';
+import type { GatePolicy, RestoreResult, UserSettings, VaultPatch } from '../records/types';
 import type { FrameState } from './frameState';
 import { TOUR_RUNS_KEY, type PageStorage } from './pageStorage';
-import { collectorStateToast, pauseToast, reopenedToast, signInToast } from './toastTexts';
+import { collectorStateToast, detailFailureText, pauseToast, reopenedToast, signInToast } from './toastTexts';
 
 export interface HandlerContext {
   client: CommandClient;
@@ -34,6 +34,30 @@ export function createFrameHandlers(ctx: HandlerContext) {
     }
   };
 
+  /**
+   * A restore can take seconds (each opener is waited for): `resumingId` names the thread or
+   * snapshot being reopened so its button shows the wait. The toast says what the command
+   * answered, its own refusal included ("Nothing could be reopened..."), since a count of zero
+   * read as success would hide that nothing came back.
+   */
+  const restoring = async (
+    id: string,
+    command: Promise<RestoreResult>,
+    success: (count: number) => string,
+    fallback: string,
+  ): Promise<void> => {
+    setState({ resumingId: id });
+    try {
+      const result = await command;
+      showToast(success(result.restoredCount));
+    } catch (reason) {
+      showToast(commandErrorText(reason, fallback) || fallback);
+    } finally {
+      // A second restore started meanwhile keeps its own busy state.
+      if (ctx.getState().resumingId === id) setState({ resumingId: null });
+    }
+  };
+
   return {
     async changeCollectorState(state: string): Promise<void> {
       await reported(client.setCollectorState(state));
@@ -49,26 +73,23 @@ export function createFrameHandlers(ctx: HandlerContext) {
 
     async inspectThread(threadId: string): Promise<void> {
       const mine = ++inspection;
-      setState({ activeTab: 'focus', focusView: 'detail', detail: null });
+      setState({ activeTab: 'focus', focusView: 'detail', detail: null, detailFailure: null });
       try {
         const detail = await client.getThreadDetail(threadId);
         // A slower answer for an earlier choice must not replace the thread the user picked last.
         if (mine === inspection) setState({ detail });
-      } catch {
-        // The detail view keeps its loading state.
+      } catch (reason) {
+        if (mine === inspection) setState({ detailFailure: detailFailureText(commandErrorText(reason)) });
       }
     },
 
-    async restoreWorkspace(threadId: string, snapshotId?: string): Promise<void> {
-      setState({ resumingId: threadId });
-      try {
-        const result = await client.restoreWorkspace(threadId, snapshotId);
-        showToast(reopenedToast(result.restoredCount));
-      } catch {
-        showToast('Could not reopen workspace items');
-      } finally {
-        setState({ resumingId: null });
-      }
+    restoreWorkspace(threadId: string, snapshotId?: string): Promise<void> {
+      return restoring(
+        threadId,
+        client.restoreWorkspace(threadId, snapshotId),
+        (count) => reopenedToast(count),
+        'Could not reopen workspace items',
+      );
     },
 
     async openUri(uri: string): Promise<void> {
@@ -115,13 +136,13 @@ export function createFrameHandlers(ctx: HandlerContext) {
       showToast("Today's brief ready for Orvane");
     },
 
-    async restoreSnapshot(threadId: string, snapshotId: string, uris: string[]): Promise<void> {
-      try {
-        const result = await client.restoreSnapshot(uris, threadId, snapshotId);
-        showToast(reopenedToast(result.restoredCount, true));
-      } catch {
-        showToast('No reopenable files or tabs in that checkpoint');
-      }
+    restoreSnapshot(threadId: string, snapshotId: string, uris: string[]): Promise<void> {
+      return restoring(
+        snapshotId,
+        client.restoreSnapshot(uris, threadId, snapshotId),
+        (count) => reopenedToast(count, true),
+        'No reopenable files or tabs in that checkpoint',
+      );
     },
 
     async updateGatePolicy(policies: GatePolicy): Promise<void> {

@@ -2,6 +2,7 @@ import type {
   CapturePrimitive,
   CollectorHealth,
   DailyBrief,
+  DatabaseStatus,
   McpStatus,
   PrivacyStats,
   ThreadDetail,
@@ -32,9 +33,14 @@ export interface FrameState {
   primitives: CapturePrimitive[];
   threads: WorkThread[];
   detail: ThreadDetail | null;
+  /** Why the inspected thread's detail could not be read; the view then offers only the way back. */
+  detailFailure: string | null;
   brief: DailyBrief | null;
   snapshots: TimelineSnapshot[];
   mcpStatus: McpStatus | null;
+  /** Null until the first read; a database that does not open puts a banner over the views. */
+  databaseStatus: DatabaseStatus | null;
+  /** The thread (or snapshot) whose restore is running. */
   resumingId: string | null;
   spotlightOpen: boolean;
   tourOpen: boolean;
@@ -55,9 +61,11 @@ export function initialFrameState(tourRuns: number): FrameState {
     primitives: [],
     threads: [],
     detail: null,
+    detailFailure: null,
     brief: null,
     snapshots: [],
     mcpStatus: null,
+    databaseStatus: null,
     resumingId: null,
     spotlightOpen: false,
     tourOpen: false,

@@ -3,6 +3,7 @@ import type {
   CapturePrimitive,
   CollectorHealth,
   DailyBrief,
+  DatabaseStatus,
   McpStatus,
   PrivacyStats,
   TimelineSnapshot,
@@ -24,14 +25,15 @@ export interface RefreshResults {
   snapshots: TimelineSnapshot[];
   mcpStatus?: McpStatus;
   morningReportEnabled: boolean;
+  databaseStatus?: DatabaseStatus;
 }
 
 const orElse = <T,>(read: Promise<T>, fallback: T): Promise<T> => read.catch(() => fallback);
 const orNone = <T,>(read: Promise<T>): Promise<T | undefined> => read.catch(() => undefined);
 
-/** Sends the ten reads together and waits for all; the pass never fails. */
+/** Sends the eleven reads together and waits for all; the pass never fails. */
 export async function readAll(client: CommandClient, today: string): Promise<RefreshResults> {
-  const [health, settings, privacyStats, vaultPolicy, primitives, threads, brief, snapshots, mcpStatus, morning] =
+  const [health, settings, privacyStats, vaultPolicy, primitives, threads, brief, snapshots, mcpStatus, morning, databaseStatus] =
     await Promise.all([
       orElse(client.getCollectorHealth(), DEFAULT_HEALTH),
       orNone(client.getSettings()),
@@ -43,6 +45,7 @@ export async function readAll(client: CommandClient, today: string): Promise<Ref
       orElse(client.listTimelineSnapshots(today), [] as TimelineSnapshot[]),
       orNone(client.getMcpStatus()),
       orElse(client.getMorningReportPref(), true),
+      orNone(client.getDatabaseStatus()),
     ]);
   return {
     health,
@@ -55,5 +58,6 @@ export async function readAll(client: CommandClient, today: string): Promise<Ref
     snapshots,
     mcpStatus,
     morningReportEnabled: morning,
+    databaseStatus,
   };
 }

@@ -20,3 +20,12 @@ export function reopenedToast(count: number, fromSnapshot = false): string {
 export function signInToast(provider: string): string {
   return `Opened ${provider === 'google' ? 'Google' : 'GitHub'} sign-in in your browser`;
 }
+
+/** The store's answer for an id that matches no thread: it went away after the list was read. */
+const NO_SUCH_THREAD = 'Query returned no rows';
+
+export const WORKSPACE_GONE_TEXT = 'This workspace is no longer there. It was closed or cleared after the list was read.';
+
+export function detailFailureText(error: string): string {
+  return error === NO_SUCH_THREAD ? WORKSPACE_GONE_TEXT : `Could not load this workspace: ${error}`;
+}

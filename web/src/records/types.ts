@@ -77,6 +77,13 @@ export interface ThreadDetail {
   lastClipboardSnippet: string;
 }
 
+/** Whether the shared database opens; while it does not, why (`reason`) and which file (`path`). */
+export interface DatabaseStatus {
+  available: boolean;
+  reason: string;
+  path: string;
+}
+
 export interface RestoreResult {
   threadId: string;
   restoredCount: number;

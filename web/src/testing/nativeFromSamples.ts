@@ -30,6 +30,8 @@ export function nativeFromSamples(query = ''): { bridge: FakeBridge; store: Demo
     list_timeline_snapshots: () => demo.listTimelineSnapshots(),
     get_mcp_status: () => demo.getMcpStatus(),
     get_morning_report_pref: () => true,
+    get_database_status: () => ({ available: true, reason: '', path: '' }),
+    take_sign_in_failure: () => null,
     set_collector_state: (a) => demo.setCollectorState(s(a.state)),
     set_capture_paused: (a) => demo.setCapturePaused(a.minutes as number),
     snooze_thread: (a) => demo.snoozeThread(s(a.threadId), a.hours as number),
@@ -61,4 +63,5 @@ export const READ_COMMANDS = [
   'list_timeline_snapshots',
   'get_mcp_status',
   'get_morning_report_pref',
+  'get_database_status',
 ];

@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ThreadDetail, WorkThread } from '../records/types';
+import { RestoreBusy } from './restoreBusy';
 import { WorkspaceDetailView, type WorkspaceDetailViewProps } from './WorkspaceDetailView';
 
 afterEach(cleanup);
@@ -33,7 +34,7 @@ function detail(overrides: Partial<ThreadDetail> = {}, thread: Partial<WorkThrea
   };
 }
 
-function renderDetail(record: ThreadDetail | null) {
+function renderDetail(record: ThreadDetail | null, extra: Partial<WorkspaceDetailViewProps> = {}, resumingId: string | null = null) {
   const props: WorkspaceDetailViewProps = {
     detail: record,
     onBack: vi.fn(),
@@ -41,8 +42,13 @@ function renderDetail(record: ThreadDetail | null) {
     onOpenUri: vi.fn(async () => {}),
     onHandOffToOrvane: vi.fn(async () => {}),
     statusMessage: null,
+    ...extra,
   };
-  render(<WorkspaceDetailView {...props} />);
+  render(
+    <RestoreBusy.Provider value={resumingId}>
+      <WorkspaceDetailView {...props} />
+    </RestoreBusy.Provider>,
+  );
   return props;
 }
 
@@ -68,21 +74,52 @@ describe('WorkspaceDetailView', () => {
     expect(screen.getByTestId('clipboard-snippet').className).toContain('whitespace-pre-wrap');
   });
 
-  it('opens openable items and tabs, and leaves process names disabled', () => {
-    const props = renderDetail(detail());
-    const [file, process] = screen.getAllByTestId('detail-item') as HTMLButtonElement[];
+  it('opens drive and POSIX paths, items and tabs, and leaves process names disabled', () => {
+    const props = renderDetail(
+      detail({
+        windowsAndFiles: [
+          ...detail().windowsAndFiles,
+          { app: 'Writer', title: 'notes.odt', pathOrProcess: '/home/demo/Documents/notes.odt', kind: 'filesystem' },
+        ],
+      }),
+    );
+    const [file, process, posixFile] = screen.getAllByTestId('detail-item') as HTMLButtonElement[];
     expect(process.disabled).toBe(true);
     expect(process.querySelector('[data-testid="open-icon"]')).toBeNull();
     expect(file.querySelector('[data-testid="open-icon"]')).not.toBeNull();
+    expect(posixFile.disabled).toBe(false);
+    expect(posixFile.querySelector('[data-testid="open-icon"]')).not.toBeNull();
     fireEvent.click(file);
     fireEvent.click(process);
+    fireEvent.click(posixFile);
     const [draft, plain] = screen.getAllByTestId('detail-tab');
     expect(draft.textContent).toContain('Unsaved Draft');
     expect(plain.textContent).not.toContain('Unsaved Draft');
     fireEvent.click(plain);
-    expect(props.onOpenUri).toHaveBeenCalledTimes(2);
-    expect(props.onOpenUri).toHaveBeenNthCalledWith(1, 'C:\\docs\\report.docx');
-    expect(props.onOpenUri).toHaveBeenNthCalledWith(2, 'https://notes.example.com/2');
+    expect(vi.mocked(props.onOpenUri).mock.calls).toEqual([
+      ['C:\\docs\\report.docx'],
+      ['/home/demo/Documents/notes.odt'],
+      ['https://notes.example.com/2'],
+    ]);
+  });
+
+  it('shows why a thread could not be read, with the way back, instead of loading for ever', () => {
+    const props = renderDetail(null, { failure: 'This workspace is no longer there.' });
+    expect(screen.queryByText('Loading workspace details...')).toBeNull();
+    expect(screen.getByRole('alert').textContent).toContain('This workspace is no longer there.');
+    const backs = screen.getAllByRole('button', { name: /Back to Focus/ });
+    expect(backs).toHaveLength(2);
+    backs.forEach((back) => fireEvent.click(back));
+    expect(props.onBack).toHaveBeenCalledTimes(2);
+  });
+
+  it('shows the reopen as busy while this thread is being restored', () => {
+    renderDetail(detail(), {}, 'thr_1');
+    const busy = screen.getByRole('button', { name: 'Reopening...' }) as HTMLButtonElement;
+    expect(busy.disabled).toBe(true);
+    cleanup();
+    renderDetail(detail(), {}, 'thr_other');
+    expect((screen.getByRole('button', { name: 'Reopen Workspace (4) →' }) as HTMLButtonElement).disabled).toBe(false);
   });
 
   it('reopens and hands off by thread id', () => {

@@ -1,6 +1,7 @@
 import { ArrowLeft, CircleCheck, ClipboardCopy, Send } from 'lucide-react';
 import type { ThreadDetail } from '../records/types';
 import { act } from './act';
+import { REOPENING_TEXT, useRestoreBusy } from './restoreBusy';
 import { unixNow } from './focus-canvas/canvasText';
 import { AppsAndFiles, BrowserTabs } from './workspace-detail/AppsAndTabs';
 import { itemCount, updatedAgeLabel } from './workspace-detail/detailText';
@@ -14,6 +15,8 @@ export interface WorkspaceDetailViewProps {
   onOpenUri(uri: string): Promise<void>;
   onHandOffToOrvane(threadId: string): Promise<void>;
   statusMessage: string | null;
+  /** Why the record could not be read (the thread went away, the database failed); none while it loads. */
+  failure?: string | null;
 }
 
 function BackButton({ onBack }: { onBack(): void }) {
@@ -29,12 +32,23 @@ function BackButton({ onBack }: { onBack(): void }) {
   );
 }
 
-export function WorkspaceDetailView({ detail, onBack, onResumeWindows, onOpenUri, onHandOffToOrvane }: WorkspaceDetailViewProps) {
+export function WorkspaceDetailView(props: WorkspaceDetailViewProps) {
+  const { detail, onBack, onResumeWindows, onOpenUri, onHandOffToOrvane, failure = null } = props;
+  const reopening = useRestoreBusy(detail?.thread.threadId ?? '');
   if (!detail) {
     return (
       <section data-view="workspace-detail" aria-label="Workspace Detail" className="mx-auto max-w-[1040px] px-[24px] py-[32px]">
         <BackButton onBack={onBack} />
-        <div className="torlu-card mt-[16px] p-[32px] text-center text-[13px] text-[#94A3B8]">Loading workspace details...</div>
+        {failure === null ? (
+          <div className="torlu-card mt-[16px] p-[32px] text-center text-[13px] text-[#94A3B8]">Loading workspace details...</div>
+        ) : (
+          <div role="alert" data-testid="detail-failure" className="torlu-card mt-[16px] flex flex-col items-center gap-[14px] p-[32px] text-center text-[13px] text-[#94A3B8]">
+            <p className="m-0">{failure}</p>
+            <button type="button" onClick={onBack} className="torlu-btn-ghost px-[14px] py-[7px] text-[12.5px]">
+              Back to Focus
+            </button>
+          </div>
+        )}
       </section>
     );
   }
@@ -87,10 +101,12 @@ export function WorkspaceDetailView({ detail, onBack, onResumeWindows, onOpenUri
             <div className="flex flex-wrap gap-[10px] border-t border-[#1E293B] pt-[16px]">
               <button
                 type="button"
+                disabled={reopening}
+                aria-busy={reopening}
                 onClick={() => act(onResumeWindows(thread.threadId))}
                 className="torlu-cta-primary flex-1 whitespace-nowrap px-[14px] py-[9px] text-[12.5px]"
               >
-                Reopen Workspace ({n}) →
+                {reopening ? REOPENING_TEXT : `Reopen Workspace (${n}) →`}
               </button>
               <button
                 type="button"

@@ -1,6 +1,7 @@
 import { ArrowRight, ExternalLink, Sparkles, Target, X } from 'lucide-react';
 import type { AskAnswer } from '../../records/types';
 import { act } from '../act';
+import { REOPENING_TEXT, useRestoreBusy } from '../restoreBusy';
 import { answerSourceLabel } from './canvasText';
 
 interface AnswerCardProps {
@@ -13,6 +14,7 @@ interface AnswerCardProps {
 
 export function AnswerCard({ answer, onResumeThread, onInspectThread, onOpenUri, onDismiss }: AnswerCardProps) {
   const matched = answer.matchedThreadId ?? '';
+  const reopening = useRestoreBusy(matched);
   return (
     <section
       data-testid="answer-card"
@@ -42,10 +44,12 @@ export function AnswerCard({ answer, onResumeThread, onInspectThread, onOpenUri,
             <>
               <button
                 type="button"
+                disabled={reopening}
+                aria-busy={reopening}
                 onClick={() => act(onResumeThread(matched))}
                 className="torlu-cta-primary flex items-center gap-[6px] px-[12px] py-[7px] text-[12.5px]"
               >
-                Open Right Where I Left Off
+                {reopening ? REOPENING_TEXT : 'Open Right Where I Left Off'}
                 <ArrowRight size={14} aria-hidden="true" />
               </button>
               <button

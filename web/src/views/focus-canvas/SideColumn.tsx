@@ -1,6 +1,7 @@
 import { Check } from 'lucide-react';
 import type { WorkThread } from '../../records/types';
 import { act } from '../act';
+import { REOPENING_TEXT, useRestoreBusy } from '../restoreBusy';
 import { itemCountLabel, relativeAge } from './canvasText';
 import type { ThreadActions } from './threadActions';
 
@@ -8,6 +9,7 @@ type SideActions = Pick<ThreadActions, 'onInspectThread' | 'onResumeThread' | 'o
 
 function SideCard({ thread, onInspectThread, onResumeThread, onMarkDone }: SideActions & { thread: WorkThread }) {
   const id = thread.threadId;
+  const reopening = useRestoreBusy(id);
   return (
     <article data-testid="side-card" className="torlu-card flex min-h-0 flex-1 flex-col justify-between gap-[10px] p-[20px]">
       <div className="flex flex-col gap-[8px]">
@@ -49,10 +51,12 @@ function SideCard({ thread, onInspectThread, onResumeThread, onMarkDone }: SideA
           </button>
           <button
             type="button"
+            disabled={reopening}
+            aria-busy={reopening}
             onClick={() => act(onResumeThread(id))}
-            className="cursor-pointer border-0 bg-transparent p-0 text-[11.5px] font-medium text-[#F8FAFC] hover:text-[#FF6A00]"
+            className="cursor-pointer border-0 bg-transparent p-0 text-[11.5px] font-medium text-[#F8FAFC] hover:text-[#FF6A00] disabled:cursor-default disabled:opacity-60"
           >
-            Resume →
+            {reopening ? REOPENING_TEXT : 'Resume →'}
           </button>
         </div>
       </div>

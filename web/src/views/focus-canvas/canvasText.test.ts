@@ -46,6 +46,7 @@ describe('shortLocationLabel', () => {
     ['C:\\Users\\demo\\notes.txt', 'notes.txt'],
     ['/home/demo/src/main.rs', 'main.rs'],
     ['C:\\Users\\demo\\Projects\\', 'C:\\Users\\demo\\Projects\\'],
+    ['/home/demo/Projects/', '/home/demo/Projects/'],
     ['httpd.conf', 'httpd.conf'],
   ])('%s is labelled %s', (uri, label) => {
     expect(shortLocationLabel(uri)).toBe(label);

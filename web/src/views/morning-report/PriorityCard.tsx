@@ -1,5 +1,6 @@
 import { Check } from 'lucide-react';
 import type { WorkThread } from '../../records/types';
+import { REOPENING_TEXT, useRestoreBusy } from '../restoreBusy';
 import { restoreLabel, threadTimeLabel } from './morningLabels';
 
 interface PriorityCardProps {
@@ -11,6 +12,7 @@ interface PriorityCardProps {
 }
 
 export function PriorityCard({ thread, onInspect, onTomorrow, onDone, onRestore }: PriorityCardProps) {
+  const reopening = useRestoreBusy(thread.threadId);
   return (
     <li data-testid="priority-card" className="torlu-card p-[16px] flex items-center gap-[16px]">
       <div className="flex-1 min-w-0 flex flex-col gap-[4px]">
@@ -42,8 +44,14 @@ export function PriorityCard({ thread, onInspect, onTomorrow, onDone, onRestore 
           <Check size={13} aria-hidden="true" />
           Done
         </button>
-        <button type="button" onClick={onRestore} className="torlu-btn-ghost px-[12px] py-[6px] text-[12px]">
-          {restoreLabel(thread.windowCount)}
+        <button
+          type="button"
+          disabled={reopening}
+          aria-busy={reopening}
+          onClick={onRestore}
+          className="torlu-btn-ghost px-[12px] py-[6px] text-[12px] disabled:cursor-default disabled:opacity-60"
+        >
+          {reopening ? REOPENING_TEXT : restoreLabel(thread.windowCount)}
         </button>
       </div>
     </li>

@@ -1,5 +1,6 @@
 import { ExternalLink, Play, Sparkles, Target } from 'lucide-react';
 import type { RecapItem } from '../../records/types';
+import { REOPENING_TEXT, useRestoreBusy } from '../restoreBusy';
 import { MAX_RECAP_ROWS, shortLocationLabel } from './morningLabels';
 
 interface RecapSectionProps {
@@ -12,6 +13,7 @@ interface RecapSectionProps {
 }
 
 function RecapRow({ item, onOpenUri, onRestore }: { item: RecapItem } & Pick<RecapSectionProps, 'onOpenUri' | 'onRestore'>) {
+  const reopening = useRestoreBusy(item.threadId);
   return (
     <li data-testid="recap-row" className="flex items-start gap-[12px]">
       <span aria-hidden="true" className="mt-[7px] w-[6px] h-[6px] rounded-full bg-[#FF6A00] shrink-0" />
@@ -39,8 +41,14 @@ function RecapRow({ item, onOpenUri, onRestore }: { item: RecapItem } & Pick<Rec
             <span className="max-w-[140px] truncate">{shortLocationLabel(item.primaryUri)}</span>
           </button>
         )}
-        <button type="button" onClick={() => onRestore(item.threadId)} className="torlu-cta-primary px-[14px] py-[6px] text-[12px]">
-          Open
+        <button
+          type="button"
+          disabled={reopening}
+          aria-busy={reopening}
+          onClick={() => onRestore(item.threadId)}
+          className="torlu-cta-primary px-[14px] py-[6px] text-[12px]"
+        >
+          {reopening ? REOPENING_TEXT : 'Open'}
         </button>
       </div>
     </li>

@@ -2,6 +2,7 @@ import { FileCodeCorner, Globe, Monitor } from 'lucide-react';
 import type { ReactNode } from 'react';
 import type { TimelineSnapshot } from '../../records/types';
 import { act } from '../act';
+import { REOPENING_TEXT, useRestoreBusy } from '../restoreBusy';
 
 interface GroupProps {
   caption: string;
@@ -34,6 +35,7 @@ interface SnapshotDetailsProps {
 }
 
 export function SnapshotDetails({ snapshot, onRestoreMoment }: SnapshotDetailsProps) {
+  const reopening = useRestoreBusy(snapshot.snapshotId);
   return (
     <div className="grid grid-cols-1 gap-[16px] lg:grid-cols-2">
       <section data-testid="snapshot-open" className="torlu-card flex flex-col gap-[8px] p-[16px] text-[12px]">
@@ -75,10 +77,12 @@ export function SnapshotDetails({ snapshot, onRestoreMoment }: SnapshotDetailsPr
         <div className="mt-[16px] flex justify-end border-t border-[#1E293B] pb-[12px] pt-[16px]">
           <button
             type="button"
+            disabled={reopening}
+            aria-busy={reopening}
             onClick={() => act(onRestoreMoment(snapshot.threadId, snapshot.snapshotId, snapshot.uris ?? []))}
             className="torlu-cta-primary px-[14px] py-[8px] text-[12.5px]"
           >
-            Restore This Moment →
+            {reopening ? REOPENING_TEXT : 'Restore This Moment →'}
           </button>
         </div>
       </section>

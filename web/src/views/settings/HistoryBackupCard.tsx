@@ -33,7 +33,7 @@ export function HistoryBackupCard({ health, vaultPolicy, onUpdateVaultPolicy, on
         <div className="min-w-0 flex-1">
           <h2 className="text-[15px] font-semibold text-[#F8FAFC]">History &amp; Backup</h2>
           <p data-testid="stored-size" className="text-[12px] text-[#94A3B8]">
-            {`${health.sqliteMb.toFixed(1)} MB stored encrypted on this PC`}
+            {`${health.sqliteMb.toFixed(1)} MB stored on this PC`}
           </p>
         </div>
       </div>

@@ -82,7 +82,7 @@ describe('history and backup', () => {
     [0, '0.0'],
   ])('shows %d MB as %s', (sqliteMb, shown) => {
     renderSettings({ health: { ...DEFAULT_HEALTH, sqliteMb } });
-    expect(screen.getByTestId('stored-size').textContent).toBe(`${shown} MB stored encrypted on this PC`);
+    expect(screen.getByTestId('stored-size').textContent).toBe(`${shown} MB stored on this PC`);
   });
 
   it('selects 30 days without a vault policy and sends any choice, even the selected one', () => {

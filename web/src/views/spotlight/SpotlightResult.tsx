@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import { Layers, RotateCcwClock, Shield, Sparkles } from 'lucide-react';
 import type { SpotlightIcon, SpotlightItem } from './spotlightItems';
 
@@ -17,8 +18,14 @@ interface SpotlightResultProps {
 
 export function SpotlightResult({ item, highlighted, onHover, onChoose }: SpotlightResultProps) {
   const { Icon, colour } = ICONS[item.icon];
+  const row = useRef<HTMLButtonElement>(null);
+  // The keyboard moves the highlight past the list's visible rows: the list follows it.
+  useEffect(() => {
+    if (highlighted) row.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [highlighted]);
   return (
     <button
+      ref={row}
       type="button"
       data-highlighted={highlighted}
       onMouseEnter={onHover}

@@ -22,7 +22,11 @@ describe('isOpenable', () => {
     ['http://intranet', true],
     ['pwsh.exe', false],
     ['report.docx', false],
-    ['/home/demo/report.docx', false],
+    ['/home/demo/report.docx', true],
+    ['/home/demo/Quarterly reviews/Harbor brief.docx', true],
+    ['D:\\', true],
+    ['home/demo/report.docx', false],
+    ['~/report.docx', false],
     ['Editing in the background', false],
   ])('%s is openable: %s', (pathOrProcess, openable) => {
     expect(isOpenable({ pathOrProcess })).toBe(openable);

@@ -7,9 +7,14 @@ export function updatedAgeLabel(updatedAt: number, now: number): string {
   return `Updated ${Math.floor(age / 3600)}h ago`;
 }
 
-/** Only drive paths and web addresses can be handed to the system opener; process names cannot. */
+/** A local file's path: a drive path on Windows, an absolute path on every other system. */
+export function isLocalPath(text: string): boolean {
+  return text.includes(':\\') || text.startsWith('/');
+}
+
+/** Only local paths and web addresses can be handed to the system opener; process names cannot. */
 export function isOpenable(item: Pick<WindowItem, 'pathOrProcess'>): boolean {
-  return item.pathOrProcess.includes(':\\') || item.pathOrProcess.startsWith('http');
+  return isLocalPath(item.pathOrProcess) || item.pathOrProcess.startsWith('http');
 }
 
 export function itemCount(detail: ThreadDetail): number {

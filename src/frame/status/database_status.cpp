@@ -1,0 +1,45 @@
+#include "frame/status/database_status.h"
+
+#include <string>
+
+#include "frame/startup/first_database_open.h"
+#include "frame/startup/tray_icons.h"
+#include "platform/path_text.h"
+#include "policy/policy_file.h"
+#include "privacy/collector_state.h"
+
+namespace torlu {
+
+DatabaseStatus database_status_from_error(std::string_view error, std::string_view path) {
+    const std::string suffix = ": " + std::string(path);
+    std::string_view reason = error;
+    if (!path.empty() && reason.size() > suffix.size() && reason.ends_with(suffix)) {
+        reason.remove_suffix(suffix.size());
+    }
+    return DatabaseStatus{
+        .available = false, .reason = std::string(reason), .path = std::string(path)};
+}
+
+DatabaseStatus get_database_status(Context& context) {
+    const std::string path = platform::path_to_utf8(context.database.database_path());
+    const auto opened = open_database_once(context.database);
+    const std::string problem = opened ? std::string() : opened.error();
+
+    bool changed = false;
+    if (auto held = context.state.database_problem.lock()) {
+        changed = **held != problem;
+        **held = problem;
+    }
+    if (changed) {
+        // The tray shows the collector's own state again once the database opens, or the new
+        // reason when it stopped opening.
+        const std::string state = policy::load_policy(context.env).collector_state;
+        privacy::update_tray_status(context, state, &tray_icon_png_for_state);
+    }
+    if (opened) {
+        return DatabaseStatus{.available = true, .reason = "", .path = path};
+    }
+    return database_status_from_error(problem, path);
+}
+
+}  // namespace torlu

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "context/context.h"
+#include "records/database_status.h"
+
+namespace torlu {
+
+// Splits the opener's text ("{reason}: {path}") into the reason and the path shown apart; a text
+// that does not end with the path (a set-up failure such as "database is locked") is all reason.
+DatabaseStatus database_status_from_error(std::string_view error, std::string_view path);
+
+// Tries the database again and answers whether it opens. A change either way is kept in
+// `AppState` and the tray's tooltip follows it: the hint stays until the database opens.
+DatabaseStatus get_database_status(Context& context);
+
+}  // namespace torlu

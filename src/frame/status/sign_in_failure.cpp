@@ -1,0 +1,26 @@
+#include "frame/status/sign_in_failure.h"
+
+#include <utility>
+
+#include "frame/windows/window_commands.h"
+#include "records/json.h"
+
+namespace torlu {
+
+void announce_sign_in_failure(Context& context, const std::string& error) {
+    if (auto kept = context.state.sign_in_failure.lock()) {
+        **kept = error;
+    }
+    open_main_window(context, std::nullopt);
+    (void)context.shell.emit(kSignInFailedEvent, Json(nullptr));
+}
+
+std::optional<std::string> take_sign_in_failure(Context& context) {
+    auto kept = context.state.sign_in_failure.lock();
+    if (!kept) {
+        return std::nullopt;
+    }
+    return std::exchange(**kept, std::nullopt);
+}
+
+}  // namespace torlu
