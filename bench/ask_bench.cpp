@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "cloud/ask/ask_answer.h"
 #include "cloud/ask/ask_command.h"
-#include "privacy/views/assistant_views.h"
+#include "records/json_form.h"
 #include "support/bench_context.h"
 
 // The question box answered on this machine, from the command body to the JSON text of the

@@ -7,6 +7,7 @@
 #include "platform/posix/getrandom_source.h"
 #include "platform/posix/keyring_sealer.h"
 #include "records/cloud_session.h"
+#include "records/json.h"
 #include "support/bench_context.h"
 #include "support/cloud_test_context.h"
 

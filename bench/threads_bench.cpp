@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "records/json_form.h"
 #include "records/work_thread.h"
 #include "seed-db/seeder.h"
 #include "store/threads/open_threads.h"

@@ -6,12 +6,17 @@
 #include "privacy/health/collector_health.h"
 #include "privacy/health/health_readings.h"
 #include "privacy/views/privacy_views.h"
+#include "records/json_form.h"
 #include "records/record_json.h"
 #include "records/work_memory_views.h"
 #include "store/brief/brief_parts.h"
+#include "store/brief/daily_brief.h"
+#include "store/detail/thread_detail.h"
 #include "store/event_counts.h"
+#include "store/history/export_ledger.h"
+#include "store/history/wipe_history.h"
 #include "store/schema.h"
-#include "store/work_memory_commands.h"
+#include "store/timeline/list_timeline_snapshots.h"
 #include "support/bench_context.h"
 
 // The work-memory commands on the shared 1,000,000-event fixture, measured from the connection's

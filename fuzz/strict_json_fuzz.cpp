@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "records/json.h"
 #include "records/strict_json.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "records/strict_json.h"
+#include "records/json_form.h"
 #include "records/record_json.h"
+#include "records/strict_json.h"
 #include "records/user_settings.h"
 
 namespace {
@@ -16,8 +17,8 @@ void check(const torlu::OrderedJson& value) {
     if (!settings) {
         return;
     }
-    auto again = torlu::parse_call_arguments(
-        torlu::to_compact_text(torlu::to_ordered_json(*settings)));
+    auto again =
+        torlu::parse_call_arguments(torlu::to_compact_text(torlu::to_ordered_json(*settings)));
     if (!again) {
         std::abort();
     }

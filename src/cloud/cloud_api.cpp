@@ -5,6 +5,7 @@
 #include "cloud/service_url.h"
 #include "cloud/session_expiry.h"
 #include "cloud/session_refresh.h"
+#include "records/json.h"
 
 namespace torlu::cloud {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "context/context.h"
-#include "records/json.h"
+#include "records/json_fwd.h"
 
 namespace torlu::cloud {
 

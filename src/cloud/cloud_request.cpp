@@ -1,6 +1,7 @@
 #include "cloud/cloud_request.h"
 
 #include "cloud/service_url.h"
+#include "records/json.h"
 #include "records/strict_json.h"
 
 namespace torlu::cloud {

@@ -9,7 +9,7 @@
 #include "cloud/url.h"
 #include "context/context.h"
 #include "platform/http_client.h"
-#include "records/json.h"
+#include "records/json_fwd.h"
 
 namespace torlu::cloud {
 

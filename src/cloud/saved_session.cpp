@@ -4,6 +4,7 @@
 #include "cloud/protected_files.h"
 #include "platform/base64.h"
 #include "platform/sha256.h"
+#include "records/json.h"
 #include "records/strict_json.h"
 #include "store/database.h"
 

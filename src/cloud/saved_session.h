@@ -8,7 +8,7 @@
 
 #include "context/context.h"
 #include "records/cloud_session.h"
-#include "records/json.h"
+#include "records/json_fwd.h"
 
 namespace torlu::cloud {
 

@@ -6,6 +6,7 @@
 #include "cloud/service_url.h"
 #include "cloud/session_expiry.h"
 #include "cloud/tokens.h"
+#include "records/json.h"
 
 namespace torlu::cloud {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/json.h"
+#include "records/json_fwd.h"
 
 namespace torlu {
 

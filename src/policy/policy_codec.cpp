@@ -2,6 +2,7 @@
 #include <array>
 
 #include "policy/policy_file.h"
+#include "records/json_form.h"
 #include "records/strict_json.h"
 
 namespace torlu::policy {

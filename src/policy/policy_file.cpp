@@ -4,9 +4,15 @@
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
 #include "platform/private_folder.h"
+#include "records/json_form.h"
 #include "records/text.h"
 
 namespace torlu::policy {
+
+TORLU_RECORD_JSON(GatePolicy, requireApprovalExternal, shareActiveThreadOnly, autoRedactSecrets)
+
+TORLU_RECORD_JSON(ExclusionRule, id, label, policy, removable)
+
 namespace {
 
 namespace fs = std::filesystem;

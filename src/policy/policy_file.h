@@ -24,7 +24,7 @@ struct GatePolicy {
     bool autoRedactSecrets = true;
     bool operator==(const GatePolicy&) const = default;
 };
-TORLU_RECORD_JSON(GatePolicy, requireApprovalExternal, shareActiveThreadOnly, autoRedactSecrets)
+TORLU_DECLARE_RECORD_JSON(GatePolicy)
 
 struct ExclusionRule {
     std::string id;
@@ -33,7 +33,7 @@ struct ExclusionRule {
     bool removable = false;
     bool operator==(const ExclusionRule&) const = default;
 };
-TORLU_RECORD_JSON(ExclusionRule, id, label, policy, removable)
+TORLU_DECLARE_RECORD_JSON(ExclusionRule)
 
 // The collector policy file, `collector-policy.json` in the data folder: how the application
 // configures the collector, which reads it at its own times.

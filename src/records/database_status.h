@@ -12,6 +12,6 @@ struct DatabaseStatus {
     std::string reason;
     std::string path;
 };
-TORLU_RECORD_JSON(DatabaseStatus, available, reason, path)
+TORLU_DECLARE_RECORD_JSON(DatabaseStatus)
 
 }  // namespace torlu

@@ -3,12 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace torlu {
+#include "records/json_fwd.h"
 
-// Records sent to the pages keep their declaration order; values built as values (event payloads,
-// the export file) use byte-wise sorted keys, which std::map gives `Json` for free.
-using OrderedJson = nlohmann::ordered_json;
-using Json = nlohmann::json;
+namespace torlu {
 
 // nlohmann writes exponents with a sign and two digits ("1e-07", "1e+20"); the shortest text that
 // reads back the same number is "1e-7" and "1e20". Rewrites every exponent of a number in `text`

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "records/json.h"
+
 namespace torlu::json_decode {
 
 std::string describe(const OrderedJson& value) {

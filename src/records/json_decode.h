@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "records/json.h"
+#include "records/json_fwd.h"
 
 // Decoding of JSON values into typed fields, with the reader messages the pages and the policy
 // file rely on: "invalid type: integer `5`, expected a string", "missing field `syncMode`",

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "records/json.h"
+
 namespace torlu {
 namespace {
 

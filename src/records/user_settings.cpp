@@ -3,7 +3,14 @@
 #include <array>
 #include <functional>
 
+#include "records/json_form.h"
+
 namespace torlu {
+
+TORLU_RECORD_JSON(UserSettings, onboardingCompleted, capturePausedUntil, watchedFolders,
+                  blockedApps, blockedDomains, briefThreshold, syncMode, zeroKnowledgeBackup,
+                  accountEmail, tenantId, deviceName, updatedAt)
+
 namespace {
 
 using json_decode::assign;

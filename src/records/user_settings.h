@@ -26,9 +26,7 @@ struct UserSettings {
 
     bool operator==(const UserSettings&) const = default;
 };
-TORLU_RECORD_JSON(UserSettings, onboardingCompleted, capturePausedUntil, watchedFolders,
-                  blockedApps, blockedDomains, briefThreshold, syncMode, zeroKnowledgeBackup,
-                  accountEmail, tenantId, deviceName, updatedAt)
+TORLU_DECLARE_RECORD_JSON(UserSettings)
 
 json_decode::Result<UserSettings> visit_user_settings_map(const OrderedJson& object);
 json_decode::Result<UserSettings> visit_user_settings_seq(const OrderedJson& array);

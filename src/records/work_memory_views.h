@@ -16,7 +16,7 @@ struct WindowItem {
     std::string pathOrProcess;
     std::string kind;
 };
-TORLU_RECORD_JSON(WindowItem, app, title, pathOrProcess, kind)
+TORLU_DECLARE_RECORD_JSON(WindowItem)
 
 struct ChromeTab {
     std::string title;
@@ -24,7 +24,7 @@ struct ChromeTab {
     std::string url;
     bool dirtyForm = false;
 };
-TORLU_RECORD_JSON(ChromeTab, title, domain, url, dirtyForm)
+TORLU_DECLARE_RECORD_JSON(ChromeTab)
 
 struct WindowLayoutItem {
     std::string id;
@@ -35,7 +35,7 @@ struct WindowLayoutItem {
     double hPct = 0.0;
     bool active = false;
 };
-TORLU_RECORD_JSON(WindowLayoutItem, id, app, xPct, yPct, wPct, hPct, active)
+TORLU_DECLARE_RECORD_JSON(WindowLayoutItem)
 
 struct ThreadDetail {
     WorkThread thread;
@@ -45,8 +45,7 @@ struct ThreadDetail {
     std::vector<WindowLayoutItem> windowLayout;
     std::string lastClipboardSnippet;
 };
-TORLU_RECORD_JSON(ThreadDetail, thread, verifiedPill, windowsAndFiles, chromeTabs, windowLayout,
-                  lastClipboardSnippet)
+TORLU_DECLARE_RECORD_JSON(ThreadDetail)
 
 struct RestoreResult {
     std::string threadId;
@@ -54,7 +53,7 @@ struct RestoreResult {
     bool clipboardCopied = false;
     std::string summary;
 };
-TORLU_RECORD_JSON(RestoreResult, threadId, restoredCount, clipboardCopied, summary)
+TORLU_DECLARE_RECORD_JSON(RestoreResult)
 
 struct BriefStats {
     std::uint64_t unfinishedHighStakes = 0;
@@ -62,8 +61,7 @@ struct BriefStats {
     std::string antiFatigueLabel;
     double antiFatigueRatio = 0.0;
 };
-TORLU_RECORD_JSON(BriefStats, unfinishedHighStakes, recoveryMinutesSaved, antiFatigueLabel,
-                  antiFatigueRatio)
+TORLU_DECLARE_RECORD_JSON(BriefStats)
 
 struct RecapItem {
     std::string threadId;
@@ -74,8 +72,7 @@ struct RecapItem {
     std::string primaryUri;
     std::uint64_t itemCount = 0;
 };
-TORLU_RECORD_JSON(RecapItem, threadId, title, whereLeftOff, goalReminder, timeLabel, primaryUri,
-                  itemCount)
+TORLU_DECLARE_RECORD_JSON(RecapItem)
 
 struct HourCadence {
     std::string hourLabel;
@@ -83,7 +80,7 @@ struct HourCadence {
     double intensity = 0.0;
     bool isPeak = false;
 };
-TORLU_RECORD_JSON(HourCadence, hourLabel, events, intensity, isPeak)
+TORLU_DECLARE_RECORD_JSON(HourCadence)
 
 struct ClipboardItem {
     std::string id;
@@ -92,7 +89,7 @@ struct ClipboardItem {
     std::string preview;
     std::string timestamp;
 };
-TORLU_RECORD_JSON(ClipboardItem, id, sourceApp, targetApp, preview, timestamp)
+TORLU_DECLARE_RECORD_JSON(ClipboardItem)
 
 struct DailyBrief {
     std::string dateIso;
@@ -104,8 +101,7 @@ struct DailyBrief {
     std::vector<HourCadence> hourlyCadence;
     std::vector<ClipboardItem> abandonedClipboard;
 };
-TORLU_RECORD_JSON(DailyBrief, dateIso, dateLabel, morningReportEnabled, stats, recapItems,
-                  priorityQueue, hourlyCadence, abandonedClipboard)
+TORLU_DECLARE_RECORD_JSON(DailyBrief)
 
 struct TimelineSnapshot {
     std::string snapshotId;
@@ -124,8 +120,6 @@ struct TimelineSnapshot {
     std::vector<std::string> deltas;
     std::string prevTimeLabel;
 };
-TORLU_RECORD_JSON(TimelineSnapshot, snapshotId, snapshotNumber, timeLabel, tsUtc, posPct,
-                  blockWidthPct, threadId, threadTitle, isCheckpoint, windows, chromeTabs,
-                  modifiedFiles, uris, deltas, prevTimeLabel)
+TORLU_DECLARE_RECORD_JSON(TimelineSnapshot)
 
 }  // namespace torlu

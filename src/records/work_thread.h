@@ -15,7 +15,7 @@ struct ThreadChip {
 
     bool operator==(const ThreadChip&) const = default;
 };
-TORLU_RECORD_JSON(ThreadChip, label, kind)
+TORLU_DECLARE_RECORD_JSON(ThreadChip)
 
 // One work thread as the pages and the export file see it. Owns every string and list.
 struct WorkThread {
@@ -40,9 +40,7 @@ struct WorkThread {
 };
 
 // The pages' form keeps declaration order; the export file's value form sorts the keys.
-TORLU_RECORD_JSON(WorkThread, threadId, title, category, status, rootGoal, driftNotes, summary,
-                  effortScore, stakesScore, priority, stakesBadge, isHighStakes, windowCount,
-                  locationUris, chips, reasonPills, snoozedUntil, updatedAt)
+TORLU_DECLARE_RECORD_JSON(WorkThread)
 
 WorkThread clone_work_thread(const WorkThread& thread);
 

@@ -1,5 +1,6 @@
 #include "store/json_list_column.h"
 
+#include "records/json.h"
 #include "records/json_decode.h"
 #include "records/strict_json.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/json.h"
 #include "store/json_list_column.h"
 
 namespace torlu::store {

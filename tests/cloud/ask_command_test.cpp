@@ -8,6 +8,7 @@
 
 #include "cloud/ask_fixture.h"
 #include "policy/policy_file.h"
+#include "records/json_form.h"
 
 namespace torlu::testing {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cloud/ask/ask_answer.h"
 #include "cloud/ask/ask_query.h"
 #include "cloud/ask/local_recall.h"
-#include "privacy/views/assistant_views.h"
 #include "store/threads/open_threads.h"
 #include "store/work_memory_fixture.h"
 #include "support/cloud_test_context.h"

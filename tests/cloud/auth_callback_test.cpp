@@ -3,6 +3,7 @@
 #include "cloud/sign_in/browser_login.h"
 #include "cloud/sign_in/sign_in_completion.h"
 #include "platform/base64.h"
+#include "records/json.h"
 #include "sign_in_fixture.h"
 
 namespace torlu::cloud {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/protected_files.h"
+#include "records/json.h"
 #include "support/cloud_test_context.h"
 
 namespace torlu::cloud {

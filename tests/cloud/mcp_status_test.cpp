@@ -8,6 +8,7 @@
 #include "cloud/protected_files.h"
 #include "platform/fake/fake_process_probe.h"
 #include "policy/policy_file.h"
+#include "records/json_form.h"
 #include "support/cloud_test_context.h"
 
 namespace torlu::cloud {

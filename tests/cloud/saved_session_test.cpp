@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "cloud/protected_files.h"
+#include "records/json.h"
 #include "support/cloud_test_context.h"
 
 namespace torlu::cloud {

@@ -6,6 +6,7 @@
 
 #include "cloud/sign_in/browser_login.h"
 #include "cloud/sign_in/sign_in_completion.h"
+#include "records/json.h"
 #include "sign_in_fixture.h"
 #include "support/lock_holding_child.h"
 

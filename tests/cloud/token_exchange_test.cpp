@@ -6,6 +6,7 @@
 #include "cloud/sign_in/sign_in_completion.h"
 #include "platform/base64.h"
 #include "platform/os_version.h"
+#include "records/json.h"
 #include "sign_in_fixture.h"
 #include "store/database.h"
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "commands_fixture.h"
+#include "records/json.h"
 
 namespace torlu {
 namespace {

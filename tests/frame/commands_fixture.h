@@ -13,6 +13,7 @@
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/recording_clipboard.h"
 #include "platform/fake/recording_opener.h"
+#include "records/json.h"
 #include "store/database.h"
 #include "support/temp_dir.h"
 

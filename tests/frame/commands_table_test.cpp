@@ -6,6 +6,7 @@
 #include "commands_fixture.h"
 #include "frame/commands/command_table.h"
 #include "policy/policy_file.h"
+#include "records/json.h"
 #include "support/default_vault_view.h"
 
 namespace torlu {

@@ -6,6 +6,7 @@
 #include "commands_fixture.h"
 #include "frame/commands/guarded_answer.h"
 #include "frame/commands/worker_pool.h"
+#include "records/json.h"
 
 namespace torlu {
 namespace {

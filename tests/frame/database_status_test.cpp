@@ -7,6 +7,7 @@
 #include "commands_fixture.h"
 #include "frame/commands/dispatch.h"
 #include "privacy/collector_state.h"
+#include "records/json.h"
 
 namespace torlu {
 namespace {

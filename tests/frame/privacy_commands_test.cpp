@@ -4,6 +4,7 @@
 #include "platform/fake/fake_process_probe.h"
 #include "platform/file_replace.h"
 #include "policy/policy_file.h"
+#include "records/json.h"
 #include "support/default_vault_view.h"
 #include "support/policy_of_size.h"
 
@@ -52,6 +53,29 @@ TEST(PrivacyCommands, VaultPatchOfAnyDepthIsReadWithoutACopy) {
     auto answer = fixture.invoke("update_vault_policy", std::move(args));
     ASSERT_TRUE(answer && *answer);
     EXPECT_EQ(to_compact_text(**answer), testing::kDefaultVaultView);
+}
+
+// The vault page asks for the wipe under its own name; both names empty the same history.
+TEST(PrivacyCommands, BothWipeNamesEmptyTheHistory) {
+    for (const char* name : {"clear_local_vault", "wipe_local_history"}) {
+        FrameFixture fixture;
+        auto connection = fixture.database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        auto filled = connection->execute_batch(
+            "INSERT INTO raw_events (event_id, ts_utc, source_hook, app_name) "
+            "VALUES ('e1', 1700000000, 'focus', 'Editor');"
+            "INSERT INTO work_threads (thread_id, title, updated_at) "
+            "VALUES ('t1', 'Report', 1700000000);");
+        ASSERT_TRUE(filled) << filled.error();
+        EXPECT_EQ(answer_of(fixture, name, "{}"), nullptr) << name;
+        for (const char* table : {"raw_events", "work_threads"}) {
+            auto count = connection->prepare(std::string("SELECT COUNT(*) FROM ") + table);
+            ASSERT_TRUE(count) << count.error();
+            auto row = count->step();
+            ASSERT_TRUE(row && *row) << table;
+            EXPECT_EQ(count->column_int64(0).value_or(-1), 0) << name << ": " << table;
+        }
+    }
 }
 
 TEST(PrivacyCommands, PolicySwitchesReachTheFileAndTheirReaders) {

@@ -4,6 +4,7 @@
 
 #include "frame/commands/command_glue.h"
 #include "policy/policy_file.h"
+#include "records/json.h"
 #include "support/settings_fixture.h"
 
 namespace torlu::commands {

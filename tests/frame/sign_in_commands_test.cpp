@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/protected_files.h"
+#include "records/json_form.h"
 #include "sign_in_fixture.h"
 
 namespace torlu {

@@ -11,6 +11,7 @@
 #include "frame/headless/headless_shell.h"
 #include "frame/headless/tray_icon_names.h"
 #include "policy/policy_file.h"
+#include "records/json.h"
 #include "store/settings_row.h"
 #include "support/cloud_test_context.h"
 

@@ -7,6 +7,7 @@
 #include "frame/startup/setup_app.h"
 #include "frame/startup/tray_icons.h"
 #include "platform/fake/fake_environment.h"
+#include "records/json.h"
 #include "support/temp_dir.h"
 
 namespace torlu {

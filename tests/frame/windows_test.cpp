@@ -6,6 +6,7 @@
 #include "commands_fixture.h"
 #include "frame/windows/tray_popover.h"
 #include "frame/windows/window_commands.h"
+#include "records/json.h"
 
 namespace torlu {
 namespace {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "policy/policy_file_fixture.h"
+#include "records/json.h"
 #include "support/policy_of_size.h"
 
 namespace torlu::policy {

@@ -14,6 +14,7 @@
 #include "privacy/health/database_size.h"
 #include "privacy/health/health_readings.h"
 #include "records/json.h"
+#include "records/json_form.h"
 #include "support/test_context.h"
 
 namespace torlu::privacy {

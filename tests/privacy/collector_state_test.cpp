@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "policy/policy_file.h"
+#include "records/json.h"
 #include "support/test_context.h"
 
 namespace torlu::privacy {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 
+#include "records/json_form.h"
 #include "support/test_context.h"
 
 namespace torlu::privacy {

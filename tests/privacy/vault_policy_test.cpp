@@ -10,6 +10,7 @@
 #include "privacy/vault/capture_primitives.h"
 #include "privacy/vault/policy_switches.h"
 #include "privacy/vault/vault_patch.h"
+#include "records/json_form.h"
 #include "support/default_vault_view.h"
 #include "support/test_context.h"
 

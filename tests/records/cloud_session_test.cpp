@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/json.h"
+
 namespace torlu {
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "records/json.h"
 #include "records/json_decode.h"
 
 namespace torlu {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/json_form.h"
+
 namespace torlu {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "records/json_form.h"
+
 namespace torlu {
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "policy/policy_file.h"
 #include "store/brief/brief_parts.h"
+#include "store/brief/daily_brief.h"
 #include "store/brief_time_zone.h"
-#include "store/work_memory_commands.h"
 #include "store/work_memory_fixture.h"
 
 namespace torlu::store {

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "store/work_memory_commands.h"
+#include "store/detail/thread_detail.h"
 #include "store/work_memory_fixture.h"
 
 namespace torlu::store {

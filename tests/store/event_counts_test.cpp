@@ -12,8 +12,8 @@
 #include "platform/database_map.h"
 #include "platform/fake/fake_environment.h"
 #include "store/database.h"
+#include "store/history/wipe_history.h"
 #include "store/sql_helpers.h"
-#include "store/work_memory_commands.h"
 #include "store/work_memory_fixture.h"
 #include "support/temp_dir.h"
 

@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "platform/file_replace.h"
+#include "records/json.h"
+#include "store/history/export_ledger.h"
+#include "store/history/wipe_history.h"
 #include "store/wipe_fixture.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {
@@ -14,12 +16,6 @@ namespace {
 TEST_F(WipeTest, EmptiesTheHistoryAndKeepsSettingsAndCounters) {
     fill();
     ASSERT_TRUE(wipe_local_history(ctx.context));
-    expect_wiped();
-}
-
-TEST_F(WipeTest, ClearLocalVaultIsTheSameWipe) {
-    fill();
-    ASSERT_TRUE(clear_local_vault(ctx.context));
     expect_wiped();
 }
 

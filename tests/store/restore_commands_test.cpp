@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "records/json.h"
+#include "store/restore/handoff.h"
 #include "store/restore/open_locations.h"
-#include "store/work_memory_commands.h"
+#include "store/restore/restore_snapshot.h"
+#include "store/restore/restore_workspace.h"
 #include "store/work_memory_fixture.h"
 
 namespace torlu::store {

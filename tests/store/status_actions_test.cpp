@@ -1,6 +1,6 @@
 #include <limits>
 
-#include "store/work_memory_commands.h"
+#include "store/status/thread_status.h"
 #include "store/work_memory_fixture.h"
 
 namespace torlu::store {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "store/brief_time_zone.h"
-#include "store/work_memory_commands.h"
+#include "store/timeline/list_timeline_snapshots.h"
 #include "store/work_memory_fixture.h"
 
 namespace torlu::store {

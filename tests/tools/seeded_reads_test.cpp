@@ -5,11 +5,12 @@
 #include "frame/fake/fake_context.h"
 #include "privacy/health/health_readings.h"
 #include "records/json.h"
+#include "records/json_form.h"
 #include "records/record_json.h"
 #include "records/work_memory_views.h"
 #include "seed-db/seeder.h"
 #include "store/brief/brief_parts.h"
-#include "store/work_memory_commands.h"
+#include "store/brief/daily_brief.h"
 #include "support/temp_dir.h"
 
 // On databases seeded the way the collector fills them, the brief and the health read the same

@@ -5,6 +5,7 @@
 #include "cloud/ask/local_recall.h"
 #include "cloud/assistants/cloud_mode.h"
 #include "cloud/cloud_api.h"
+#include "records/json.h"
 #include "store/threads/open_threads.h"
 
 namespace torlu::cloud {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "cloud/ask/ask_answer.h"
 #include "context/context.h"
-#include "privacy/views/assistant_views.h"
 
 namespace torlu::cloud {
 

@@ -5,6 +5,7 @@
 
 #include "cloud/ask/direct_links.h"
 #include "cloud/reply_fields.h"
+#include "records/json.h"
 #include "records/text.h"
 #include "store/threads/open_threads.h"
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "cloud/ask/ask_answer.h"
 #include "cloud/ask/ask_query.h"
-#include "privacy/views/assistant_views.h"
-#include "records/json.h"
+#include "records/json_fwd.h"
 #include "records/work_thread.h"
 
 // What a question sends to the cloud service and how its reply becomes an answer.

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "privacy/views/assistant_views.h"
+#include "cloud/ask/ask_answer.h"
 
 namespace torlu::cloud {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "cloud/ask/ask_answer.h"
 #include "cloud/ask/ask_query.h"
-#include "privacy/views/assistant_views.h"
 #include "records/work_thread.h"
 #include "store/database.h"
 

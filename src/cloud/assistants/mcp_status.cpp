@@ -3,6 +3,7 @@
 #include "cloud/assistants/cloud_mode.h"
 #include "cloud/saved_session.h"
 #include "privacy/health/collector_probe.h"
+#include "records/json.h"
 
 namespace torlu::cloud {
 namespace {

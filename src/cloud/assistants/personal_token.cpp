@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_api.h"
 #include "cloud/reply_fields.h"
+#include "records/json.h"
 #include "records/text.h"
 
 namespace torlu::cloud {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "context/context.h"
-#include "records/json.h"
+#include "records/json_fwd.h"
 
 namespace torlu::cloud {
 

@@ -3,6 +3,7 @@
 #include "cloud/protected_files.h"
 #include "cloud/service_url.h"
 #include "policy/policy_file.h"
+#include "records/json.h"
 #include "store/database.h"
 #include "store/settings_row.h"
 #include "store/transaction.h"

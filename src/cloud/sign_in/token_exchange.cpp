@@ -9,6 +9,7 @@
 #include "platform/base64.h"
 #include "platform/os_version.h"
 #include "platform/private_file.h"
+#include "records/json.h"
 #include "store/database.h"
 #include "store/settings_row.h"
 #include "store/transaction.h"

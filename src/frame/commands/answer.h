@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "frame/commands/invocation.h"
-#include "records/record_json.h"
+#include "records/json_form.h"
 
 namespace torlu::commands {
 

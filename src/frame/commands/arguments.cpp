@@ -1,5 +1,6 @@
 #include "frame/commands/arguments.h"
 
+#include "records/json.h"
 #include "records/json_decode.h"
 
 namespace torlu::commands {

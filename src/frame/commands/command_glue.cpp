@@ -6,6 +6,7 @@
 #include "policy/policy_file.h"
 #include "privacy/collector_state.h"
 #include "privacy/vault/vault_patch.h"
+#include "records/json.h"
 #include "store/settings_row.h"
 
 namespace torlu::commands::glue {

@@ -6,7 +6,7 @@
 
 #include "context/context.h"
 #include "privacy/views/privacy_views.h"
-#include "records/json.h"
+#include "records/json_fwd.h"
 #include "records/user_settings.h"
 
 // The few command bodies that are more than one call into a lower module: they compose work of

@@ -10,6 +10,7 @@
 
 #include "frame/commands/answer.h"
 #include "frame/commands/command_table.h"
+#include "records/json.h"
 
 // The pieces one row of the command table is written with: its name and argument keys as
 // template arguments, the body as a function pointer, and the arm that joins them generated

@@ -19,9 +19,17 @@
 #include "privacy/vault/capture_primitives.h"
 #include "privacy/vault/policy_switches.h"
 #include "privacy/vault/vault_policy.h"
+#include "store/brief/daily_brief.h"
+#include "store/detail/thread_detail.h"
+#include "store/history/export_ledger.h"
+#include "store/history/wipe_history.h"
+#include "store/restore/handoff.h"
+#include "store/restore/restore_snapshot.h"
+#include "store/restore/restore_workspace.h"
 #include "store/settings_row.h"
+#include "store/status/thread_status.h"
 #include "store/threads/thread_commands.h"
-#include "store/work_memory_commands.h"
+#include "store/timeline/list_timeline_snapshots.h"
 
 namespace torlu::commands {
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "context/shell.h"
+#include "records/json.h"
 
 namespace torlu {
 

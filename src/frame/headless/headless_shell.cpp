@@ -5,6 +5,7 @@
 #include "frame/startup/tray_icons.h"
 #include "frame/startup/tray_menu.h"
 #include "frame/windows/window_commands.h"
+#include "records/json.h"
 
 namespace torlu::headless {
 namespace {

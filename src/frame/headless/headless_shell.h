@@ -10,6 +10,7 @@
 #include "context/shell.h"
 #include "frame/headless/operation_log.h"
 #include "records/collector_state.h"
+#include "records/json.h"
 
 namespace torlu::headless {
 

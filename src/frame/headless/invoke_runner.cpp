@@ -15,6 +15,7 @@
 #include "platform/system_clock.h"
 #include "platform/system_cloud_platform.h"
 #include "policy/policy_file.h"
+#include "records/json.h"
 #include "records/strict_json.h"
 #include "store/database.h"
 

@@ -1,5 +1,7 @@
 #include "frame/headless/operation_log.h"
 
+#include "records/json.h"
+
 namespace torlu::headless {
 
 void OperationLog::record(OrderedJson entry) {

@@ -3,6 +3,7 @@
 #include "frame/headless/operation_log.h"
 #include "platform/clipboard.h"
 #include "platform/opener.h"
+#include "records/json.h"
 
 namespace torlu::headless {
 

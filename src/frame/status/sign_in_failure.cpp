@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "frame/windows/window_commands.h"
+#include "records/json.h"
 
 namespace torlu {
 

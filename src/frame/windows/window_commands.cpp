@@ -1,5 +1,7 @@
 #include "frame/windows/window_commands.h"
 
+#include "records/json.h"
+
 namespace torlu {
 
 std::expected<void, std::string> window_close(Context& context, ShellWindow& calling) {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/os_error.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/single_instance.h"
 
 namespace torlu::platform {
@@ -28,29 +29,6 @@ constexpr const char* kSocketFile = "instance.sock";
 constexpr char kAcknowledged = 'K';
 // A client that connects but does not send its handover is dropped after this long.
 constexpr auto kClientPatience = 2s;
-
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
-};
 
 std::unexpected<std::string> failure(std::string_view what) {
     return std::unexpected(std::string(what) + ": " + last_os_error_text());
@@ -155,7 +133,8 @@ std::optional<InstanceHandover> receive_handover(int fd) {
 
 class PosixPrimaryInstance final : public PrimaryInstance {
   public:
-    PosixPrimaryInstance(Fd lock, Fd listener, Fd wake_read, Fd wake_write, fs::path socket_path)
+    PosixPrimaryInstance(UniqueFd lock, UniqueFd listener, UniqueFd wake_read, UniqueFd wake_write,
+                         fs::path socket_path)
         : lock_(std::move(lock)),
           listener_(std::move(listener)),
           wake_read_(std::move(wake_read)),
@@ -195,8 +174,8 @@ class PosixPrimaryInstance final : public PrimaryInstance {
             if ((watched[0].revents & POLLIN) == 0) {
                 continue;
             }
-            Fd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (!client.valid() || !peer_is_current_user(client.get())) {
+            UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!client || !peer_is_current_user(client.get())) {
                 continue;
             }
             set_timeouts(client.get(), kClientPatience);
@@ -209,24 +188,24 @@ class PosixPrimaryInstance final : public PrimaryInstance {
         }
     }
 
-    Fd lock_;
-    Fd listener_;
-    Fd wake_read_;
-    Fd wake_write_;
+    UniqueFd lock_;
+    UniqueFd listener_;
+    UniqueFd wake_read_;
+    UniqueFd wake_write_;
     fs::path socket_path_;
     std::thread thread_;
 };
 
 std::expected<std::unique_ptr<PrimaryInstance>, std::string> become_primary(
-    Fd lock, const fs::path& socket_path) {
+    UniqueFd lock, const fs::path& socket_path) {
     const auto address = socket_address(socket_path);
     if (!address) {
         return std::unexpected(address.error());
     }
     // A socket left by an instance that died; the lock proves nobody serves it any more.
     ::unlink(socket_path.c_str());
-    Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!listener.valid()) {
+    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener) {
         return failure("cannot create the instance socket");
     }
     if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) !=
@@ -238,16 +217,16 @@ std::expected<std::unique_ptr<PrimaryInstance>, std::string> become_primary(
     if (::pipe2(wake, O_CLOEXEC) != 0) {
         return failure("cannot create the wake pipe");
     }
-    return std::make_unique<PosixPrimaryInstance>(std::move(lock), std::move(listener), Fd(wake[0]),
-                                                  Fd(wake[1]), socket_path);
+    return std::make_unique<PosixPrimaryInstance>(
+        std::move(lock), std::move(listener), UniqueFd(wake[0]), UniqueFd(wake[1]), socket_path);
 }
 
-std::expected<Fd, std::string> connect_to_primary(const sockaddr_un& address,
-                                                  std::chrono::milliseconds patience) {
+std::expected<UniqueFd, std::string> connect_to_primary(const sockaddr_un& address,
+                                                        std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        Fd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (!connection.valid()) {
+        UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!connection) {
             return failure("cannot create a socket");
         }
         if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address),
@@ -300,8 +279,8 @@ std::expected<InstanceClaim, InstanceClaimError> claim_single_instance(
     }
     const fs::path lock_path = *folder / kLockFile;
     const fs::path socket_path = *folder / kSocketFile;
-    Fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!lock.valid()) {
+    UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock) {
         return unavailable(failure("cannot open " + lock_path.string()).error());
     }
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {

@@ -1,6 +1,7 @@
 #include "privacy/vault/vault_patch.h"
 
 #include "privacy/vault/vault_policy.h"
+#include "records/json.h"
 #include "records/json_decode.h"
 
 namespace torlu::privacy {

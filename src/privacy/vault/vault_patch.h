@@ -8,7 +8,7 @@
 #include "policy/policy_file.h"
 #include "privacy/collector_state.h"
 #include "privacy/views/privacy_views.h"
-#include "records/json.h"
+#include "records/json_fwd.h"
 
 namespace torlu::privacy {
 

@@ -30,9 +30,7 @@ struct CollectorHealth {
     std::uint64_t weeklyCount = 0;
     std::int64_t totalEvents = 0;
 };
-TORLU_RECORD_JSON(CollectorHealth, state, cpuPct, ramMb, sqliteMb, eventsCount, machineName,
-                  version, pid, isActive, isPaused, pausedUntil, lastHeartbeatUtc, dbPath, dbSizeKb,
-                  openBriefCount, weeklyCount, totalEvents)
+TORLU_DECLARE_RECORD_JSON(CollectorHealth)
 
 struct VaultPolicy {
     bool privateShield = false;
@@ -47,9 +45,7 @@ struct VaultPolicy {
     bool launchAtLogin = false;
     bool chromeMv3Paired = false;
 };
-TORLU_RECORD_JSON(VaultPolicy, privateShield, retentionDays, cloudSyncEnabled, connectedMcpCount,
-                  sqliteMb, dpapiBound, redactionChecks, exclusions, globalHotkey, launchAtLogin,
-                  chromeMv3Paired)
+TORLU_DECLARE_RECORD_JSON(VaultPolicy)
 
 struct PrivacyReasonCount {
     std::string reason;
@@ -57,7 +53,7 @@ struct PrivacyReasonCount {
     std::int64_t droppedCount = 0;
     std::int64_t lastEventUtc = 0;
 };
-TORLU_RECORD_JSON(PrivacyReasonCount, reason, label, droppedCount, lastEventUtc)
+TORLU_DECLARE_RECORD_JSON(PrivacyReasonCount)
 
 struct PrivacyStats {
     std::int64_t totalBlocked = 0;
@@ -65,7 +61,7 @@ struct PrivacyStats {
     std::vector<std::string> blockedApps;
     std::vector<std::string> blockedDomains;
 };
-TORLU_RECORD_JSON(PrivacyStats, totalBlocked, reasons, blockedApps, blockedDomains)
+TORLU_DECLARE_RECORD_JSON(PrivacyStats)
 
 struct CapturePrimitive {
     std::string id;
@@ -74,6 +70,6 @@ struct CapturePrimitive {
     bool enabled = false;
     bool recommendedOff = false;
 };
-TORLU_RECORD_JSON(CapturePrimitive, id, title, subtitle, enabled, recommendedOff)
+TORLU_DECLARE_RECORD_JSON(CapturePrimitive)
 
 }  // namespace torlu

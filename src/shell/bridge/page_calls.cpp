@@ -1,5 +1,7 @@
 #include "shell/bridge/page_calls.h"
 
+#include "records/json.h"
+
 namespace torlu::shell {
 namespace {
 

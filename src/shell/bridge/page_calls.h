@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "frame/commands/invocation.h"
 #include "context/shell.h"
+#include "frame/commands/invocation.h"
+#include "records/json.h"
 #include "shell/bridge/event_listeners.h"
 #include "shell/config/permissions.h"
 

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include "records/json.h"
+
 namespace torlu::shell {
 namespace {
 

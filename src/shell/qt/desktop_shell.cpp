@@ -7,6 +7,7 @@
 #include <QWebEngineSettings>
 #include <cstdlib>
 
+#include "records/json.h"
 #include "shell/config/app_identity.h"
 #include "shell/qt/compositor.h"
 #include "shell/qt/page_bridge.h"

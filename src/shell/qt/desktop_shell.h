@@ -9,6 +9,7 @@
 
 #include "context/shell.h"
 #include "frame/startup/setup_app.h"
+#include "records/json.h"
 #include "shell/bridge/page_calls.h"
 #include "shell/config/shell_context.h"
 #include "shell/qt/tray.h"

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "records/json.h"
 #include "records/strict_json.h"
 #include "shell/qt/ui_thread.h"
 

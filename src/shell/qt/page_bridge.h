@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "records/json.h"
 #include "shell/bridge/event_listeners.h"
 #include "shell/bridge/page_calls.h"
 

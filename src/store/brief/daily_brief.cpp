@@ -1,6 +1,7 @@
+#include "store/brief/daily_brief.h"
+
 #include "policy/policy_file.h"
 #include "store/brief/brief_parts.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {

@@ -1,5 +1,6 @@
 #include "store/detail/captured_event.h"
 
+#include "records/json.h"
 #include "records/strict_json.h"
 #include "records/text.h"
 

@@ -1,3 +1,5 @@
+#include "store/detail/thread_detail.h"
+
 #include <optional>
 #include <string>
 
@@ -7,7 +9,6 @@
 #include "store/detail/thread_items.h"
 #include "store/detail/window_layout.h"
 #include "store/threads/open_threads.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {

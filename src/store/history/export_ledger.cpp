@@ -1,10 +1,12 @@
+#include "store/history/export_ledger.h"
+
 #include <string>
 
 #include "platform/file_replace.h"
 #include "platform/path_text.h"
 #include "records/json.h"
+#include "records/json_form.h"
 #include "store/threads/open_threads.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {

@@ -1,8 +1,10 @@
+#include "store/history/wipe_history.h"
+
 #include <span>
 
+#include "store/database.h"
 #include "store/event_counts.h"
 #include "store/schema.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {
@@ -58,10 +60,6 @@ std::expected<void, std::string> wipe_local_history(Context& context) {
     }
     truncate_write_ahead_log(*connection);
     return {};
-}
-
-std::expected<void, std::string> clear_local_vault(Context& context) {
-    return wipe_local_history(context);
 }
 
 }  // namespace torlu::store

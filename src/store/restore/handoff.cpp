@@ -1,10 +1,11 @@
+#include "store/restore/handoff.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
 
 #include "store/restore/recovery_text.h"
 #include "store/threads/open_threads.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {

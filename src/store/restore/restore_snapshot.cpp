@@ -1,9 +1,11 @@
+#include "store/restore/restore_snapshot.h"
+
 #include <string_view>
 
 #include "records/text.h"
 #include "store/restore/open_locations.h"
 #include "store/restore/recovery_text.h"
-#include "store/work_memory_commands.h"
+#include "store/restore/restore_workspace.h"
 
 namespace torlu::store {
 namespace {

@@ -1,7 +1,9 @@
+#include "store/restore/restore_workspace.h"
+
+#include "store/database.h"
 #include "store/json_list_column.h"
 #include "store/restore/open_locations.h"
 #include "store/restore/recovery_text.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {

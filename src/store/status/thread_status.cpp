@@ -1,8 +1,9 @@
+#include "store/status/thread_status.h"
+
 #include <limits>
 #include <string_view>
 
 #include "store/database.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "records/json.h"
 #include "records/strict_json.h"
 #include "records/text.h"
 #include "store/display/display_helpers.h"

@@ -1,7 +1,8 @@
+#include "store/timeline/list_timeline_snapshots.h"
+
 #include "store/threads/open_threads.h"
 #include "store/timeline/snapshot_builder.h"
 #include "store/timeline/timeline_events.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 

@@ -9,6 +9,7 @@
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
 #include "cloud/sign_in_fixture.h"
+#include "records/json.h"
 #include "support/small_disk.h"
 #include "support/write_lock_holding_child.h"
 

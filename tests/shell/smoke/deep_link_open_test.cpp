@@ -15,6 +15,7 @@
 #include "frame/startup/startup_deep_link.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/single_instance.h"
+#include "records/json.h"
 #include "shell/config/app_identity.h"
 #include "shell/smoke/real_launch.h"
 #include "store/settings_row.h"

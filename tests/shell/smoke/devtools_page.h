@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "records/json.h"
+
 namespace torlu::testing {
 
 // A free loopback port for the web engine's remote debugging of a launched program.

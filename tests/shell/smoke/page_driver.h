@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "records/json.h"
+
 namespace torlu::testing {
 
 // Runs the event loop until `done` holds or `limit` passes; answers whether it held.

@@ -26,6 +26,7 @@
 #include "platform/fake/recording_clipboard.h"
 #include "platform/fake/recording_opener.h"
 #include "platform/single_instance.h"
+#include "records/json.h"
 #include "shell/config/app_identity.h"
 #include "shell/config/embedded_assets.h"
 #include "shell/config/shell_context.h"

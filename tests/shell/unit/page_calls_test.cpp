@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "records/json.h"
 #include "shell/bridge/event_listeners.h"
 
 namespace torlu::shell {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "policy/policy_file.h"
-#include "store/work_memory_commands.h"
+#include "store/history/export_ledger.h"
 #include "support/test_context.h"
 
 namespace torlu::store {

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "store/history/wipe_history.h"
 #include "store/wipe_fixture.h"
-#include "store/work_memory_commands.h"
 
 namespace torlu::store {
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/private_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <fstream>
 
 #include "platform/file_replace.h"
+#include "platform/private_file.h"
 #include "support/folder_entries.h"
 #include "support/temp_dir.h"
 

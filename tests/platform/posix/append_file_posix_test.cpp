@@ -1,5 +1,3 @@
-#include "platform/append_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/append_file.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {

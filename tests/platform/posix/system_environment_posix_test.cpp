@@ -1,8 +1,8 @@
-#include "platform/system_environment.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "platform/system_environment.h"
 
 namespace torlu::platform {
 namespace {

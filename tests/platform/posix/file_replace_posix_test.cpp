@@ -1,11 +1,10 @@
-#include "platform/file_replace.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <optional>
 #include <regex>
 
+#include "platform/file_replace.h"
 #include "platform/os_error.h"
 #include "support/temp_dir.h"
 

@@ -1,11 +1,10 @@
-#include "platform/system_environment.h"
-
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <string>
 
+#include "platform/system_environment.h"
 #include "platform/utf8.h"
 
 namespace torlu::platform {

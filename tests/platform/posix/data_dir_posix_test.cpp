@@ -1,7 +1,6 @@
-#include "platform/data_dir.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/data_dir.h"
 #include "platform/fake/fake_environment.h"
 
 namespace torlu::platform {

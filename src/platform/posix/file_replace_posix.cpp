@@ -1,5 +1,3 @@
-#include "platform/file_replace.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,28 +5,12 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_replace.h"
 #include "platform/os_error.h"
 #include "platform/posix/unique_fd.h"
 
 namespace torlu::platform {
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
 
 // The rename is only durable once the folder entry itself is on disk.
 void sync_folder(const std::filesystem::path& folder) {
@@ -78,7 +60,7 @@ std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& ta
     if (raw_fd < 0) {
         return std::unexpected(ReplaceFailure{last_os_error_text()});
     }
-    FileDescriptor fd(raw_fd);
+    UniqueFd fd(raw_fd);
     auto cleanup_on_error = [&](std::string error,
                                 bool only_rename_refused) -> std::expected<void, ReplaceFailure> {
         std::error_code ignored;
@@ -116,7 +98,7 @@ std::expected<void, std::string> write_file_in_place(const std::filesystem::path
     if (raw_fd < 0) {
         return std::unexpected(last_os_error_text());
     }
-    FileDescriptor fd(raw_fd);
+    UniqueFd fd(raw_fd);
     // Reserve the room first: a full disk then refuses the write before an old byte changes.
     if (!bytes.empty()) {
         const int reserved = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(bytes.size()));
@@ -157,7 +139,7 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
     if (raw_fd < 0) {
         return std::unexpected(last_os_error_text());
     }
-    FileDescriptor fd(raw_fd);
+    UniqueFd fd(raw_fd);
     std::string content;
     char buffer[65536];
     while (true) {
@@ -184,7 +166,7 @@ std::expected<std::string, FileReadError> read_regular_file(const std::filesyste
         const ReadFailure kind = errno == ENOENT ? ReadFailure::Missing : ReadFailure::Failed;
         return std::unexpected(FileReadError{kind, last_os_error_text()});
     }
-    FileDescriptor fd(raw_fd);
+    UniqueFd fd(raw_fd);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
         return std::unexpected(FileReadError{ReadFailure::Failed, last_os_error_text()});

@@ -1,9 +1,8 @@
-#include "platform/big_stack_thread.h"
-
 #include <pthread.h>
 
 #include <exception>
 
+#include "platform/big_stack_thread.h"
 #include "platform/os_error.h"
 
 namespace torlu::platform {

@@ -1,7 +1,7 @@
-#include "platform/os_error.h"
-
 #include <cerrno>
 #include <cstring>
+
+#include "platform/os_error.h"
 
 namespace torlu::platform {
 
