@@ -5,10 +5,12 @@
 #include <sstream>
 #include <string>
 
+#include "cloud/ask/ask_answer.h"
 #include "policy/policy_file.h"
 #include "privacy/views/assistant_views.h"
 #include "privacy/views/privacy_views.h"
 #include "records/database_status.h"
+#include "records/json_form.h"
 #include "records/user_settings.h"
 #include "records/work_memory_views.h"
 #include "records/work_thread.h"

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "platform/path_text.h"
-#include "store/work_memory_commands.h"
+#include "store/restore/restore_snapshot.h"
+#include "store/restore/restore_workspace.h"
 #include "store/work_memory_fixture.h"
 
 // Locations with the names users give their files and folders. The commands get them as UTF-8
