@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "store/sqlite.h"
-#include "store/threads/thread_commands.h"
 #include "store/brief/daily_brief.h"
 #include "store/detail/thread_detail.h"
+#include "store/sqlite.h"
+#include "store/threads/thread_commands.h"
 #include "store/timeline/list_timeline_snapshots.h"
 #include "store/work_memory_fixture.h"
 #include "support/failing_step.h"
