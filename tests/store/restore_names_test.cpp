@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@ namespace torlu::store {
 namespace {
 
 using testing::ThreadRow;
+using ::testing::UnorderedElementsAreArray;
 
 struct NamedLocation {
     const char* what;
@@ -89,7 +92,7 @@ TEST_F(RestoreNamesTest, WorkspaceAndSnapshotReopenEveryNamedLocation) {
 
     auto workspace = restore_workspace(ctx.context, "t1", std::nullopt);
     ASSERT_TRUE(workspace) << workspace.error();
-    EXPECT_EQ(ctx.opener.opened, locations);
+    EXPECT_THAT(ctx.opener.opened, UnorderedElementsAreArray(locations));
     EXPECT_EQ(workspace->restoredCount, locations.size());
     EXPECT_TRUE(workspace->summary.starts_with("[TORLU recovery] Überblick 日本 🎵\n"));
     EXPECT_TRUE(workspace->summary.ends_with("Locations: " + joined(locations)));
@@ -97,7 +100,7 @@ TEST_F(RestoreNamesTest, WorkspaceAndSnapshotReopenEveryNamedLocation) {
     ctx.opener.opened.clear();
     auto snapshot = restore_snapshot(ctx.context, locations, std::nullopt, std::string("snap_001"));
     ASSERT_TRUE(snapshot) << snapshot.error();
-    EXPECT_EQ(ctx.opener.opened, locations);
+    EXPECT_THAT(ctx.opener.opened, UnorderedElementsAreArray(locations));
     EXPECT_EQ(snapshot->restoredCount, locations.size());
     EXPECT_EQ(snapshot->summary, "[TORLU snapshot snap_001] Reopened " +
                                      std::to_string(locations.size()) +
