@@ -48,9 +48,10 @@ TEST(DatabaseStatus, TheHintStaysUntilTheDatabaseOpens) {
 
     auto answer = fixture.invoke("get_database_status", OrderedJson::object());
     ASSERT_TRUE(answer && *answer);
-    EXPECT_EQ(to_compact_text(**answer),
-              R"({"available":false,"reason":"unable to open database file","path":")" +
-                  blocked.string() + R"("})");
+    const OrderedJson expected = {{"available", false},
+                                  {"reason", "unable to open database file"},
+                                  {"path", blocked.string()}};
+    EXPECT_EQ(to_compact_text(**answer), to_compact_text(expected));
     const std::string hint =
         "TORLU \xE2\x80\x94 The database cannot be opened: unable to open database file: " +
         blocked.string();
