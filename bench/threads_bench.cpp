@@ -46,11 +46,6 @@ BenchContext* scaling_context(benchmark::State& state, std::size_t threads) {
     return context.get();
 }
 
-// The shared fixture of the benchmark's argument: 1 or 5 million events.
-BenchContext* sized_context(benchmark::State& state) {
-    return shared_context(state, static_cast<int>(state.range(0)));
-}
-
 void report_size(benchmark::State& state, std::size_t threads, std::size_t bytes) {
     state.counters["threads"] = static_cast<double>(threads);
     state.counters["bytes"] = static_cast<double>(bytes);

@@ -39,11 +39,6 @@ std::string thread_by_edge_rank(BenchContext& bench, std::int64_t rank) {
     return statement->column_text(0).value_or("");
 }
 
-// The shared fixture of the benchmark's first argument: 1 or 5 million events.
-BenchContext* sized_context(benchmark::State& state) {
-    return shared_context(state, static_cast<int>(state.range(0)));
-}
-
 // Args: the fixture's millions of events; 0 for the thread with the most edges, 1 for a thread
 // with a median number of edges.
 void BM_GetThreadDetail(benchmark::State& state) {

@@ -36,4 +36,9 @@ struct BenchContext : FakeContext {
 // share; null (and the benchmark skipped with the reason) when the fixture cannot be built.
 BenchContext* shared_context(benchmark::State& state, int millions = 1);
 
+// The shared fixture of the benchmark's first argument: 1 or 5 million events.
+inline BenchContext* sized_context(benchmark::State& state) {
+    return shared_context(state, static_cast<int>(state.range(0)));
+}
+
 }  // namespace torlu::bench

@@ -5,6 +5,10 @@
 
 namespace torlu::cloud {
 
+// The longest access-token lifetime, in seconds, a session or a refresh may carry; a longer one
+// is an invalid answer.
+inline constexpr std::int64_t kLongestLifetime = 900;
+
 // Due once `expires_at` <= now + 30 (the refresh margin), without overflowing at the ends of the
 // clock's range.
 inline bool is_due_for_refresh(std::int64_t expires_at, std::int64_t now) {

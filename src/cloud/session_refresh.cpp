@@ -1,6 +1,7 @@
 #include "cloud/session_refresh.h"
 
 #include "cloud/cloud_request.h"
+#include "cloud/fail.h"
 #include "cloud/protected_files.h"
 #include "cloud/saved_session.h"
 #include "cloud/service_url.h"
@@ -12,15 +13,10 @@ namespace torlu::cloud {
 namespace {
 
 constexpr std::string_view kSessionExpired = "Your TORLU session expired. Sign in again.";
-constexpr std::int64_t kLongestLifetime = 900;
 
 bool complete(const RefreshedSession& refreshed) {
     return is_opaque_token(refreshed.refresh_token) && !refreshed.token.empty() &&
            refreshed.expires_in >= 1 && refreshed.expires_in <= kLongestLifetime;
-}
-
-std::unexpected<std::string> fail(std::string_view text) {
-    return std::unexpected(std::string(text));
 }
 
 }  // namespace

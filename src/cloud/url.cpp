@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cloud/url_chars.h"
 #include "cloud/url_host.h"
 #include "cloud/url_percent.h"
 #include "platform/utf8.h"
@@ -11,14 +12,6 @@ namespace torlu::cloud {
 namespace {
 
 constexpr char kEof = '\0';
-
-bool is_ascii_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 char to_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;

@@ -6,25 +6,15 @@
 #include <vector>
 
 #include "cloud/url.h"
+#include "cloud/url_chars.h"
 #include "cloud/url_percent.h"
 #include "platform/idna.h"
 
 namespace torlu::cloud {
 namespace {
 
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool is_hex_digit(char c) {
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hex_value(char c) {
-    if (is_ascii_digit(c)) {
-        return c - '0';
-    }
-    return (c | 0x20) - 'a' + 10;
+    return hex_value(c) >= 0;
 }
 
 bool is_forbidden_host_code_point(unsigned char c) {

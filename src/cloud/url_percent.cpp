@@ -1,19 +1,10 @@
 #include "cloud/url_percent.h"
 
 #include "cloud/url.h"
+#include "cloud/url_chars.h"
 
 namespace torlu::cloud {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
-        return (c | 0x20) - 'a' + 10;
-    }
-    return -1;
-}
 
 bool in_query_set(unsigned char c) {
     return c < 0x21 || c > 0x7E || c == '"' || c == '#' || c == '<' || c == '>';

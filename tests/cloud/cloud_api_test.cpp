@@ -9,7 +9,8 @@
 namespace torlu::cloud {
 namespace {
 
-const std::string kNewRefreshToken(43, 'N');
+using testing::kNewRefreshToken;
+
 const std::string kRefreshed =
     R"({"token":"access-2","refresh_token":")" + kNewRefreshToken + R"(","expires_in":600})";
 

@@ -11,7 +11,7 @@
 namespace torlu::cloud {
 namespace {
 
-const std::string kNewRefreshToken(43, 'N');
+using testing::kNewRefreshToken;
 
 std::string refreshed_answer(std::string token, std::string refresh_token, std::string expires_in) {
     return R"({"token":")" + token + R"(","refresh_token":")" + refresh_token +

@@ -4,6 +4,7 @@
 
 #include "platform/fake/fake_environment.h"
 #include "store/database.h"
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 namespace torlu::store {
@@ -14,18 +15,7 @@ using testing::TempDir;
 
 // Relative database paths are resolved against the current folder, so each case runs inside a
 // fresh one and puts the old one back afterwards.
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-    ~CurrentFolder() { fs::current_path(previous_); }
-
-  private:
-    fs::path previous_;
-};
+using testing::CurrentFolder;
 
 std::string stored_device_name(Database& database) {
     auto connection = database.open();

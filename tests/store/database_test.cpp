@@ -12,6 +12,7 @@
 #include "platform/path_text.h"
 #include "records/json.h"
 #include "store/sql_helpers.h"
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 namespace torlu::store {
@@ -91,21 +92,7 @@ TEST_F(DatabaseTest, NonAsciiFolderNamesHoldTheDatabase) {
     }
 }
 
-// Keeps the process's current folder for the test's length.
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const std::filesystem::path& folder)
-        : before_(std::filesystem::current_path()) {
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
-    }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-    ~CurrentFolder() { std::filesystem::current_path(before_); }
-
-  private:
-    std::filesystem::path before_;
-};
+using testing::CurrentFolder;
 
 TEST_F(DatabaseTest, WithoutLocalAppDataOrAHomeTheDatabaseIsMadeUnderTheCurrentFolder) {
     env.unset("LOCALAPPDATA");

@@ -13,6 +13,9 @@
 
 namespace torlu::testing {
 
+// The refresh token a refresh answer hands out in place of the saved one.
+inline const std::string kNewRefreshToken(43, 'N');
+
 // A TestContext whose cloud service is a FakeCloudService on loopback (ORVANE_CLOUD_SYNC_URL
 // points at it), with helpers to put a sealed session in place and to look at the files.
 struct CloudTestContext : TestContext {

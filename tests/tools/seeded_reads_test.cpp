@@ -18,7 +18,7 @@
 namespace torlu::seeder {
 namespace {
 
-constexpr std::int64_t kNow = 1'750'000'000;
+constexpr std::int64_t kSeededAt = 1'750'000'000;
 
 struct Answers {
     std::string brief;
@@ -26,9 +26,10 @@ struct Answers {
 };
 
 Answers read_answers(FakeContext& context) {
-    return Answers{.brief = to_compact_text(
-                       to_ordered_json(store::get_daily_brief(context.context, "2025-06-15"))),
-                   .events = privacy::read_health_readings(context.database, kNow).events_count};
+    return Answers{
+        .brief =
+            to_compact_text(to_ordered_json(store::get_daily_brief(context.context, "2025-06-15"))),
+        .events = privacy::read_health_readings(context.database, kSeededAt).events_count};
 }
 
 TEST(SeededReads, BriefAndHealthReadTheSameWithOrWithoutTheCounts) {
@@ -39,11 +40,11 @@ TEST(SeededReads, BriefAndHealthReadTheSameWithOrWithoutTheCounts) {
                               .threads = 200,
                               .edges = 8'000,
                               .clipboard = 2'000,
-                              .now = kNow};
+                              .now = kSeededAt};
     ASSERT_TRUE(seed_database(db, options));
     FakeContext context({.folder_prefix = "torlu-test",
                          .computer_name = "TEST-PC",
-                         .now = kNow,
+                         .now = kSeededAt,
                          .database_file = db});
 
     const Answers counted = read_answers(context);

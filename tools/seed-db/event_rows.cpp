@@ -12,11 +12,6 @@ using words::kSecretMarker;
 
 constexpr std::uint64_t kRowStream = 0x726F770000000000ULL;  // "row"
 
-template <typename T, std::size_t N>
-const T& pick(Random& random, const std::array<T, N>& items) {
-    return random.pick(std::span<const T>(items));
-}
-
 struct EventContext {
     Random& random;
     const PathStyle& paths;
@@ -97,7 +92,7 @@ const std::string* thread_location(Random& random, const ThreadPlan& thread, boo
 }
 
 void render_self_window(EventContext& context) {
-    const auto& self = pick(context.random, words::kSelfWindows);
+    const auto& self = context.random.pick(words::kSelfWindows);
     context.row.app_name = std::string(self.app);
     context.row.window_title = std::string(self.title);
     context.row.payload_json = to_compact_text(
@@ -112,7 +107,7 @@ void render_window(EventContext& context, bool accessibility) {
         return;
     }
     const words::AppInfo& app =
-        random.chance(0.85) ? thread_app(context.thread) : pick(random, words::kShellApps);
+        random.chance(0.85) ? thread_app(context.thread) : random.pick(words::kShellApps);
     context.row.app_name = std::string(app.process);
     context.row.window_title = window_title(random, context.thread, app);
     if (random.chance(0.5)) {
@@ -132,7 +127,7 @@ void render_window(EventContext& context, bool accessibility) {
 
 void render_browser(EventContext& context) {
     Random& random = context.random;
-    const words::AppInfo& app = pick(random, words::kBrowserApps);
+    const words::AppInfo& app = random.pick(words::kBrowserApps);
     context.row.app_name = std::string(app.process);
 
     const std::string* location =
@@ -146,7 +141,7 @@ void render_browser(EventContext& context) {
             title = host_of(url);
         }
     } else {
-        const auto& page = pick(random, words::kWebPages);
+        const auto& page = random.pick(words::kWebPages);
         url = "https://" + std::string(page.host) + std::string(page.path);
         title = std::string(page.title);
     }
@@ -186,7 +181,7 @@ void render_file(EventContext& context) {
     } else if (location) {
         path = *location;
     } else {
-        path = context.paths.under_home("dana", {"Documents", pick(random, words::kDocuments)});
+        path = context.paths.under_home("dana", {"Documents", random.pick(words::kDocuments)});
     }
     const words::AppInfo& app =
         random.chance(0.5) ? words::kOfficeApps.back() : thread_app(context.thread);
@@ -210,9 +205,9 @@ void render_file(EventContext& context) {
 void render_clipboard(EventContext& context) {
     Random& random = context.random;
     const words::AppInfo& source =
-        random.chance(0.6) ? thread_app(context.thread) : pick(random, words::kBrowserApps);
+        random.chance(0.6) ? thread_app(context.thread) : random.pick(words::kBrowserApps);
     const words::AppInfo& target =
-        random.chance(0.5) ? pick(random, words::kEditorApps) : pick(random, words::kChatApps);
+        random.chance(0.5) ? random.pick(words::kEditorApps) : random.pick(words::kChatApps);
     context.row.app_name = std::string(source.process);
 
     const double title_roll = random.unit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,6 +26,10 @@ class Random {
     template <typename T>
     const T& pick(std::span<const T> items) {
         return items[static_cast<std::size_t>(below(items.size()))];
+    }
+    template <typename T, std::size_t N>
+    const T& pick(const std::array<T, N>& items) {
+        return pick(std::span<const T>(items));
     }
 
     // An independent generator for one row, so rows can be rendered in any order.

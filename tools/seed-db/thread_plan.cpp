@@ -37,13 +37,8 @@ constexpr KindInfo kKinds[] = {
     {ThreadKind::general, "general", 0.08},
 };
 
-template <typename T, std::size_t N>
-const T& pick(Random& random, const std::array<T, N>& items) {
-    return random.pick(std::span<const T>(items));
-}
-
 std::string_view user(Random& random) {
-    return pick(random, words::kUsers);
+    return random.pick(words::kUsers);
 }
 
 std::string web_address(Random& random, const words::WebPage& page) {
@@ -62,16 +57,16 @@ std::string web_address(Random& random, const words::WebPage& page) {
 
 std::string source_path(Random& random, const PathStyle& paths, std::string_view owner,
                         std::string_view repo) {
-    const std::string_view folder = pick(random, words::kSourceFolders);
+    const std::string_view folder = random.pick(words::kSourceFolders);
     return paths.under_home(owner,
-                            {"source/repos", repo, folder, pick(random, words::kSourceFiles)});
+                            {"source/repos", repo, folder, random.pick(words::kSourceFiles)});
 }
 
 void plan_engineering(Random& random, const PathStyle& paths, ThreadPlan& thread) {
     const std::string_view owner = user(random);
-    const std::string repo(pick(random, words::kRepos));
-    const std::string file(pick(random, words::kSourceFiles));
-    const std::string topic(pick(random, words::kTopics));
+    const std::string repo(random.pick(words::kRepos));
+    const std::string file(random.pick(words::kSourceFiles));
+    const std::string topic(random.pick(words::kTopics));
     thread.subject = file + " - " + repo;
     switch (random.below(4)) {
         case 0:
@@ -103,8 +98,8 @@ void plan_engineering(Random& random, const PathStyle& paths, ThreadPlan& thread
 
 void plan_local_files(Random& random, const PathStyle& paths, ThreadPlan& thread) {
     const std::string_view owner = user(random);
-    const std::string folder(pick(random, words::kDocumentFolders));
-    const std::string document(pick(random, words::kDocuments));
+    const std::string folder(random.pick(words::kDocumentFolders));
+    const std::string document(random.pick(words::kDocuments));
     thread.subject = document;
     switch (random.below(3)) {
         case 0:
@@ -122,26 +117,26 @@ void plan_local_files(Random& random, const PathStyle& paths, ThreadPlan& thread
     const auto count = random.between(0, 7);
     for (std::int64_t i = 0; i < count; ++i) {
         const std::string_view name =
-            i == 0 ? std::string_view(document) : pick(random, words::kDocuments);
+            i == 0 ? std::string_view(document) : random.pick(words::kDocuments);
         thread.locations.push_back(paths.under_home(owner, {folder, name}));
     }
 }
 
 void plan_browser_tabs(Random& random, ThreadPlan& thread) {
-    const auto& page = pick(random, words::kWebPages);
+    const auto& page = random.pick(words::kWebPages);
     thread.subject = std::string(page.title);
     thread.title = random.chance(0.5) ? std::string(page.title)
-                                      : "Research: " + std::string(pick(random, words::kTopics));
+                                      : "Research: " + std::string(random.pick(words::kTopics));
     const auto count = random.between(1, 8);
     thread.locations.push_back(web_address(random, page));
     for (std::int64_t i = 1; i < count; ++i) {
-        thread.locations.push_back(web_address(random, pick(random, words::kWebPages)));
+        thread.locations.push_back(web_address(random, random.pick(words::kWebPages)));
     }
 }
 
 void plan_communication(Random& random, const PathStyle& paths, ThreadPlan& thread) {
-    const std::string person(pick(random, words::kPeople));
-    const std::string topic(pick(random, words::kTopics));
+    const std::string person(random.pick(words::kPeople));
+    const std::string topic(random.pick(words::kTopics));
     thread.subject = "Re: " + topic;
     thread.title = "Reply to " + person + " about " + topic;
     if (random.chance(0.6)) {
@@ -150,7 +145,7 @@ void plan_communication(Random& random, const PathStyle& paths, ThreadPlan& thre
     if (random.chance(0.3)) {
         const std::string_view owner = user(random);
         thread.locations.push_back(
-            paths.under_home(owner, {"Downloads", pick(random, words::kDocuments)}));
+            paths.under_home(owner, {"Downloads", random.pick(words::kDocuments)}));
     }
 }
 
@@ -164,7 +159,7 @@ void plan_design(Random& random, const PathStyle& paths, ThreadPlan& thread) {
 }
 
 void plan_general(Random& random, const PathStyle& paths, ThreadPlan& thread) {
-    const std::string topic(pick(random, words::kTopics));
+    const std::string topic(random.pick(words::kTopics));
     thread.subject = topic;
     thread.title = random.chance(0.5) ? "Untitled - Notepad" : topic + " session";
     if (random.chance(0.2)) {
@@ -209,23 +204,23 @@ void plan_scores(Random& random, ThreadPlan& thread) {
 
 void plan_texts(Random& random, ThreadPlan& thread) {
     if (random.chance(0.5)) {
-        const std::string topic(pick(random, words::kTopics));
+        const std::string topic(random.pick(words::kTopics));
         switch (random.below(3)) {
             case 0:
                 thread.root_goal = "Ship the " + topic + " fix before Friday";
                 break;
             case 1:
-                thread.root_goal = "Send " + std::string(pick(random, words::kPeople)) + " the " +
+                thread.root_goal = "Send " + std::string(random.pick(words::kPeople)) + " the " +
                                    topic + " summary";
                 break;
             default:
                 thread.root_goal =
-                    "Finish reviewing " + std::string(pick(random, words::kDocuments));
+                    "Finish reviewing " + std::string(random.pick(words::kDocuments));
                 break;
         }
     }
     if (random.chance(0.35)) {
-        thread.drift_notes = std::string(pick(random, words::kDriftNotes));
+        thread.drift_notes = std::string(random.pick(words::kDriftNotes));
     }
 }
 

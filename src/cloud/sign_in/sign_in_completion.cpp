@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cloud/fail.h"
 #include "cloud/protected_files.h"
 #include "cloud/service_url.h"
 #include "cloud/sign_in/token_exchange.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr std::string_view kInvalidCallback = "Invalid TORLU desktop callback";
 constexpr std::string_view kPairingAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
-
-std::unexpected<std::string> fail(std::string_view text) {
-    return std::unexpected(std::string(text));
-}
 
 struct CallbackQuery {
     std::optional<std::string> code;

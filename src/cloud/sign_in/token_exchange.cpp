@@ -1,6 +1,7 @@
 #include "cloud/sign_in/token_exchange.h"
 
 #include "cloud/cloud_request.h"
+#include "cloud/fail.h"
 #include "cloud/protected_files.h"
 #include "cloud/saved_session.h"
 #include "cloud/service_url.h"
@@ -19,16 +20,11 @@ namespace {
 
 constexpr std::string_view kReplaced = "A newer TORLU sign-in replaced this request. Try again.";
 constexpr std::string_view kInvalidSession = "TORLU returned an invalid session";
-constexpr std::int64_t kLongestLifetime = 900;
 
 // Bound parameters only: the e-mail and the tenant come from the service.
 constexpr std::string_view kNameAccount =
     "UPDATE user_settings SET sync_mode = 'pro_cloud', account_email = ?1, tenant_id = ?2, "
     "updated_at = ?3 WHERE id = 1";
-
-std::unexpected<std::string> fail(std::string_view text) {
-    return std::unexpected(std::string(text));
-}
 
 std::string refusal_text(long status) {
     switch (status) {

@@ -12,16 +12,6 @@
 namespace torlu::platform {
 namespace {
 
-// The rename is only durable once the folder entry itself is on disk.
-void sync_folder(const std::filesystem::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The file a replace must change: a symbolic link is followed to the file it leads to, so the
 // link stays a link and its target gets the new content.
 std::filesystem::path resolved_target(const std::filesystem::path& target) {

@@ -8,7 +8,7 @@ namespace {
 // os-release files are a few hundred bytes; anything past this is not one.
 constexpr std::streamsize kMaxOsReleaseBytes = 64 * 1024;
 
-std::optional<std::string> read_small_file(const char* path) {
+std::optional<std::string> read_os_release(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
@@ -23,7 +23,7 @@ std::optional<std::string> read_small_file(const char* path) {
 
 std::string os_version_name() {
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        if (auto text = read_small_file(path)) {
+        if (auto text = read_os_release(path)) {
             if (auto name = os_release_name(*text)) {
                 return *name;
             }

@@ -15,13 +15,6 @@ namespace {
 constexpr int kNoFollow = O_CLOEXEC | O_NOFOLLOW;
 
 // The rename is only durable once the folder entry itself is on disk.
-void sync_folder(const std::filesystem::path& folder) {
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) {
-        ::fsync(fd.get());
-    }
-}
-
 std::unexpected<PrivateWriteError> write_failure(PrivateWriteStep step, std::string text) {
     return std::unexpected(PrivateWriteError{step, std::move(text)});
 }

@@ -1,5 +1,7 @@
 #include "platform/posix/unique_fd.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "platform/os_error.h"
@@ -39,6 +41,13 @@ std::expected<ReadOutcome, std::string> read_up_to(int fd, std::size_t limit) {
             return outcome;
         }
         outcome.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+    UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) {
+        ::fsync(fd.get());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,5 +49,9 @@ struct ReadOutcome {
     bool over_limit = false;
 };
 std::expected<ReadOutcome, std::string> read_up_to(int fd, std::size_t limit);
+
+// Flushes a folder's entries to disk, so a rename into it outlives a crash; an empty path is the
+// current folder. Best effort: a folder that cannot be opened is left as it is.
+void sync_folder(const std::filesystem::path& folder);
 
 }  // namespace torlu::platform

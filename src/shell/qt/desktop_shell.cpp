@@ -11,16 +11,13 @@
 #include "shell/config/app_identity.h"
 #include "shell/qt/compositor.h"
 #include "shell/qt/page_bridge.h"
+#include "shell/qt/qt_text.h"
 #include "shell/qt/scheme_handler.h"
 #include "shell/qt/ui_thread.h"
 #include "shell/qt/web_window.h"
 
 namespace torlu::shell {
 namespace {
-
-QString to_qstring(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
 
 QIcon application_icon() {
     QIcon icon;
@@ -37,8 +34,8 @@ DesktopShell::DesktopShell(const ShellContext& context, const std::filesystem::p
     : context_(context) {
     // A named profile keeps local storage on disk; the default one forgets it at exit.
     profile_ = new QWebEngineProfile(QStringLiteral("torlu"), this);
-    profile_->setPersistentStoragePath(to_qstring(storage_folder / "storage"));
-    profile_->setCachePath(to_qstring(storage_folder / "cache"));
+    profile_->setPersistentStoragePath(to_qstring((storage_folder / "storage").string()));
+    profile_->setCachePath(to_qstring((storage_folder / "cache").string()));
     profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
     scheme_handler_ = new PageSchemeHandler(context_, this);

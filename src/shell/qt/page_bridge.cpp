@@ -4,16 +4,10 @@
 
 #include "records/json.h"
 #include "records/strict_json.h"
+#include "shell/qt/qt_text.h"
 #include "shell/qt/ui_thread.h"
 
 namespace torlu::shell {
-namespace {
-
-QString to_qstring(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 PageBridge::PageBridge(std::string label, std::function<bool()> page_is_local,
                        std::function<void(PageCall)> route, QObject* parent)

@@ -3,16 +3,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "shell/qt/qt_text.h"
 #include "shell/qt/ui_thread.h"
 
 namespace torlu::shell {
-namespace {
-
-QString to_qstring(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 std::expected<void, std::string> QtClipboard::write_text(std::string_view text) {
     const auto written = run_on_ui_thread<bool>(

@@ -6,15 +6,9 @@
 
 #include "shell/config/app_identity.h"
 #include "shell/config/asset_serving.h"
+#include "shell/qt/qt_text.h"
 
 namespace torlu::shell {
-namespace {
-
-QString to_qstring(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 void register_page_scheme() {
     QWebEngineUrlScheme scheme(QByteArray(kPageScheme.data(), kPageScheme.size()));

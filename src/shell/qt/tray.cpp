@@ -9,14 +9,11 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include "shell/qt/qt_text.h"
 #include "shell/qt/ui_thread.h"
 
 namespace torlu::shell {
 namespace {
-
-QString to_qstring(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The pointer position in physical pixels, as the tray handlers expect it.
 std::pair<double, double> pointer_position() {

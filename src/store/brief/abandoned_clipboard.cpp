@@ -6,7 +6,7 @@
 namespace torlu::store::brief {
 namespace {
 
-std::string clipboard_query() {
+std::string abandoned_transfers_query() {
     return "SELECT event_id, app_name, window_title, payload_json, "
            "strftime('%H:%M', ts_utc, 'unixepoch', 'localtime') FROM raw_events "
            "WHERE source_hook = 'clipboard' AND " +
@@ -52,7 +52,7 @@ std::vector<ClipboardItem> abandoned_clipboard(Context& context) {
     if (!connection) {
         return {};
     }
-    auto statement = connection->prepare(clipboard_query());
+    auto statement = connection->prepare(abandoned_transfers_query());
     if (!statement) {
         return {};
     }

@@ -11,7 +11,7 @@ namespace torlu::store {
 namespace {
 
 // The 12 newest transfers of any thread, the application's own left out.
-std::string clipboard_query() {
+std::string snippet_transfers_query() {
     return "SELECT app_name, window_title, payload_json FROM raw_events "
            "WHERE source_hook = 'clipboard' AND " +
            std::string(kOwnClipboardTransfers) + " ORDER BY ts_utc DESC LIMIT 12";
@@ -79,7 +79,7 @@ std::string describe(const ClipboardRow& row) {
 
 std::string last_clipboard_snippet(Connection& connection, const std::vector<WindowItem>& items,
                                    bool has_tabs) {
-    auto statement = connection.prepare(clipboard_query());
+    auto statement = connection.prepare(snippet_transfers_query());
     if (!statement) {
         return kNoClipboardSnippet;
     }

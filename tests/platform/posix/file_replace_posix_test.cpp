@@ -6,6 +6,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/os_error.h"
+#include "support/posix/file_mode.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -33,11 +34,7 @@ TEST(FileReplace, OwnerOnlyFilesAreNotReadableByOthers) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-mode_t mode_of(const std::filesystem::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
+using testing::mode_of;
 
 TEST(FileReplace, AnExistingFileKeepsItsModeAndALinkKeepsLeadingToIt) {
     struct Case {

@@ -9,6 +9,7 @@
 #include "platform/fake/fake_environment.h"
 #include "platform/fake/memory_keyring.h"
 #include "platform/posix/getrandom_source.h"
+#include "support/posix/file_mode.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -16,11 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t mode_of(const fs::path& path) {
-    struct stat info {};
-    ::stat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
+using testing::mode_of;
 
 std::string text_of(const fs::path& path) {
     std::ifstream in(path);

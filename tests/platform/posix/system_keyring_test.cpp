@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/posix/file_mode.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -41,11 +42,7 @@ bool on_path(const char* program) {
     return run_clean("", std::string("command -v ") + program + " >/dev/null").status == 0;
 }
 
-mode_t mode_of(const fs::path& path) {
-    struct stat info {};
-    ::stat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
+using testing::mode_of;
 
 struct SystemSealerTest : ::testing::Test {
     testing::TempDir dir;
