@@ -146,7 +146,7 @@ std::expected<SetAsideSession, std::string> set_aside_saved_session(const Contex
             return std::unexpected(failed);
         }
         // A temporary name, so that the start-up sweep finds what a crash leaves.
-        const fs::path temporary = path.parent_path() / (".tmp" + platform::random_file_suffix());
+        const fs::path temporary = path.parent_path() / platform::temporary_file_name();
         if (fs::exists(fs::symlink_status(temporary, error))) {
             return std::unexpected(failed);
         }

@@ -13,6 +13,7 @@ namespace torlu::cloud {
 namespace {
 
 constexpr std::string_view kSessionExpired = "Your TORLU session expired. Sign in again.";
+constexpr std::string_view kInvalidRefresh = "TORLU returned an invalid refreshed session";
 
 bool complete(const RefreshedSession& refreshed) {
     return is_opaque_token(refreshed.refresh_token) && !refreshed.token.empty() &&
@@ -64,7 +65,7 @@ std::expected<void, std::string> refresh_session(const Context& context, bool fo
                          ? json_decode::Result<RefreshedSession>(std::unexpected("too large"))
                          : deserialize_refreshed_session(response->body);
     if (!refreshed) {
-        return fail("TORLU returned an invalid refreshed session");
+        return fail(kInvalidRefresh);
     }
     if (!complete(*refreshed)) {
         return fail("TORLU returned incomplete refreshed credentials");
@@ -79,7 +80,7 @@ std::expected<void, std::string> refresh_session(const Context& context, bool fo
     }
     // A session too large for the reader would be written once and never read back.
     if (!fits_credential_file(*sealed)) {
-        return fail("TORLU returned an invalid refreshed session");
+        return fail(kInvalidRefresh);
     }
     return write_protected_file(session_file_path(context), *sealed);
 }

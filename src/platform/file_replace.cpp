@@ -6,19 +6,24 @@
 namespace torlu::platform {
 namespace {
 
+constexpr std::string_view kTemporaryPrefix = ".tmp";
+constexpr std::size_t kSuffixLength = 6;
+
+bool is_suffix_character(auto c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 // Read in the system's own characters, so no name needs converting (which a Windows name that is
 // not valid Unicode would not survive).
 bool has_temporary_name(const std::filesystem::path& path) {
     const std::filesystem::path file_name = path.filename();
     const auto& name = file_name.native();
-    constexpr std::string_view kPrefix = ".tmp";
-    if (name.size() != kPrefix.size() + 6 ||
-        !std::equal(kPrefix.begin(), kPrefix.end(), name.begin())) {
+    if (name.size() != kTemporaryPrefix.size() + kSuffixLength ||
+        !std::equal(kTemporaryPrefix.begin(), kTemporaryPrefix.end(), name.begin())) {
         return false;
     }
-    return std::all_of(name.begin() + kPrefix.size(), name.end(), [](auto c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
+    return std::all_of(name.begin() + kTemporaryPrefix.size(), name.end(),
+                       [](auto c) { return is_suffix_character(c); });
 }
 
 }  // namespace
@@ -29,10 +34,14 @@ std::string random_file_suffix() {
     std::random_device device;
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::string suffix;
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < kSuffixLength; ++i) {
         suffix += alphabet[pick(device)];
     }
     return suffix;
+}
+
+std::string temporary_file_name() {
+    return std::string(kTemporaryPrefix) + random_file_suffix();
 }
 
 void remove_stale_temporary_files(const std::filesystem::path& folder,

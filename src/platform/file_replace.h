@@ -63,6 +63,10 @@ FileReadError too_large_file_error(const std::filesystem::path& path, std::size_
 // Six random ASCII letters and digits, for temporary file names.
 std::string random_file_suffix();
 
+// A name for a temporary file written beside its target: ".tmp" and a random suffix, the names
+// remove_stale_temporary_files takes for what an interrupted write left.
+std::string temporary_file_name();
+
 // Deletes what interrupted writes (a crash, a kill) left directly in `folder`: regular files with
 // a temporary name (".tmp" and six ASCII letters and digits) last written more than `min_age` ago;
 // a younger one may be a write still under way in another process. Nothing is reported: what stays

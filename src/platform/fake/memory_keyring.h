@@ -9,7 +9,6 @@ namespace torlu::platform {
 class MemoryKeyring final : public Keyring {
   public:
     std::expected<std::optional<std::string>, KeyringError> lookup() override {
-        ++lookups;
         if (failure == KeyringFailure::Locked && locked_shows_none) {
             return std::optional<std::string>();
         }
@@ -35,7 +34,6 @@ class MemoryKeyring final : public Keyring {
     bool locked_shows_none = false;
     bool refusing_store = false;
     std::optional<std::string> secret;
-    int lookups = 0;
 };
 
 }  // namespace torlu::platform

@@ -40,7 +40,7 @@ std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& ta
     std::filesystem::path temporary;
     int raw_fd = -1;
     for (int attempt = 0; attempt < 16 && raw_fd < 0; ++attempt) {
-        temporary = folder / (".tmp" + random_file_suffix());
+        temporary = folder / temporary_file_name();
         raw_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
         if (raw_fd < 0 && errno != EEXIST) {
             const int code = errno;

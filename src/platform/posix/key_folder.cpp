@@ -10,6 +10,7 @@
 #include "platform/base64.h"
 #include "platform/os_error.h"
 #include "platform/private_file.h"
+#include "platform/private_folder.h"
 #include "platform/sha256.h"
 
 namespace torlu::platform {
@@ -20,12 +21,11 @@ namespace fs = std::filesystem;
 constexpr std::size_t kKeyTextLength = 44;
 constexpr std::size_t kFingerprintLength = 43;
 
-// The folder, created owner-only; a link in its place is refused.
+// The folder, created owner-only with any missing folder above it; a link in its place is
+// refused.
 std::expected<UniqueFd, std::string> open_folder(const fs::path& folder) {
-    std::error_code ignored;
-    fs::create_directories(folder.parent_path(), ignored);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return std::unexpected(last_os_error_text());
+    if (auto created = create_private_folders(folder); !created) {
+        return std::unexpected(created.error());
     }
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd) {

@@ -140,6 +140,14 @@ void KeyringSealer::move_into_keyring(const SealingKey& key) {
     }
 }
 
+std::expected<SealingKey, SealError> KeyringSealer::draw_key() {
+    SealingKey key;
+    if (auto drawn = random_.fill(key); !drawn) {
+        return std::unexpected(SealError(drawn.error()));
+    }
+    return key;
+}
+
 bool KeyringSealer::keyring_took_a_key() const {
     if (!folder_) {
         return false;
@@ -185,11 +193,11 @@ std::expected<SealingKey, SealError> KeyringSealer::key_without_keyring_locked(
         // A keyring is there: it may hold a key it cannot show now.
         return out_of_reach(error);
     }
-    SealingKey key;
-    if (auto drawn = random_.fill(key); !drawn) {
-        return std::unexpected(SealError(drawn.error()));
+    auto key = draw_key();
+    if (!key) {
+        return key;
     }
-    if (auto written = folder_->create_file_key(key); !written) {
+    if (auto written = folder_->create_file_key(*key); !written) {
         return std::unexpected(SealError(written.error()));
     }
     return key;
@@ -235,20 +243,20 @@ std::expected<SealingKey, SealError> KeyringSealer::create_key() {
             return **file;
         }
     }
-    SealingKey key;
-    if (auto drawn = random_.fill(key); !drawn) {
-        return std::unexpected(SealError(drawn.error()));
+    auto key = draw_key();
+    if (!key) {
+        return key;
     }
-    if (keyring_.store(key_to_text(key))) {
+    if (keyring_.store(key_to_text(*key))) {
         if (folder_) {
-            (void)folder_->remember_keyring_key(key);
+            (void)folder_->remember_keyring_key(*key);
         }
         return key;
     }
     if (!folder_) {
         return std::unexpected(SealError("the keyring refused the sealing key"));
     }
-    if (auto written = folder_->create_file_key(key); !written) {
+    if (auto written = folder_->create_file_key(*key); !written) {
         return std::unexpected(SealError(written.error()));
     }
     return key;

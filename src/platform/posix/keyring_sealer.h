@@ -44,6 +44,7 @@ class KeyringSealer final : public Sealer {
     std::expected<SealingKey, SealError> keyring_key(std::string_view text);
     void settle_locked(const SealingKey& key);
     void move_into_keyring(const SealingKey& key);
+    std::expected<SealingKey, SealError> draw_key();
     bool keyring_took_a_key() const;
 
     Keyring& keyring_;

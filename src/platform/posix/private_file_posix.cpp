@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kNoFollow = O_CLOEXEC | O_NOFOLLOW;
 
-// The rename is only durable once the folder entry itself is on disk.
 std::unexpected<PrivateWriteError> write_failure(PrivateWriteStep step, std::string text) {
     return std::unexpected(PrivateWriteError{step, std::move(text)});
 }
@@ -29,7 +28,7 @@ std::expected<void, PrivateWriteError> write_private_file(const std::filesystem:
     UniqueFd fd;
     // A name that exists already (even as a planted link) is never opened: O_EXCL draws again.
     for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
-        temporary = folder / (".tmp" + random_file_suffix());
+        temporary = folder / temporary_file_name();
         fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoFollow, 0600));
         if (!fd && errno != EEXIST) {
             return write_failure(PrivateWriteStep::CreateTemporary, last_os_error_text());

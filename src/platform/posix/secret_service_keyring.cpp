@@ -185,12 +185,22 @@ void SecretServiceKeyring::note_silence() {
     silent_until_.store(until.time_since_epoch().count());
 }
 
-std::expected<std::optional<std::string>, KeyringError> SecretServiceKeyring::lookup() {
+template <typename Result, typename Body>
+Result SecretServiceKeyring::within_deadline(Body body) {
     if (auto silent = recently_silent()) {
         return std::unexpected(*silent);
     }
     KeyringCall call(call_limit_);
-    auto outcome = [&]() -> std::expected<std::optional<std::string>, KeyringError> {
+    Result outcome = body(call);
+    if (!outcome && outcome.error().failure == KeyringFailure::NotAnswering) {
+        note_silence();
+    }
+    return outcome;
+}
+
+std::expected<std::optional<std::string>, KeyringError> SecretServiceKeyring::lookup() {
+    using Result = std::expected<std::optional<std::string>, KeyringError>;
+    return within_deadline<Result>([](KeyringCall& call) -> Result {
         auto service = call.open();
         if (!service) {
             return std::unexpected(service.error());
@@ -215,19 +225,12 @@ std::expected<std::optional<std::string>, KeyringError> SecretServiceKeyring::lo
                 KeyringError{KeyringFailure::Locked, "the sealing key is in a locked collection"});
         }
         return std::optional<std::string>();
-    }();
-    if (!outcome && outcome.error().failure == KeyringFailure::NotAnswering) {
-        note_silence();
-    }
-    return outcome;
+    });
 }
 
 std::expected<void, KeyringError> SecretServiceKeyring::store(std::string_view secret) {
-    if (auto silent = recently_silent()) {
-        return std::unexpected(*silent);
-    }
-    KeyringCall call(call_limit_);
-    auto outcome = [&]() -> std::expected<void, KeyringError> {
+    using Result = std::expected<void, KeyringError>;
+    return within_deadline<Result>([secret](KeyringCall& call) -> Result {
         auto service = call.open();
         if (!service) {
             return std::unexpected(service.error());
@@ -244,11 +247,7 @@ std::expected<void, KeyringError> SecretServiceKeyring::store(std::string_view s
             return std::unexpected(call.failure(error.get()));
         }
         return {};
-    }();
-    if (!outcome && outcome.error().failure == KeyringFailure::NotAnswering) {
-        note_silence();
-    }
-    return outcome;
+    });
 }
 
 }  // namespace torlu::platform

@@ -25,6 +25,11 @@ class SecretServiceKeyring final : public Keyring {
     std::expected<void, KeyringError> store(std::string_view secret) override;
 
   private:
+    // Runs `body` with one call's connection and deadline, unless the keyring did not answer
+    // within the quiet period; a call that runs out of time starts a new quiet period.
+    template <typename Result, typename Body>
+    Result within_deadline(Body body);
+
     std::optional<KeyringError> recently_silent() const;
     void note_silence();
 

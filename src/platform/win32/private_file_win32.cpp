@@ -25,7 +25,7 @@ std::expected<void, PrivateWriteError> write_private_file(const fs::path& target
     fs::path temporary;
     UniqueHandle file;
     for (int attempt = 0; attempt < 16 && !file; ++attempt) {
-        temporary = folder / (".tmp" + random_file_suffix());
+        temporary = folder / temporary_file_name();
         file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_TEMPORARY, nullptr));
         if (!file && GetLastError() != ERROR_FILE_EXISTS) {

@@ -7,6 +7,7 @@
 
 #include "policy/policy_file.h"
 #include "store/history/export_ledger.h"
+#include "support/posix/file_mode.h"
 #include "support/test_context.h"
 
 namespace torlu::store {
@@ -14,11 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t mode_of(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
+using testing::mode_of;
 
 // Sets the umask for one test and gives the old one back.
 class Umask {

@@ -1,3 +1,4 @@
+import { isCollectorState } from '../records/types';
 import { isInsideShell, listenNative, type Unlisten } from './shellBridge';
 
 export const STATE_CHANGED_EVENT = 'torlu-state-changed';
@@ -5,12 +6,10 @@ export const COLLECTOR_STATE_EVENT = 'torlu://collector-state';
 export const SIGN_IN_FAILED_EVENT = 'torlu-sign-in-failed';
 export const NAVIGATE_EVENTS = ['navigate-view', 'torlu://navigate'] as const;
 
-const COLLECTOR_STATES = new Set(['live', 'paused', 'shield']);
-
 /** The native payload as a collector state, or nothing when it names no state. */
 export function collectorStateFromPayload(payload: unknown): string | undefined {
   const text = payload === undefined || payload === null || payload === '' ? 'live' : String(payload).toLowerCase();
-  return COLLECTOR_STATES.has(text) ? text : undefined;
+  return isCollectorState(text) ? text : undefined;
 }
 
 function listenWindow(event: string, fn: (e: Event) => void): Unlisten {

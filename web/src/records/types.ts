@@ -2,6 +2,9 @@
 // Keys are camelCase exactly as the native writers produce them.
 
 export type CollectorState = 'live' | 'paused' | 'shield';
+export const COLLECTOR_STATES: readonly CollectorState[] = ['live', 'paused', 'shield'];
+export const isCollectorState = (text: string): text is CollectorState =>
+  (COLLECTOR_STATES as readonly string[]).includes(text);
 
 export interface UserSettings {
   onboardingCompleted: boolean;

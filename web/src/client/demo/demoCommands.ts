@@ -14,6 +14,7 @@ import type {
   VaultPolicy,
   WorkThread,
 } from '../../records/types';
+import { isCollectorState } from '../../records/types';
 import { CLOUD_BASE_URL } from '../cloudAddress';
 import type { DemoStore } from './demoStore';
 import {
@@ -40,7 +41,6 @@ export const SAMPLE_EXPORT_PATH = '%LOCALAPPDATA%\\OrvaneTorlu\\torlu-export-pre
 export const SAMPLE_PERSONAL_TOKEN = 'ot_pat_PREVIEW-ONLY-not-a-usable-token';
 const HANDOFF_PREFIX = '[TORLU -> Orvane Handoff] Approved active brief for ';
 const HIGH_STAKES_PRIORITY = 65;
-const COLLECTOR_STATES: readonly string[] = ['live', 'paused', 'shield'];
 
 /** As the desktop app snoozes: fewer than 2 hours (0 and negative counts too) is one hour. */
 const snoozeSeconds = (hours: number): number => (hours >= 2 ? hours : 1) * 3600;
@@ -109,7 +109,7 @@ export function createDemoCommands(store: DemoStore, env: DemoEnvironment) {
     setCollectorState(requested: string): void {
       // As the desktop app: any letter case, and nothing but the three states.
       const state = requested.toLowerCase();
-      if (!COLLECTOR_STATES.includes(state)) throw `Invalid collector state: ${requested}`;
+      if (!isCollectorState(state)) throw `Invalid collector state: ${requested}`;
       store.settings.capturePausedUntil = state === 'paused' ? -1 : 0;
       store.vault.privateShield = state === 'shield';
       setState(state);

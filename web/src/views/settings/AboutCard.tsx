@@ -1,10 +1,9 @@
 import { Compass } from 'lucide-react';
 import { TorluLogo, type LogoMode } from '../../components/TorluLogo';
-
-const LOGO_MODES: readonly string[] = ['live', 'paused', 'shield'];
+import { isCollectorState } from '../../records/types';
 
 export function AboutCard({ collectorState, onReplayTour }: { collectorState: string; onReplayTour(): void }) {
-  const mode = (LOGO_MODES.includes(collectorState) ? collectorState : 'live') as LogoMode;
+  const mode: LogoMode = isCollectorState(collectorState) ? collectorState : 'live';
   return (
     <section className="torlu-card torlu-hero-rule flex items-center gap-[12px] p-[18px]">
       <TorluLogo mode={mode} size={32} showSubbrand />
