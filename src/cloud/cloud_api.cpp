@@ -54,15 +54,19 @@ std::expected<OrderedJson, std::string> cloud_api_request(const Context& context
             return std::unexpected(client.error());
         }
         auto response = (*client)->send(cloud_request(method, *endpoint, body, session->token));
-        if (!response || response->body_cut) {
+        if (!response) {
             return std::unexpected("Could not contact TORLU. Check your connection and try again.");
         }
+        // A 401 is dropped unread, so one whose body broke off still leads to the refresh.
         if (response->status == 401 && !refreshed) {
             if (auto renewed = refresh_session(context, true); !renewed) {
                 return std::unexpected(renewed.error());
             }
             refreshed = true;
             continue;
+        }
+        if (response->body_cut) {
+            return std::unexpected("Could not contact TORLU. Check your connection and try again.");
         }
         auto answer = read_answer_json(*response);
         if (!answer) {

@@ -49,12 +49,16 @@ std::expected<std::string, std::string> dpapi_protect(const Context& context,
     }
     auto sealed = context.cloud->sealer.seal(plain);
     if (!sealed) {
-        if (sealed.error().key_out_of_reach) {
-            return std::unexpected(sealed.error().text);
-        }
-        return std::unexpected(seal_failure(sealed.error().text));
+        return std::unexpected(seal_error_text(sealed.error()));
     }
     return std::move(*sealed);
+}
+
+std::string seal_error_text(const platform::SealError& error) {
+    if (error.failure == platform::SealFailure::KeyOutOfReach) {
+        return error.text;
+    }
+    return seal_failure(error.text);
 }
 
 std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
@@ -64,8 +68,13 @@ std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
     }
     auto plain = context.cloud->sealer.unseal(sealed);
     if (!plain) {
-        if (plain.error().key_out_of_reach) {
-            return std::unexpected(plain.error().text);
+        switch (plain.error().failure) {
+            case platform::SealFailure::KeyOutOfReach:
+                return std::unexpected(plain.error().text);
+            case platform::SealFailure::KeyRemoved:
+                return std::unexpected(std::string(kKeyRemoved));
+            case platform::SealFailure::Failed:
+                break;
         }
         return std::unexpected(std::string(kUnsealFailed));
     }

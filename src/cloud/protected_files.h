@@ -13,6 +13,7 @@
 
 #include "context/context.h"
 #include "platform/file_lock.h"
+#include "platform/sealer.h"
 
 namespace torlu::cloud {
 
@@ -25,6 +26,10 @@ inline constexpr std::string_view kUnsealFailed =
 #else
     "The system keyring could not unlock the TORLU cloud session";
 #endif
+// Bytes sealed under a key that the system keyring lost: they will not open again, and a new
+// sign-in replaces them.
+inline constexpr std::string_view kKeyRemoved =
+    "The TORLU key in the system keyring was removed; sign in again";
 inline constexpr std::string_view kCredentialsBusy =
     "TORLU cloud credentials are busy or inaccessible. Try again.";
 inline constexpr std::string_view kSessionUnreadable =
@@ -45,8 +50,11 @@ std::filesystem::path credential_lock_path(const Context& context);  // auth-ses
 // sealer's sentence that tells the user what to do.
 std::expected<std::string, std::string> dpapi_protect(const Context& context,
                                                       std::string_view plain);
+// What dpapi_protect answers for a sealing failure.
+std::string seal_error_text(const platform::SealError& error);
 // Any failure (damaged, cut or foreign bytes, another user's or another key's) is kUnsealFailed,
-// except a key out of reach just now, which gives the sealer's sentence as dpapi_protect does.
+// except a key out of reach just now, which gives the sealer's sentence as dpapi_protect does,
+// and bytes that no key opens after the keyring lost a key, which give kKeyRemoved.
 std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
                                                         std::string_view sealed);
 

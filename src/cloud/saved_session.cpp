@@ -67,6 +67,28 @@ std::filesystem::path backup_key_path(const Context& context, std::string_view t
     return context.database.database_folder() / ("opaque-" + backup_key_name(tenant_id) + ".dpapi");
 }
 
+std::expected<void, std::string> set_aside_backup_key(const Context& context,
+                                                      std::string_view tenant_id) {
+    constexpr int kMostSetAside = 1000;
+    const std::filesystem::path file = backup_key_path(context, tenant_id);
+    const std::string stem = "opaque-" + backup_key_name(tenant_id) + ".unopened-";
+    for (int number = 1; number <= kMostSetAside; ++number) {
+        const std::filesystem::path aside =
+            file.parent_path() / (stem + std::to_string(number) + ".dpapi");
+        std::error_code error;
+        if (std::filesystem::symlink_status(aside, error).type() !=
+            std::filesystem::file_type::not_found) {
+            continue;
+        }
+        std::filesystem::rename(file, aside, error);
+        if (error) {
+            break;
+        }
+        return {};
+    }
+    return std::unexpected("Could not prepare the local backup key");
+}
+
 std::expected<void, std::string> write_sealed_file(const Context& context,
                                                    const std::filesystem::path& target,
                                                    std::string_view plain) {

@@ -37,6 +37,12 @@ std::expected<std::string, std::string> load_backup_key(const Context& context,
 std::string backup_key_name(std::string_view tenant_id);
 // opaque-{backup_key_name}.dpapi in the credential folder.
 std::filesystem::path backup_key_path(const Context& context, std::string_view tenant_id);
+// Moves the tenant's backup key file, one that no key of this user opens, to the first free name
+// opaque-{backup_key_name}.unopened-{n}.dpapi beside it: never read as the tenant's key, and
+// kept (nothing deletes it) should the key that sealed it come back. The caller holds the
+// credential lock. Error: "Could not prepare the local backup key".
+std::expected<void, std::string> set_aside_backup_key(const Context& context,
+                                                      std::string_view tenant_id);
 
 // Seals `plain` and writes it to `target` through write_protected_file; the errors of both are
 // returned unchanged. The caller holds the credential lock.

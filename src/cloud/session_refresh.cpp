@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_request.h"
 #include "cloud/fail.h"
+#include "cloud/held_keys.h"
 #include "cloud/protected_files.h"
 #include "cloud/saved_session.h"
 #include "cloud/service_url.h"
@@ -37,6 +38,12 @@ std::expected<void, std::string> refresh_session(const Context& context, bool fo
     if (!is_opaque_token(session->refresh_token)) {
         return fail(kSessionExpired);
     }
+    // The service spends the saved refresh token on the request: a keyring that cannot give a
+    // key now must stop the refresh before it, and the new pair is sealed with the keys held.
+    auto held = hold_credential_keys(context);
+    if (!held) {
+        return std::unexpected(held.error());
+    }
     auto base = session_base_url(context.env, session->cloud_url);
     if (!base) {
         return std::unexpected(base.error());
@@ -52,14 +59,18 @@ std::expected<void, std::string> refresh_session(const Context& context, bool fo
     OrderedJson body = OrderedJson::object();
     body["refresh_token"] = session->refresh_token;
     auto response = (*client)->send(cloud_request("POST", *endpoint, body));
-    if (!response || response->body_cut) {
+    if (!response) {
         return fail("Could not refresh the TORLU session");
     }
+    // The status decides before the body: a refusal whose body broke off is still a refusal.
     if (response->status == 401) {
         return fail(kSessionExpired);
     }
     if (response->status < 200 || response->status > 299) {
         return fail("TORLU session refresh is unavailable");
+    }
+    if (response->body_cut) {
+        return fail("Could not refresh the TORLU session");
     }
     auto refreshed = response->body_over_limit
                          ? json_decode::Result<RefreshedSession>(std::unexpected("too large"))
@@ -74,7 +85,7 @@ std::expected<void, std::string> refresh_session(const Context& context, bool fo
     session->refresh_token = refreshed->refresh_token;
     session->sealed_at = unix_now(context.clock);
     session->expires_at = expiry_after(session->sealed_at, refreshed->expires_in);
-    auto sealed = dpapi_protect(context, serialize_session(*session));
+    auto sealed = dpapi_protect((*held)->context(), serialize_session(*session));
     if (!sealed) {
         return std::unexpected(sealed.error());
     }

@@ -4,9 +4,11 @@
 
 #include <thread>
 
+#include "cloud/cloud_api.h"
 #include "cloud/protected_files.h"
 #include "platform/fake/fake_http_client.h"
 #include "support/cloud_test_context.h"
+#include "support/lockable_sealer.h"
 
 namespace torlu::cloud {
 namespace {
@@ -175,6 +177,82 @@ TEST_F(RefreshTest, TwoRefreshesAtOnceUseTheRefreshTokenOnce) {
     EXPECT_TRUE(other_result);
     EXPECT_EQ(t.service.requests_to("/auth/refresh").size(), 1u)
         << "the second waited for the lock, found a fresh session and skipped";
+}
+
+// A sealer whose key can be locked away while what it sealed still opens: the refresh token is
+// spent by the request, so a refresh that could not seal the new pair must not send it.
+struct LockedKeyRefreshTest : RefreshTest {
+    testing::LockableSealer lockable{t.sealer};
+    platform::CloudPlatform platform{t.http, lockable, t.random};
+    Context locked = with_lockable();
+
+    // The error of a refresh, or of a call that refreshes first; what succeeded says so.
+    std::string refusal(bool through_a_call) {
+        if (through_a_call) {
+            auto answer = cloud_api_request(locked, "POST", "/v1/call", std::nullopt);
+            return answer ? "answered" : answer.error();
+        }
+        auto refreshed = refresh_session(locked, false);
+        return refreshed ? "refreshed" : refreshed.error();
+    }
+
+    Context with_lockable() {
+        Context made = t.context;
+        made.cloud = &platform;
+        return made;
+    }
+};
+
+TEST_F(LockedKeyRefreshTest, AKeyThatCannotSealKeepsTheRefreshTokenUnsent) {
+    const struct {
+        const char* name;
+        std::int64_t expires_in;  // from now; 0 for a session refreshed only after a 401
+        bool through_a_call;
+    } cases[] = {
+        {"due refresh", 10, false},
+        {"due before a call", 10, true},
+        {"forced by a 401", 0, true},
+    };
+    t.service.answer("/auth/refresh", 200, refreshed_answer("access-2", kNewRefreshToken, "600"));
+    t.service.answer("/v1/call", 401, R"({"error":"expired"})");
+    lockable.sealing_locked = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = t.fresh_session();
+        session.expires_at = c.expires_in == 0 ? 0 : t.clock.now_unix() + c.expires_in;
+        t.save_session(session);
+        const std::string before = session_bytes();
+        EXPECT_EQ(refusal(c.through_a_call), testing::LockableSealer::kLockedText);
+        EXPECT_TRUE(t.service.requests_to("/auth/refresh").empty()) << "the token is not spent";
+        EXPECT_EQ(session_bytes(), before);
+    }
+    EXPECT_EQ(t.service.requests_to("/v1/call").size(), 1u) << "only the 401 case got as far";
+
+    // Unlocked, the very same session refreshes.
+    lockable.sealing_locked = false;
+    ASSERT_TRUE(refresh_session(locked, true));
+    EXPECT_EQ(t.saved_session().refresh_token, kNewRefreshToken);
+}
+
+// The keys are held before the request: a keyring locked while the answer is on its way no
+// longer keeps the new pair from being sealed, so the spent token is not left in the file.
+TEST_F(LockedKeyRefreshTest, AKeyLockedWhileTheAnswerIsInFlightStillSealsTheNewPair) {
+    t.save_session(t.fresh_session());
+    testing::ScriptedAnswer slow;
+    slow.body = refreshed_answer("access-2", kNewRefreshToken, "600");
+    slow.delay = std::chrono::milliseconds(300);
+    t.service.answer("/auth/refresh", slow);
+    std::thread locker([&] {
+        while (t.service.requests_to("/auth/refresh").empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        lockable.sealing_locked = true;
+    });
+    auto refreshed = refresh_session(locked, true);
+    locker.join();
+    ASSERT_TRUE(refreshed) << refreshed.error();
+    EXPECT_EQ(t.saved_session().refresh_token, kNewRefreshToken);
+    EXPECT_EQ(t.saved_session().token, "access-2");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cloud/assistants/personal_token.h"
 #include "cloud/sign_in/browser_login.h"
 #include "cloud/sign_in/sign_in_completion.h"
 #include "platform/base64.h"
@@ -9,6 +10,7 @@
 #include "records/json.h"
 #include "sign_in_fixture.h"
 #include "store/database.h"
+#include "support/lockable_sealer.h"
 
 namespace torlu::cloud {
 namespace {
@@ -208,6 +210,54 @@ TEST_F(TokenExchangeTest, TheDeviceIdAndTheTenantsBackupKeyOutliveASignIn) {
     ASSERT_TRUE(write_protected_file(session_path(), "not sealed"));
     ASSERT_TRUE(submit_pairing_code(context, "AB2CD3"));
     EXPECT_NE(t.saved_session().device_id, first.device_id);
+}
+
+// After the keyring lost its key, the saved files no longer open. The user is told why, is not
+// locked out of the tenant, and no code is spent on a sign-in that could not seal its result.
+TEST_F(TokenExchangeTest, AfterALostKeyTheSameTenantSignsInAgainAndTheOldBackupKeyIsKept) {
+    testing::LockableSealer lockable(t.sealer);
+    platform::CloudPlatform platform{t.http, lockable, t.random};
+    Context keyring = context;
+    keyring.cloud = &platform;
+    answer_token(200, token_answer());
+    t.service.answer("/v1/tokens", 200, R"({"token":"ot_pat_1"})");
+    ASSERT_TRUE(submit_pairing_code(keyring, "AB2CD3"));
+    const Session first = t.saved_session();
+    const auto backup_file = backup_key_path(context, "tenant-1");
+    const std::string first_backup = bytes(backup_file);
+    const auto set_aside = [&](int number) {
+        return backup_file.parent_path() / ("opaque-" + backup_key_name("tenant-1") + ".unopened-" +
+                                            std::to_string(number) + ".dpapi");
+    };
+
+    lockable.sealing_locked = true;
+    EXPECT_EQ(submit_pairing_code(keyring, "AB2CD3").error(), testing::LockableSealer::kLockedText);
+    EXPECT_EQ(t.service.requests_to("/auth/token").size(), 1u) << "no code spent";
+    lockable.sealing_locked = false;
+
+    lockable.key_removed = true;
+    EXPECT_EQ(issue_personal_mcp_token(keyring, "Laptop").error(), kKeyRemoved);
+    EXPECT_TRUE(t.service.requests_to("/v1/tokens").empty());
+    auto signed_in = submit_pairing_code(keyring, "AB2CD3");
+    ASSERT_TRUE(signed_in) << signed_in.error();
+    lockable.key_removed = false;
+    const Session renewed = t.saved_session();
+    EXPECT_EQ(bytes(set_aside(1)), first_backup) << "set aside, never deleted";
+    auto new_backup = read_protected_file(backup_file);
+    ASSERT_TRUE(new_backup && *new_backup);
+    EXPECT_EQ(load_backup_key(context, **new_backup), renewed.opaque_key);
+    EXPECT_NE(renewed.opaque_key, first.opaque_key) << "a new key, as on a new device";
+    EXPECT_NE(renewed.device_id, first.device_id);
+    EXPECT_EQ(issue_personal_mcp_token(keyring, "Laptop"), "ot_pat_1");
+
+    // A key file that opens under no key without a lost key (damaged) is set aside as well; the
+    // previous session of the tenant still opens and gives its key.
+    ASSERT_TRUE(write_protected_file(backup_file, "not sealed"));
+    ASSERT_TRUE(submit_pairing_code(keyring, "AB2CD3"));
+    EXPECT_EQ(bytes(set_aside(2)), "not sealed");
+    EXPECT_EQ(bytes(set_aside(1)), first_backup);
+    EXPECT_EQ(t.saved_session().opaque_key, renewed.opaque_key);
+    EXPECT_EQ(t.service.requests_to("/auth/token").size(), 3u);
 }
 
 TEST_F(TokenExchangeTest, AFailedSettingsWriteRollsBackAndKeepsTheEarlierSession) {

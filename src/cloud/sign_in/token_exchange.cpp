@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_request.h"
 #include "cloud/fail.h"
+#include "cloud/held_keys.h"
 #include "cloud/protected_files.h"
 #include "cloud/saved_session.h"
 #include "cloud/service_url.h"
@@ -103,12 +104,36 @@ std::expected<Session, std::string> request_session(const Context& context, cons
 struct BackupKey {
     std::string key;
     bool in_its_file = false;
+    // The tenant's file holds a key that no key of this user opens; it is set aside for the new
+    // one.
+    bool replaces_unopened_file = false;
 };
+
+// What no key of this user opens will not open on this machine again (damaged, or sealed under a
+// key the keyring lost); a key out of reach just now may still open it.
+bool opens_with_no_key(const std::string& unseal_error) {
+    return unseal_error == kKeyRemoved || unseal_error == kUnsealFailed;
+}
+
+// A key for a tenant without a readable key file: the previous session's for the same tenant,
+// else a new one, as on a new device.
+std::expected<BackupKey, std::string> backup_key_without_file(
+    const Context& context, const std::string& tenant_id, const std::optional<Session>& previous) {
+    if (auto reused = reuse_previous_session(previous, tenant_id)) {
+        return BackupKey{reused->opaque_key};
+    }
+    auto bytes = random_secret(context);
+    if (!bytes) {
+        return std::unexpected(bytes.error());
+    }
+    return BackupKey{platform::base64_encode(*bytes)};
+}
 
 // The tenant's local backup key: the one in its file, else the previous session's for the same
 // tenant, else a new one. A key not yet in its file is written there once the session it goes
 // with is known to fit (store_backup_key). The file is never deleted, so every sign-in to the
-// tenant on this account finds the same key.
+// tenant on this account finds the same key; one that no key opens is set aside, so that a lost
+// keyring key does not lock the user out of the tenant.
 std::expected<BackupKey, std::string> find_backup_key(const Context& context,
                                                       const std::string& tenant_id,
                                                       const std::optional<Session>& previous) {
@@ -116,21 +141,21 @@ std::expected<BackupKey, std::string> find_backup_key(const Context& context,
     if (!stored) {
         return std::unexpected(stored.error());
     }
-    if (*stored) {
-        auto key = load_backup_key(context, **stored);
-        if (!key) {
-            return std::unexpected(key.error());
-        }
+    if (!*stored) {
+        return backup_key_without_file(context, tenant_id, previous);
+    }
+    auto key = load_backup_key(context, **stored);
+    if (key) {
         return BackupKey{std::move(*key), true};
     }
-    if (auto reused = reuse_previous_session(previous, tenant_id)) {
-        return BackupKey{reused->opaque_key, false};
+    if (!opens_with_no_key(key.error())) {
+        return std::unexpected(key.error());
     }
-    auto bytes = random_secret(context);
-    if (!bytes) {
-        return std::unexpected(bytes.error());
+    auto fresh = backup_key_without_file(context, tenant_id, previous);
+    if (fresh) {
+        fresh->replaces_unopened_file = true;
     }
-    return BackupKey{platform::base64_encode(*bytes), false};
+    return fresh;
 }
 
 std::expected<void, std::string> store_backup_key(const Context& context,
@@ -138,6 +163,11 @@ std::expected<void, std::string> store_backup_key(const Context& context,
                                                   const BackupKey& backup) {
     if (backup.in_its_file) {
         return {};
+    }
+    if (backup.replaces_unopened_file) {
+        if (auto aside = set_aside_backup_key(context, tenant_id); !aside) {
+            return std::unexpected(aside.error());
+        }
     }
     return write_sealed_file(context, backup_key_path(context, tenant_id),
                              to_compact_text(Json(backup.key)));
@@ -195,49 +225,13 @@ std::expected<void, std::string> store_signed_in(Context& context, const Session
     return {};
 }
 
-}  // namespace
-
-bool is_malformed_sync_key(std::string_view text) {
-    auto decoded = platform::base64_decode(text);
-    return !decoded || decoded->size() != 32;
-}
-
-std::optional<Session> reuse_previous_session(const std::optional<Session>& previous,
-                                              std::string_view tenant_id) {
-    if (previous && previous->tenant_id == tenant_id && !previous->opaque_key.empty()) {
-        return previous;
-    }
-    return std::nullopt;
-}
-
-std::expected<UserSettings, std::string> exchange_session_token(
-    Context& context, SignInProof proof, const std::optional<std::string>& pending_sealed) {
-    auto lock = lock_cloud_credentials(context);
-    if (!lock) {
-        return std::unexpected(lock.error());
-    }
-    if (pending_sealed) {
-        auto pending_now = read_protected_file(pending_login_path(context));
-        if (!pending_now) {
-            return std::unexpected(pending_now.error());
-        }
-        if (*pending_now != *pending_sealed) {
-            return fail(kReplaced);
-        }
-    }
-    auto earlier_file = read_protected_file(session_file_path(context));
-    if (!earlier_file) {
-        return std::unexpected(earlier_file.error());
-    }
-    // The service spends the proof on the request: a keyring that cannot be read now must stop
-    // the exchange before it, not after.
-    if (auto ready = dpapi_protect(context, ""); !ready) {
-        return std::unexpected(ready.error());
-    }
+// The exchange once the keys are held: everything from the device id to the stored sign-in.
+std::expected<UserSettings, std::string> exchange_with_keys(
+    Context& context, SignInProof& proof, const std::optional<std::string>& earlier_file) {
     std::optional<Session> previous;
-    if (*earlier_file) {
+    if (earlier_file) {
         // A session that no longer opens is simply not carried over.
-        if (auto loaded = load_saved_session(context, **earlier_file)) {
+        if (auto loaded = load_saved_session(context, *earlier_file)) {
             previous = std::move(*loaded);
         }
     }
@@ -281,12 +275,55 @@ std::expected<UserSettings, std::string> exchange_session_token(
     if (auto stored = store_backup_key(context, session->tenant_id, *backup); !stored) {
         return std::unexpected(stored.error());
     }
-    if (auto stored = store_signed_in(context, *session, *sealed, *earlier_file); !stored) {
+    if (auto stored = store_signed_in(context, *session, *sealed, earlier_file); !stored) {
         return std::unexpected(stored.error());
     }
     // Whether a browser sign-in or a pairing code got here, no pending sign-in is left.
     (void)platform::remove_file_if_present(pending_login_path(context));
     return store::get_settings(context);
+}
+
+}  // namespace
+
+bool is_malformed_sync_key(std::string_view text) {
+    auto decoded = platform::base64_decode(text);
+    return !decoded || decoded->size() != 32;
+}
+
+std::optional<Session> reuse_previous_session(const std::optional<Session>& previous,
+                                              std::string_view tenant_id) {
+    if (previous && previous->tenant_id == tenant_id && !previous->opaque_key.empty()) {
+        return previous;
+    }
+    return std::nullopt;
+}
+
+std::expected<UserSettings, std::string> exchange_session_token(
+    Context& context, SignInProof proof, const std::optional<std::string>& pending_sealed) {
+    auto lock = lock_cloud_credentials(context);
+    if (!lock) {
+        return std::unexpected(lock.error());
+    }
+    if (pending_sealed) {
+        auto pending_now = read_protected_file(pending_login_path(context));
+        if (!pending_now) {
+            return std::unexpected(pending_now.error());
+        }
+        if (*pending_now != *pending_sealed) {
+            return fail(kReplaced);
+        }
+    }
+    auto earlier_file = read_protected_file(session_file_path(context));
+    if (!earlier_file) {
+        return std::unexpected(earlier_file.error());
+    }
+    // The service spends the proof on the request: a keyring that cannot give a key now must
+    // stop the exchange before it, not after; from here on the keys are held.
+    auto held = hold_credential_keys(context);
+    if (!held) {
+        return std::unexpected(held.error());
+    }
+    return exchange_with_keys((*held)->context(), proof, *earlier_file);
 }
 
 }  // namespace torlu::cloud

@@ -139,4 +139,21 @@ std::expected<void, std::string> KeyFolder::remember_keyring_key(const SealingKe
     return {};
 }
 
+fs::path KeyFolder::lost_file() const {
+    return key_file_.parent_path() / "keyring.lost";
+}
+
+bool KeyFolder::lost_a_key() const {
+    auto read = read_private_file(lost_file(), kFingerprintLength);
+    return read || read.error().failure != PrivateReadFailure::Missing;
+}
+
+std::expected<void, std::string> KeyFolder::remember_lost_key(std::string_view fingerprint) const {
+    auto written = write_private_file(lost_file(), fingerprint);
+    if (!written) {
+        return std::unexpected(written.error().text);
+    }
+    return {};
+}
+
 }  // namespace torlu::platform

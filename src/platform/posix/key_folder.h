@@ -14,7 +14,7 @@ namespace torlu::platform {
 // `sealing.key` when no keyring took it, and `keyring.fingerprint` once a keyring holds it. The
 // fingerprint names the key without giving it away, so that a keyring that shows no key can be
 // told apart from one that lost it, and a key file that still holds the keyring's key from one
-// that holds another.
+// that holds another; `keyring.lost` remembers that a keyring lost one.
 class KeyFolder {
   public:
     explicit KeyFolder(std::filesystem::path key_file) : key_file_(std::move(key_file)) {}
@@ -44,10 +44,17 @@ class KeyFolder {
     std::expected<std::optional<std::string>, std::string> keyring_fingerprint() const;
     std::expected<void, std::string> remember_keyring_key(const SealingKey& key) const;
 
+    // Whether a keyring ever lost a key of this user (it answered, unlocked, without the key it
+    // held, or with another): what no key opens was most likely sealed under that key. The
+    // record keeps the fingerprint of the key lost last and is never removed.
+    bool lost_a_key() const;
+    std::expected<void, std::string> remember_lost_key(std::string_view fingerprint) const;
+
     const std::filesystem::path& key_file() const { return key_file_; }
 
   private:
     std::filesystem::path marker_file() const;
+    std::filesystem::path lost_file() const;
 
     std::filesystem::path key_file_;
 };

@@ -12,18 +12,16 @@ namespace fs = std::filesystem;
 std::unexpected<SealError> out_of_reach(const KeyringError& error) {
     switch (error.failure) {
         case KeyringFailure::Locked:
-            return std::unexpected(SealError(std::string(kKeyringLocked), true));
+            return std::unexpected(
+                SealError(std::string(kKeyringLocked), SealFailure::KeyOutOfReach));
         case KeyringFailure::NotAnswering:
-            return std::unexpected(SealError(std::string(kKeyringSilent), true));
+            return std::unexpected(
+                SealError(std::string(kKeyringSilent), SealFailure::KeyOutOfReach));
         case KeyringFailure::NoService:
             break;
     }
-    return std::unexpected(SealError(std::string(kKeyringGone), true));
+    return std::unexpected(SealError(std::string(kKeyringGone), SealFailure::KeyOutOfReach));
 }
-
-// libsecret answers "none" for an item it could not unlock, so a keyring known to hold the key
-// that shows none is a locked one.
-const KeyringError kHidesItsKey{KeyringFailure::Locked, "the keyring shows no sealing key"};
 
 }  // namespace
 
@@ -51,44 +49,62 @@ std::expected<std::string, SealError> KeyringSealer::seal(std::string_view plain
     return aes_gcm_seal(*key, plain, random_);
 }
 
-// Every key this user has is tried: the keyring's and the key file's, which differ only where an
-// earlier version drew a second key while the keyring was locked.
 std::expected<std::string, SealError> KeyringSealer::unseal(std::string_view sealed) {
-    std::vector<SealingKey> keys;
+    return unseal_with(unseal_keys(), sealed);
+}
+
+std::expected<std::unique_ptr<Sealer>, SealError> KeyringSealer::hold_keys() {
+    auto sealing = sealing_key();
+    if (!sealing) {
+        return std::unexpected(sealing.error());
+    }
+    UnsealKeys unsealing = unseal_keys();
+    if (std::find(unsealing.keys.begin(), unsealing.keys.end(), *sealing) == unsealing.keys.end()) {
+        unsealing.keys.insert(unsealing.keys.begin(), *sealing);
+    }
+    return std::make_unique<HeldKeysSealer>(*sealing, std::move(unsealing), random_);
+}
+
+// Every key this user has: the keyring's and the key file's, which differ only where an earlier
+// version drew a second key while the keyring was locked. libsecret shows no item for one it
+// could not unlock, so a keyring known to hold the key that shows none has lost it only when its
+// collection is unlocked.
+UnsealKeys KeyringSealer::unseal_keys() {
+    UnsealKeys found;
     std::optional<KeyringError> unread;
     auto stored = keyring_.lookup();
     if (!stored) {
         unread = stored.error();
     } else if (*stored) {
         if (auto key = keyring_key(**stored)) {
-            keys.push_back(*key);
+            found.keys.push_back(*key);
         }
     } else if (keyring_took_a_key()) {
-        unread = kHidesItsKey;
+        if (auto open = keyring_.confirm_unlocked(); !open) {
+            unread = open.error();
+        } else {
+            found.key_lost = true;
+        }
     } else if (folder_) {
         // A key file left from a session without a keyring moves in now that one answers.
         auto lock = folder_->lock();
         if (auto file = folder_->file_key(); lock && file && *file) {
-            keys.push_back(**file);
+            found.keys.push_back(**file);
             move_into_keyring(**file);
         }
     }
     if (folder_) {
         if (auto file = folder_->file_key(); file && *file) {
-            if (std::find(keys.begin(), keys.end(), **file) == keys.end()) {
-                keys.push_back(**file);
+            if (std::find(found.keys.begin(), found.keys.end(), **file) == found.keys.end()) {
+                found.keys.push_back(**file);
             }
         }
-    }
-    for (const SealingKey& key : keys) {
-        if (auto plain = aes_gcm_unseal(key, sealed)) {
-            return std::move(*plain);
-        }
+        found.key_lost = found.key_lost || folder_->lost_a_key();
     }
     if (unread && (unread->failure != KeyringFailure::NoService || keyring_took_a_key())) {
-        return out_of_reach(*unread);
+        found.out_of_reach = out_of_reach(*unread).error();
     }
-    return std::unexpected(SealError("the bytes open with no key of this user"));
+    return found;
 }
 
 std::expected<SealingKey, SealError> KeyringSealer::sealing_key() {
@@ -120,6 +136,10 @@ std::expected<SealingKey, SealError> KeyringSealer::keyring_key(std::string_view
 void KeyringSealer::settle_locked(const SealingKey& key) {
     const std::string fingerprint = key_fingerprint(key);
     if (auto recorded = folder_->keyring_fingerprint(); !recorded || *recorded != fingerprint) {
+        // Another key than the one the keyring held: the keyring lost that one.
+        if (recorded && *recorded && !folder_->remember_lost_key(**recorded)) {
+            return;
+        }
         if (!folder_->remember_keyring_key(key)) {
             return;
         }
@@ -203,9 +223,10 @@ std::expected<SealingKey, SealError> KeyringSealer::key_without_keyring_locked(
     return key;
 }
 
-// The keyring answers but shows no key. A key file left from a session without a keyring moves
-// into the keyring; otherwise, and only where no keyring ever took a key, a key is drawn. A
-// keyring that refuses to store leaves the key file as the home of the key.
+// The keyring answers but shows no key. Where a keyring took the key, it lost it (replace_lost_key)
+// or is locked. Otherwise a key file left from a session without a keyring moves into the
+// keyring, or a key is drawn. A keyring that refuses to store leaves the key file as the home of
+// the key.
 std::expected<SealingKey, SealError> KeyringSealer::create_key() {
     std::optional<KeyFolder::Lock> lock;
     if (folder_) {
@@ -231,7 +252,10 @@ std::expected<SealingKey, SealError> KeyringSealer::create_key() {
         return *key;
     }
     if (keyring_took_a_key()) {
-        return out_of_reach(kHidesItsKey);
+        if (auto open = keyring_.confirm_unlocked(); !open) {
+            return out_of_reach(open.error());
+        }
+        return replace_lost_key();
     }
     if (folder_) {
         auto file = folder_->file_key();
@@ -259,6 +283,26 @@ std::expected<SealingKey, SealError> KeyringSealer::create_key() {
     if (auto written = folder_->create_file_key(*key); !written) {
         return std::unexpected(SealError(written.error()));
     }
+    return key;
+}
+
+// The keyring answers, unlocked, without the key it took. A new key takes its place, so the user
+// can sign in again; the loss is recorded first, so that what the old key sealed reads as sealed
+// under a lost key even should the process end half-way. The caller holds the folder's lock.
+std::expected<SealingKey, SealError> KeyringSealer::replace_lost_key() {
+    auto recorded = folder_->keyring_fingerprint();
+    const std::string lost = recorded && *recorded ? **recorded : std::string("unknown");
+    if (auto remembered = folder_->remember_lost_key(lost); !remembered) {
+        return std::unexpected(SealError(remembered.error()));
+    }
+    auto key = draw_key();
+    if (!key) {
+        return key;
+    }
+    if (auto stored = keyring_.store(key_to_text(*key)); !stored) {
+        return out_of_reach(stored.error());
+    }
+    (void)folder_->remember_keyring_key(*key);
     return key;
 }
 

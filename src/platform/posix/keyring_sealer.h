@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/environment.h"
 #include "platform/keyring.h"
 #include "platform/posix/aes_gcm.h"
+#include "platform/posix/held_keys_sealer.h"
 #include "platform/posix/key_folder.h"
 #include "platform/random_source.h"
 #include "platform/sealer.h"
@@ -26,8 +28,12 @@ inline constexpr std::string_view kKeyringGone =
 // lives in `key_file`, in a folder of its own that only the user can enter, which also records
 // that a keyring holds the key. While the keyring that holds the key cannot be read (locked,
 // stuck, restarting), sealing fails with a sentence that says so, and no other key is drawn.
-// Unsealing tries every key the user has, so bytes sealed under a key file that an earlier
-// version left beside the keyring's key stay readable.
+// A keyring that answers, unlocked, without the key has lost it (its item deleted, the keyring
+// made anew): a new key is drawn into it. One that answers with another key (an older copy
+// restored) holds the key from then on. Either way the loss is recorded, so that what no key
+// opens any more is told apart from damaged bytes. Unsealing tries every key the user has, so
+// bytes sealed under a key file that an earlier version left beside the keyring's key stay
+// readable.
 class KeyringSealer final : public Sealer {
   public:
     KeyringSealer(Keyring& keyring, std::optional<std::filesystem::path> key_file,
@@ -35,10 +41,13 @@ class KeyringSealer final : public Sealer {
 
     std::expected<std::string, SealError> seal(std::string_view plain) override;
     std::expected<std::string, SealError> unseal(std::string_view sealed) override;
+    std::expected<std::unique_ptr<Sealer>, SealError> hold_keys() override;
 
   private:
     std::expected<SealingKey, SealError> sealing_key();
+    UnsealKeys unseal_keys();
     std::expected<SealingKey, SealError> create_key();
+    std::expected<SealingKey, SealError> replace_lost_key();
     std::expected<SealingKey, SealError> key_without_keyring(const KeyringError& error);
     std::expected<SealingKey, SealError> key_without_keyring_locked(const KeyringError& error);
     std::expected<SealingKey, SealError> keyring_key(std::string_view text);

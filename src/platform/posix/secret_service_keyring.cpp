@@ -56,6 +56,7 @@ using Service = std::unique_ptr<SecretService, ObjectDeleter>;
 using Attributes = std::unique_ptr<GHashTable, TableDeleter>;
 using ItemList = std::unique_ptr<GList, ItemListDeleter>;
 using Value = std::unique_ptr<SecretValue, ValueDeleter>;
+using Collection = std::unique_ptr<SecretCollection, ObjectDeleter>;
 
 // Cancels every call made with `cancellable` once `limit` has passed, unless it ends first.
 class CancelAfter {
@@ -245,6 +246,35 @@ std::expected<void, KeyringError> SecretServiceKeyring::store(std::string_view s
         Error error(raw);
         if (!stored || error) {
             return std::unexpected(call.failure(error.get()));
+        }
+        return {};
+    });
+}
+
+std::expected<void, KeyringError> SecretServiceKeyring::confirm_unlocked() {
+    using Result = std::expected<void, KeyringError>;
+    return within_deadline<Result>([](KeyringCall& call) -> Result {
+        auto service = call.open();
+        if (!service) {
+            return std::unexpected(service.error());
+        }
+        GError* raw = nullptr;
+        Collection collection(
+            secret_collection_for_alias_sync(service->get(), SECRET_COLLECTION_DEFAULT,
+                                             SECRET_COLLECTION_NONE, call.cancellable(), &raw));
+        Error error(raw);
+        if (error) {
+            return std::unexpected(call.failure(error.get()));
+        }
+        // Without a default collection the secret has no place; one could be made only behind a
+        // prompt, so the keyring counts as locked until the user sets one up.
+        if (!collection) {
+            return std::unexpected(
+                KeyringError{KeyringFailure::Locked, "the keyring has no default collection"});
+        }
+        if (secret_collection_get_locked(collection.get())) {
+            return std::unexpected(
+                KeyringError{KeyringFailure::Locked, "the default collection is locked"});
         }
         return {};
     });

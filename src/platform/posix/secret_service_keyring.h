@@ -23,6 +23,8 @@ class SecretServiceKeyring final : public Keyring {
 
     std::expected<std::optional<std::string>, KeyringError> lookup() override;
     std::expected<void, KeyringError> store(std::string_view secret) override;
+    // The default collection (where `store` puts the secret): its `Locked` property.
+    std::expected<void, KeyringError> confirm_unlocked() override;
 
   private:
     // Runs `body` with one call's connection and deadline, unless the keyring did not answer

@@ -21,6 +21,9 @@ class UserKeyringSealer final : public Sealer {
     std::expected<std::string, SealError> unseal(std::string_view sealed) override {
         return sealer_.unseal(sealed);
     }
+    std::expected<std::unique_ptr<Sealer>, SealError> hold_keys() override {
+        return sealer_.hold_keys();
+    }
 
   private:
     SecretServiceKeyring keyring_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/assistants/personal_token.h"
+#include "cloud/session_refresh.h"
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in_fixture.h"
 #include "platform/fake/loopback_only_http_client.h"
@@ -36,6 +37,35 @@ TEST_F(SignInTest, ABodyThatStallsAfterTheStatusIsAnInvalidSessionNotALostConnec
     t.service.answer("/v1/tokens", stalled);
     EXPECT_EQ(issue_personal_mcp_token(impatient, "Laptop").error(),
               "Could not contact TORLU. Check your connection and try again.");
+}
+
+// The status decides before the body: a 401 whose body breaks off is still a refusal, for the
+// refresh and for the call that leads to it.
+TEST_F(SignInTest, A401WhoseBodyBreaksOffIsStillARefusal) {
+    const auto quick_http = platform::make_system_http_client_factory({.total_time = 500ms});
+    platform::LoopbackOnlyHttpClientFactory loopback(*quick_http);
+    platform::CloudPlatform quick{loopback, t.sealer, t.random};
+    Context impatient = context;
+    impatient.cloud = &quick;
+
+    testing::ScriptedAnswer cut;
+    cut.status = 401;
+    cut.body = R"({"error":"refresh token expired"})";
+    cut.body_stall = 1500ms;
+    t.save_session(t.fresh_session());
+    const std::string before = bytes(session_path());
+    t.service.answer("/auth/refresh", cut);
+    EXPECT_EQ(refresh_session(impatient, true).error(),
+              "Your TORLU session expired. Sign in again.");
+    EXPECT_EQ(bytes(session_path()), before);
+
+    t.service.answer("/auth/refresh", 200,
+                     R"({"token":"access-2","refresh_token":")" + std::string(43, 'N') +
+                         R"(","expires_in":600})");
+    t.service.answer("/v1/tokens", cut);
+    t.service.answer("/v1/tokens", 200, R"({"token":"ot_pat_1"})");
+    EXPECT_EQ(issue_personal_mcp_token(impatient, "Laptop"), "ot_pat_1");
+    EXPECT_EQ(t.service.requests_to("/v1/tokens").size(), 2u) << "refreshed, then sent again";
 }
 
 }  // namespace

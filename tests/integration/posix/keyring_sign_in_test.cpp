@@ -133,6 +133,60 @@ TEST_F(KeyringSignIn, AKeyringThatCannotBeReadChangesNothingAndDrawsNoSecondKey)
     }
 }
 
+// The keyring answers, unlocked, but no longer with the key the user's files were sealed under:
+// its item deleted, a new login keyring made (as after a password reset), an older copy holding
+// another key restored. Each time the user learns why the session is gone, signs in again to
+// the same tenant and to another with one code each, and can sign out.
+TEST_F(KeyringSignIn, AKeyringThatLostTheKeyLetsTheUserSignInAgain) {
+    ASSERT_EQ(sign_in("tenant-a").exit_code, 0);
+    const fs::path older_copy = dir / "older-keyrings";
+    fs::copy(keyring->files(), older_copy, fs::copy_options::recursive);
+
+    struct Case {
+        const char* name;
+        bool (*lose)(const testing::PrivateKeyring&, const fs::path& older_copy);
+    };
+    const Case cases[] = {
+        {"item cleared", [](const auto& k, const fs::path&) { return k.clear_sealing_key(); }},
+        {"new login keyring", [](const auto& k, const fs::path&) { return k.start_over(); }},
+        {"older keyring with another key restored",
+         [](const auto& k, const fs::path& copy) { return k.start_over(copy); }},
+    };
+    const std::string removed =
+        "\"The TORLU key in the system keyring was removed; sign in again\"\n";
+    int set_aside = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sign_in("tenant-a").exit_code, 0);
+        const auto tokens = service.requests_to("/v1/tokens").size();
+        ASSERT_TRUE(c.lose(*keyring, older_copy));
+
+        EXPECT_EQ(invoke({"issue_personal_mcp_token", "{}"}).out, removed);
+        EXPECT_EQ(service.requests_to("/v1/tokens").size(), tokens);
+
+        const auto codes = service.requests_to("/auth/token").size();
+        const Outcome again = sign_in("tenant-a");
+        EXPECT_EQ(again.exit_code, 0) << again.out;
+        EXPECT_EQ(service.requests_to("/auth/token").size(), codes + 1) << "one code";
+        EXPECT_TRUE(
+            fs::exists(dir / "db" /
+                       ("opaque-" + platform::base64url_encode(platform::sha256("tenant-a")) +
+                        ".unopened-" + std::to_string(++set_aside) + ".dpapi")))
+            << "the backup key the lost key sealed is kept aside";
+        EXPECT_EQ(invoke({"issue_personal_mcp_token", "{}"}).out, "\"ot_pat_1\"\n");
+
+        const Outcome other = sign_in("tenant-b");
+        EXPECT_EQ(other.exit_code, 0) << other.out;
+        EXPECT_EQ(service.requests_to("/auth/token").size(), codes + 2);
+        EXPECT_EQ(invoke({"issue_personal_mcp_token", "{}"}).out, "\"ot_pat_1\"\n");
+
+        const Outcome logout = invoke({"logout_account"});
+        EXPECT_EQ(logout.exit_code, 0) << logout.out;
+        EXPECT_FALSE(fs::exists(dir / "db" / "auth-session.dpapi"));
+        EXPECT_FALSE(fs::exists(key_folder / "sealing.key")) << "the new key is in the keyring";
+    }
+}
+
 // A stopped daemon keeps its name on the bus and answers nothing: the call gives up within the
 // bound instead of the bus's 25 s per call.
 TEST_F(KeyringSignIn, AStoppedKeyringIsGivenUpWithinTheBound) {

@@ -126,7 +126,7 @@ TEST_F(SealerTest, AKeyringThatCannotBeReadStopsEverythingAndDrawsNoKey) {
         keyring.locked_shows_none = c.shows_none;
         for (auto result : {sealer.seal("new"), sealer.unseal(*sealed)}) {
             ASSERT_FALSE(result);
-            EXPECT_TRUE(result.error().key_out_of_reach);
+            EXPECT_EQ(result.error().failure, SealFailure::KeyOutOfReach);
             EXPECT_EQ(result.error().text, c.text);
         }
         EXPECT_FALSE(fs::exists(key_file)) << "no second key";
@@ -144,7 +144,7 @@ TEST_F(SealerTest, WithoutTheRecordOnlyAMissingKeyringLeadsToAKeyFile) {
         keyring.failure = failure;
         auto sealed = sealer.seal("x");
         ASSERT_FALSE(sealed);
-        EXPECT_TRUE(sealed.error().key_out_of_reach);
+        EXPECT_EQ(sealed.error().failure, SealFailure::KeyOutOfReach);
         EXPECT_FALSE(fs::exists(key_file));
     }
     keyring.failure = KeyringFailure::NoService;
@@ -181,13 +181,135 @@ TEST_F(SealerTest, ReadsAStoreWithTwoKeysAndSealsUnderTheKeyringsKey) {
     EXPECT_EQ(sealer.unseal(backup_key), "second tenant");
 }
 
+// The keyring answers, unlocked, but no longer with the key it was given: its item was deleted,
+// the keyring was made anew, or an older copy holding another key came back. That is no lock:
+// the user gets a key to seal with again, and what the lost key sealed says why it stays shut.
+TEST_F(SealerTest, AKeyringThatLostTheKeyGetsANewOneAndTheLossIsTold) {
+    struct Case {
+        const char* name;
+        // What the keyring answers with afterwards; none for a keyring without the item.
+        bool restores_another_key;
+    };
+    const Case cases[] = {
+        {"item deleted or keyring made anew", false},
+        {"older keyring restored", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir own;
+        MemoryKeyring lost;
+        const fs::path file = own / "OrvaneTorluKey" / "sealing.key";
+        KeyringSealer before(lost, file, random);
+        const std::string old_session = before.seal("old session").value();
+        const std::string old_key = lost.secret.value();
+        EXPECT_FALSE(fs::exists(file.parent_path() / "keyring.lost"));
+
+        lost.secret = c.restores_another_key ? std::optional(new_key_text(random)) : std::nullopt;
+        // A process that only reads meets the loss first: it is told, and draws nothing.
+        KeyringSealer after(lost, file, random);
+        auto shut = after.unseal(old_session);
+        ASSERT_FALSE(shut);
+        EXPECT_EQ(shut.error().failure, SealFailure::KeyRemoved);
+
+        auto fresh = after.seal("new session");
+        ASSERT_TRUE(fresh) << fresh.error().text;
+        ASSERT_TRUE(lost.secret);
+        EXPECT_NE(*lost.secret, old_key);
+        EXPECT_EQ(text_of(file.parent_path() / "keyring.fingerprint"),
+                  key_fingerprint(key_from_text(*lost.secret).value()));
+        EXPECT_EQ(text_of(file.parent_path() / "keyring.lost"),
+                  key_fingerprint(key_from_text(old_key).value()));
+        EXPECT_FALSE(fs::exists(file)) << "the new key lives in the keyring, not a file";
+        EXPECT_EQ(after.unseal(*fresh), "new session");
+        EXPECT_EQ(after.unseal(old_session).error().failure, SealFailure::KeyRemoved);
+        EXPECT_EQ(after.unseal("damaged").error().failure, SealFailure::KeyRemoved)
+            << "after a loss, nothing tells damaged bytes from the lost key's";
+
+        // The keyring that held the old key comes back: what it sealed opens again, and what
+        // the interim key sealed is now the lost one's.
+        lost.secret = old_key;
+        EXPECT_EQ(after.unseal(old_session), "old session");
+        EXPECT_EQ(after.unseal(*fresh).error().failure, SealFailure::KeyRemoved);
+    }
+}
+
+// Only a keyring that answers with its collection unlocked can have lost the key; every other
+// way of showing no key keeps the key out of reach, records nothing and draws nothing.
+TEST_F(SealerTest, AKeyringThatShowsNoKeyWhileItCannotBeReadKeepsTheKey) {
+    struct Case {
+        const char* name;
+        std::optional<KeyringFailure> failure;
+        bool no_collection;
+    };
+    const Case cases[] = {
+        {"locked, showing none", KeyringFailure::Locked, false},
+        {"no collection to hold it", std::nullopt, true},
+    };
+    auto sealed = sealer.seal("session");
+    ASSERT_TRUE(sealed);
+    const std::string key = *keyring.secret;
+    const std::string record = text_of(marker);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyring.failure = c.failure;
+        keyring.locked_shows_none = true;
+        keyring.no_collection = c.no_collection;
+        for (auto result : {sealer.seal("new"), sealer.unseal(*sealed)}) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().failure, SealFailure::KeyOutOfReach);
+            EXPECT_EQ(result.error().text, kKeyringLocked);
+        }
+        EXPECT_FALSE(sealer.hold_keys());
+        EXPECT_EQ(text_of(marker), record);
+        EXPECT_FALSE(fs::exists(marker.parent_path() / "keyring.lost"));
+        EXPECT_FALSE(fs::exists(key_file));
+        keyring.failure.reset();
+        keyring.locked_shows_none = false;
+        keyring.no_collection = false;
+        EXPECT_EQ(keyring.secret, key);
+        EXPECT_EQ(sealer.unseal(*sealed), "session");
+    }
+}
+
+// An operation that spends a token before it seals holds the keys first: once held, a keyring
+// locked meanwhile no longer stops it, and a keyring locked before stops it before anything.
+TEST_F(SealerTest, HeldKeysSealAndUnsealWhateverTheKeyringDoesMeanwhile) {
+    auto earlier = sealer.seal("earlier");
+    ASSERT_TRUE(earlier);
+    auto held = sealer.hold_keys();
+    ASSERT_TRUE(held) << held.error().text;
+    keyring.failure = KeyringFailure::Locked;
+    auto sealed = (*held)->seal("answer");
+    ASSERT_TRUE(sealed) << sealed.error().text;
+    EXPECT_EQ((*held)->unseal(*earlier), "earlier");
+    EXPECT_EQ((*held)->unseal(*sealed), "answer");
+
+    auto refused = sealer.hold_keys();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().failure, SealFailure::KeyOutOfReach);
+    keyring.failure.reset();
+    EXPECT_EQ(sealer.unseal(*sealed), "answer") << "sealed under the keyring's own key";
+
+    // Held over a keyring that lost the key: the new key is drawn by the hold.
+    keyring.secret.reset();
+    auto renewed = sealer.hold_keys();
+    ASSERT_TRUE(renewed);
+    ASSERT_TRUE(keyring.secret);
+    auto after_loss = (*renewed)->seal("after loss");
+    ASSERT_TRUE(after_loss);
+    EXPECT_EQ(sealer.unseal(*after_loss), "after loss");
+    EXPECT_EQ((*renewed)->unseal(*earlier).error().failure, SealFailure::KeyRemoved);
+}
+
 TEST_F(SealerTest, DamagedOrForeignKeysFailInsteadOfMakingANewKey) {
     keyring.failure = KeyringFailure::NoService;
     auto sealed = sealer.seal("session");
     ASSERT_TRUE(sealed);
 
     fs::remove(key_file);
-    EXPECT_FALSE(sealer.unseal(*sealed)) << "a new key does not open the old bytes";
+    auto shut = sealer.unseal(*sealed);
+    ASSERT_FALSE(shut) << "a new key does not open the old bytes";
+    EXPECT_EQ(shut.error().failure, SealFailure::Failed) << "no keyring lost a key";
 
     std::ofstream(key_file, std::ios::trunc) << "not a key";
     EXPECT_FALSE(sealer.seal("x"));

@@ -138,6 +138,30 @@ bool PrivateKeyring::unlock() const {
                "org.freedesktop.secrets") == 0;
 }
 
+bool PrivateKeyring::clear_sealing_key() const {
+    // Every item with the application's attributes, as found by the service, is deleted.
+    return run("for item in $(gdbus call --session --dest org.freedesktop.secrets --object-path "
+               "/org/freedesktop/secrets --method org.freedesktop.Secret.Service.SearchItems "
+               "\"{\\\"application\\\": \\\"zz.orvane.torlu\\\", \\\"purpose\\\": "
+               "\\\"credential-sealing-key\\\"}\" | grep -o \"/org/freedesktop/secrets/"
+               "collection/[A-Za-z0-9_/]*\"); do gdbus call --session --dest "
+               "org.freedesktop.secrets --object-path $item --method "
+               "org.freedesktop.Secret.Item.Delete || exit 1; done") == 0;
+}
+
+bool PrivateKeyring::start_over(const fs::path& copy) const {
+    kill_daemon();
+    std::error_code error;
+    fs::remove_all(files(), error);
+    if (!copy.empty()) {
+        fs::copy(copy, files(), fs::copy_options::recursive, error);
+        if (error) {
+            return false;
+        }
+    }
+    return unlock();
+}
+
 void PrivateKeyring::kill_daemon() const {
     signal_daemons(SIGKILL);
     // Gone from the bus before the next call, which then starts a new daemon.

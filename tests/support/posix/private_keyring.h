@@ -31,6 +31,14 @@ class PrivateKeyring {
     bool unlock() const;
     // Ends the daemon; the bus starts a new one on the next call, with the collection locked.
     void kill_daemon() const;
+    // Deletes the application's sealing key item while the keyring stays unlocked, as the
+    // keyring manager or `secret-tool clear` does.
+    bool clear_sealing_key() const;
+    // The keyring's files (its collections), to copy from or into.
+    std::filesystem::path files() const { return home_ / ".local/share/keyrings"; }
+    // Ends the daemon and starts it again, unlocked, over the collections copied from `copy`
+    // (an older copy restored), or over none (a new login keyring, as after a password reset).
+    bool start_over(const std::filesystem::path& copy = {}) const;
     // Stops the daemon (SIGSTOP): it keeps its name on the bus but answers nothing.
     void stop_daemon() const;
     void resume_daemon() const;

@@ -16,6 +16,9 @@ class MemoryKeyringSealer final : public Sealer {
     std::expected<std::string, SealError> unseal(std::string_view sealed) override {
         return sealer_.unseal(sealed);
     }
+    std::expected<std::unique_ptr<Sealer>, SealError> hold_keys() override {
+        return sealer_.hold_keys();
+    }
 
   private:
     MemoryKeyring keyring_;
