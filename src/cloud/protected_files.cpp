@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/file_replace.h"
+#include "cloud/set_aside_session.h"
 #include "platform/private_file.h"
 #include "platform/private_folder.h"
 #include "store/database.h"
@@ -24,18 +24,51 @@ std::string seal_failure(std::string_view detail) {
 #endif
 }
 
+constexpr std::string_view kSessionFileName = "auth-session.dpapi";
+constexpr std::string_view kPendingFileName = "auth-pending.dpapi";
+
+fs::path in_credential_folder(const store::Database& database, std::string_view name) {
+    return database.database_folder() / name;
+}
+
 fs::path in_credential_folder(const Context& context, std::string_view name) {
-    return context.database.database_folder() / name;
+    return in_credential_folder(context.database, name);
+}
+
+std::expected<CredentialLock, std::string> take_credential_lock(store::Database& database,
+                                                                int attempts) {
+    const fs::path path = in_credential_folder(database, "auth-session.lock");
+    if (auto created = platform::create_private_folders(path.has_parent_path() ? path.parent_path()
+                                                                               : fs::path("."));
+        !created) {
+        return std::unexpected(created.error());
+    }
+    for (int attempt = 1;; ++attempt) {
+        auto lock = platform::try_lock_file(path);
+        if (lock) {
+            auto settled = settle_set_aside_session(
+                database, {in_credential_folder(database, kSessionFileName),
+                           in_credential_folder(database, kPendingFileName)});
+            if (!settled) {
+                return std::unexpected(settled.error());
+            }
+            return std::move(*lock);
+        }
+        if (lock.error().failure != platform::LockFailure::Busy || attempt >= attempts) {
+            return std::unexpected(std::string(kCredentialsBusy));
+        }
+        std::this_thread::sleep_for(kLockRetryDelay);
+    }
 }
 
 }  // namespace
 
 fs::path session_file_path(const Context& context) {
-    return in_credential_folder(context, "auth-session.dpapi");
+    return in_credential_folder(context, kSessionFileName);
 }
 
 fs::path pending_login_path(const Context& context) {
-    return in_credential_folder(context, "auth-pending.dpapi");
+    return in_credential_folder(context, kPendingFileName);
 }
 
 fs::path credential_lock_path(const Context& context) {
@@ -110,62 +143,11 @@ std::expected<std::optional<std::string>, std::string> read_protected_file(const
 }
 
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context) {
-    const fs::path path = credential_lock_path(context);
-    if (auto created = platform::create_private_folders(path.has_parent_path() ? path.parent_path()
-                                                                               : fs::path("."));
-        !created) {
-        return std::unexpected(created.error());
-    }
-    for (int attempt = 1;; ++attempt) {
-        auto lock = platform::try_lock_file(path);
-        if (lock) {
-            return std::move(*lock);
-        }
-        if (lock.error().failure != platform::LockFailure::Busy || attempt == kLockAttempts) {
-            return std::unexpected(std::string(kCredentialsBusy));
-        }
-        std::this_thread::sleep_for(kLockRetryDelay);
-    }
+    return take_credential_lock(context.database, kLockAttempts);
 }
 
-SetAsideSession::~SetAsideSession() {
-    for (auto moved = moved_.rbegin(); moved != moved_.rend(); ++moved) {
-        std::error_code ignored;
-        fs::rename(moved->temporary, moved->own_name, ignored);
-    }
-}
-
-void SetAsideSession::discard() {
-    for (const Moved& moved : std::exchange(moved_, {})) {
-        (void)platform::remove_file_if_present(moved.temporary);
-    }
-}
-
-std::expected<SetAsideSession, std::string> set_aside_saved_session(const Context& context) {
-    const std::string failed = "Could not remove the saved TORLU cloud session";
-    SetAsideSession aside;
-    for (const fs::path& path : {session_file_path(context), pending_login_path(context)}) {
-        std::error_code error;
-        const fs::file_status status = fs::symlink_status(path, error);
-        if (status.type() == fs::file_type::not_found) {
-            continue;
-        }
-        // Only a file (or a link) is a session; anything else in its place is not ours to move.
-        if (error || (!fs::is_regular_file(status) && !fs::is_symlink(status))) {
-            return std::unexpected(failed);
-        }
-        // A temporary name, so that the start-up sweep finds what a crash leaves.
-        const fs::path temporary = path.parent_path() / platform::temporary_file_name();
-        if (fs::exists(fs::symlink_status(temporary, error))) {
-            return std::unexpected(failed);
-        }
-        fs::rename(path, temporary, error);
-        if (error) {
-            return std::unexpected(failed);
-        }
-        aside.moved_.push_back({path, temporary});
-    }
-    return aside;
+std::expected<CredentialLock, std::string> try_lock_cloud_credentials(store::Database& database) {
+    return take_credential_lock(database, 1);
 }
 
 std::expected<std::array<unsigned char, 32>, std::string> random_secret(const Context& context) {

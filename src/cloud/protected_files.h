@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "context/context.h"
 #include "platform/file_lock.h"
@@ -76,39 +74,15 @@ using CredentialLock = std::unique_ptr<platform::FileLock>;
 // Serialises every change of the credential files across threads and processes: creates the
 // folder when missing (its error is the system's description), then tries up to 40 times, 50 ms
 // apart, while another holder has the lock. Not re-entrant: a holder must not take it again.
-// Anything but "busy", or still busy after the last attempt: kCredentialsBusy.
+// Anything but "busy", or still busy after the last attempt: kCredentialsBusy. Every taker first
+// settles what a logout cut short left set aside (settle_set_aside_session), so no holder ever
+// finds a session that is neither in place nor gone; a failure to settle releases the lock and
+// is the answer.
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context);
 
-// The saved session and the pending sign-in, moved to temporary names beside them while a logout
-// cannot yet tell whether it will finish. Unless discarded, they go back under their own names
-// when this ends; should the process die first, the start-up sweep of leftover temporaries
-// deletes them.
-class SetAsideSession {
-  public:
-    SetAsideSession() = default;
-    SetAsideSession(SetAsideSession&& other) noexcept : moved_(std::exchange(other.moved_, {})) {}
-    SetAsideSession& operator=(SetAsideSession&&) = delete;
-    SetAsideSession(const SetAsideSession&) = delete;
-    SetAsideSession& operator=(const SetAsideSession&) = delete;
-    ~SetAsideSession();
-
-    // Deletes the moved files for good. One that cannot be deleted keeps its temporary name.
-    void discard();
-
-  private:
-    friend std::expected<SetAsideSession, std::string> set_aside_saved_session(
-        const Context& context);
-    struct Moved {
-        std::filesystem::path own_name;
-        std::filesystem::path temporary;
-    };
-    std::vector<Moved> moved_;
-};
-
-// Moves the saved session, then the pending sign-in, aside; missing files are skipped. The caller
-// holds the credential lock. Error (after which both stand where they stood): "Could not remove
-// the saved TORLU cloud session".
-std::expected<SetAsideSession, std::string> set_aside_saved_session(const Context& context);
+// The same at start-up, before the program has its Context, with a single attempt: busy means
+// another holder, which settled when it took the lock.
+std::expected<CredentialLock, std::string> try_lock_cloud_credentials(store::Database& database);
 
 // 32 bytes from the system's cryptographic source, or "Could not create a secure pairing
 // challenge".

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <expected>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,13 +37,13 @@ class PoisonableMutex {
 
       private:
         friend class PoisonableMutex;
-        explicit Guard(PoisonableMutex* owner)
+        Guard(PoisonableMutex* owner, std::unique_lock<std::timed_mutex> held)
             : owner_(owner),
-              lock_(owner->mutex_),
+              lock_(std::move(held)),
               exceptions_at_lock_(std::uncaught_exceptions()) {}
 
         PoisonableMutex* owner_;
-        std::unique_lock<std::mutex> lock_;
+        std::unique_lock<std::timed_mutex> lock_;
         int exceptions_at_lock_;
     };
 
@@ -49,26 +51,40 @@ class PoisonableMutex {
     explicit PoisonableMutex(T value) : value_(std::move(value)) {}
 
     std::expected<Guard, std::string> lock() {
-        Guard guard(this);
+        return guarded(std::unique_lock<std::timed_mutex>(mutex_));
+    }
+
+    // `lock`, for a caller that must answer in bounded time: none when another holder keeps the
+    // lock for longer than `wait`.
+    std::optional<std::expected<Guard, std::string>> lock_within(std::chrono::milliseconds wait) {
+        std::unique_lock<std::timed_mutex> held(mutex_, wait);
+        if (!held.owns_lock()) {
+            return std::nullopt;
+        }
+        return guarded(std::move(held));
+    }
+
+    bool is_poisoned() {
+        std::lock_guard<std::timed_mutex> hold(mutex_);
+        return poisoned_;
+    }
+
+    // Test seam: the state an earlier failing holder would leave behind.
+    void poison() {
+        std::lock_guard<std::timed_mutex> hold(mutex_);
+        poisoned_ = true;
+    }
+
+  private:
+    std::expected<Guard, std::string> guarded(std::unique_lock<std::timed_mutex> held) {
+        Guard guard(this, std::move(held));
         if (poisoned_) {
             return std::unexpected(std::string(kPoisonedLockText));
         }
         return guard;
     }
 
-    bool is_poisoned() {
-        std::lock_guard<std::mutex> hold(mutex_);
-        return poisoned_;
-    }
-
-    // Test seam: the state an earlier failing holder would leave behind.
-    void poison() {
-        std::lock_guard<std::mutex> hold(mutex_);
-        poisoned_ = true;
-    }
-
-  private:
-    std::mutex mutex_;
+    std::timed_mutex mutex_;
     bool poisoned_ = false;
     T value_{};
 };

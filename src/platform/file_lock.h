@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,11 @@ struct LockError {
 // missing and its content is never touched.
 std::expected<std::unique_ptr<FileLock>, LockError> try_lock_file(
     const std::filesystem::path& path);
+
+// Tries again and again while another holder has the lock, for at most `wait`; still held then:
+// `Busy`. For a caller that must answer in a bounded time whoever holds the lock.
+std::expected<std::unique_ptr<FileLock>, LockError> lock_file_within(
+    const std::filesystem::path& path, std::chrono::milliseconds wait);
 
 // Waits until no other holder is left; the error is the OS text.
 std::expected<std::unique_ptr<FileLock>, std::string> lock_file(const std::filesystem::path& path);

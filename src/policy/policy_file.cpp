@@ -1,5 +1,7 @@
 #include "policy/policy_file.h"
 
+#include <algorithm>
+
 #include "platform/data_dir.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
@@ -63,6 +65,24 @@ std::expected<PolicyFile, std::string> load_policy_for_change(const platform::En
 
 std::expected<void, std::string> create_data_folder(const platform::Environment& env) {
     return platform::create_private_folders(platform::app_data_dir(env));
+}
+
+// Load, change, save; the caller holds `policy_lock` and the lock file's lock.
+std::expected<PolicyFile, std::string> change_while_locked(
+    const platform::Environment& env, const std::function<void(PolicyFile&)>& change) {
+    auto policy = load_policy_for_change(env);
+    if (!policy) {
+        return std::unexpected(policy.error());
+    }
+    change(*policy);
+    if (auto saved = save_policy(env, *policy); !saved) {
+        return std::unexpected(saved.error());
+    }
+    return std::move(*policy);
+}
+
+std::string stayed_locked_text(std::chrono::milliseconds wait) {
+    return "still locked by another writer after " + std::to_string(wait.count()) + " ms";
 }
 
 }  // namespace
@@ -154,15 +174,34 @@ std::expected<PolicyFile, std::string> change_policy(
     if (!file_lock) {
         return std::unexpected(file_lock.error());
     }
-    auto policy = load_policy_for_change(env);
-    if (!policy) {
-        return std::unexpected(policy.error());
+    return change_while_locked(env, change);
+}
+
+std::expected<PolicyFile, std::string> change_policy_within(
+    AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
+    const std::function<void(PolicyFile&)>& change) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto lock = state.policy_lock.lock_within(wait);
+    if (!lock) {
+        return std::unexpected(stayed_locked_text(wait));
     }
-    change(*policy);
-    if (auto saved = save_policy(env, *policy); !saved) {
-        return std::unexpected(saved.error());
+    if (!*lock) {
+        return std::unexpected(lock->error());
     }
-    return std::move(*policy);
+    if (auto created = create_data_folder(env); !created) {
+        return std::unexpected(created.error());
+    }
+    const auto left = std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now()));
+    auto file_lock = platform::lock_file_within(policy_lock_path(env), left);
+    if (!file_lock) {
+        if (file_lock.error().failure == platform::LockFailure::Busy) {
+            return std::unexpected(stayed_locked_text(wait));
+        }
+        return std::unexpected(std::move(file_lock.error().text));
+    }
+    return change_while_locked(env, change);
 }
 
 }  // namespace torlu::policy

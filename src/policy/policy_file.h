@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -87,6 +88,13 @@ std::expected<void, std::string> save_policy(const platform::Environment& env,
 // Returns the saved policy.
 std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,
+    const std::function<void(PolicyFile&)>& change);
+
+// `change_policy` for a caller that must answer in bounded time: when `policy_lock` and the lock
+// file's lock are not both had within `wait` (another task or process keeps one), nothing is
+// changed and the answer says the file stayed locked.
+std::expected<PolicyFile, std::string> change_policy_within(
+    AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
     const std::function<void(PolicyFile&)>& change);
 
 // The file's pretty layout (two-space indent, no line break after the last brace).

@@ -13,6 +13,10 @@ constexpr std::string_view kSelectSettings =
     "blocked_domains_json, brief_threshold, sync_mode, zero_knowledge_backup, account_email, "
     "tenant_id, device_name, updated_at FROM user_settings WHERE id = 1 LIMIT 1";
 
+constexpr std::string_view kSelectNamesAccount =
+    "SELECT IFNULL(sync_mode = 'pro_cloud' OR account_email <> '' OR tenant_id <> '', 0) "
+    "FROM user_settings WHERE id = 1";
+
 // The account columns (sync mode, e-mail, tenant) change only through sign-in and logout: a page
 // saves the whole record from its last copy, which can predate a sign-in that finished since.
 constexpr std::string_view kUpdateSettings =
@@ -129,6 +133,25 @@ DbResult<UserSettings> read_user_settings_row(Statement& statement, const Databa
     settings.deviceName = std::move(*device);
     settings.updatedAt = *updated;
     return settings;
+}
+
+DbResult<bool> row_names_account(Connection& connection) {
+    auto statement = connection.prepare(kSelectNamesAccount);
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    auto row = statement->step();
+    if (!row) {
+        return std::unexpected(row.error());
+    }
+    if (!*row) {
+        return false;
+    }
+    auto names = statement->column_int64(0);
+    if (!names) {
+        return std::unexpected(names.error());
+    }
+    return *names != 0;
 }
 
 std::expected<UserSettings, std::string> get_settings(Context& context) {

@@ -15,6 +15,10 @@ namespace torlu::store {
 // columns in record order and takes no parameters.
 DbResult<UserSettings> read_user_settings_row(Statement& statement, const Database& database);
 
+// Whether the settings row still names a cloud account: the sync mode "pro_cloud", an e-mail or a
+// tenant. A missing row names none.
+DbResult<bool> row_names_account(Connection& connection);
+
 // Body of `get_settings`; also the read-back of every command that changes the row.
 std::expected<UserSettings, std::string> get_settings(Context& context);
 

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <set>
 
 #include "platform/fake/fake_random_source.h"
 #include "platform/file_replace.h"
@@ -80,55 +78,6 @@ TEST_F(ProtectedFilesTest, WritesAndReadsMapToTheirFixedTexts) {
     // A link planted in a shared folder does not redirect a read.
     fs::create_symlink(target, folder / "linked");
     EXPECT_EQ(read_protected_file(folder / "linked").error(), kSessionUnreadable);
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-TEST_F(ProtectedFilesTest, SettingTheSessionAsideMovesBothFilesAndPutsThemBackUnlessDiscarded) {
-    fs::create_directories(folder);
-    EXPECT_TRUE(set_aside_saved_session(context)) << "nothing there is fine";
-    for (const char* name :
-         {"auth-session.dpapi", "auth-pending.dpapi", "auth-session.lock", "opaque-abc.dpapi"}) {
-        std::ofstream(folder / name) << name;
-    }
-    const std::set<std::string> all = names_in(folder);
-    {
-        auto aside = set_aside_saved_session(context);
-        ASSERT_TRUE(aside) << aside.error();
-        const auto now = names_in(folder);
-        EXPECT_FALSE(now.contains("auth-session.dpapi"));
-        EXPECT_FALSE(now.contains("auth-pending.dpapi"));
-        EXPECT_TRUE(now.contains("auth-session.lock"));
-        EXPECT_TRUE(now.contains("opaque-abc.dpapi"));
-        EXPECT_EQ(std::ranges::count_if(now,
-                                        [](const std::string& name) {
-                                            return name.starts_with(".tmp") && name.size() == 10;
-                                        }),
-                  2)
-            << "under temporary names, for the start-up sweep";
-    }
-    EXPECT_EQ(names_in(folder), all) << "put back when not discarded";
-    EXPECT_EQ(platform::read_file(folder / "auth-session.dpapi").value_or(""),
-              "auth-session.dpapi");
-
-    auto aside = set_aside_saved_session(context);
-    ASSERT_TRUE(aside);
-    aside->discard();
-    EXPECT_EQ(names_in(folder), (std::set<std::string>{"auth-session.lock", "opaque-abc.dpapi"}));
-
-    // A folder in the pending file's place: the session already moved goes back.
-    std::ofstream(folder / "auth-session.dpapi") << "x";
-    fs::create_directories(folder / "auth-pending.dpapi" / "x");
-    EXPECT_EQ(set_aside_saved_session(context).error(),
-              "Could not remove the saved TORLU cloud session");
-    EXPECT_EQ(names_in(folder), (std::set<std::string>{"auth-pending.dpapi", "auth-session.dpapi",
-                                                       "auth-session.lock", "opaque-abc.dpapi"}));
 }
 
 TEST_F(ProtectedFilesTest, RandomSecretsAreFreshOrFailWithTheirText) {

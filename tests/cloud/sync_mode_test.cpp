@@ -122,22 +122,21 @@ TEST_F(SyncModeTest, LogoutWaitsForTheCredentialLockAndGivesUpUntouched) {
     EXPECT_TRUE(logout_account(context)) << "a short holder is waited for";
 }
 
-// The policy changes before the row is committed: when it cannot, the files go back, the row is
-// rolled back, and the account stays signed in as a whole.
-TEST_F(SyncModeTest, ALogoutWhosePolicyChangeFailsPutsEverythingBack) {
+// The policy changes only after the row is committed: a policy lock left poisoned by a failed
+// task stops the policy change, not the logout, and no event goes out.
+TEST_F(SyncModeTest, APoisonedPolicyLockStillSignsOut) {
     sign_in();
-    const std::string session = bytes(session_path());
-    const std::string pending = bytes(pending_path());
-    const UserSettings before = settings();
     t.state.policy_lock.poison();
     EXPECT_EQ(logout_account(context).error(), "poisoned lock: another task failed inside");
-    EXPECT_EQ(bytes(session_path()), session);
-    EXPECT_EQ(bytes(pending_path()), pending);
-    EXPECT_EQ(settings(), before);
-    EXPECT_TRUE(cloud_sync());
+    EXPECT_FALSE(exists(session_path()));
+    EXPECT_FALSE(exists(pending_path()));
+    EXPECT_EQ(settings().syncMode, "local_only");
+    EXPECT_EQ(settings().accountEmail, "");
+    EXPECT_TRUE(cloud_sync()) << "the policy is left as it was";
     EXPECT_TRUE(t.shell.events.empty());
     for (const auto& entry : std::filesystem::directory_iterator(session_path().parent_path())) {
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp")) << entry.path();
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with(".tmp") || name.ends_with(".set-aside")) << name;
     }
 }
 

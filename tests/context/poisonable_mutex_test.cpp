@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 namespace torlu {
@@ -39,6 +41,30 @@ TEST(PoisonableMutex, LockTakenDuringUnwindingIsNotPoisonedByThatUnwinding) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(value.is_poisoned());
+}
+
+// A bounded wait gives up on a holder that keeps the lock, takes it once free, and still reports
+// a poisoned lock as such rather than as busy.
+TEST(PoisonableMutex, ABoundedWaitGivesUpOnlyWhileAnotherHolds) {
+    using std::chrono::milliseconds;
+    PoisonableMutex<int> value(7);
+    {
+        auto held = value.lock();
+        ASSERT_TRUE(held);
+        auto other = std::async(std::launch::async,
+                                [&] { return value.lock_within(milliseconds(50)).has_value(); });
+        EXPECT_FALSE(other.get()) << "another thread holds it";
+    }
+    auto free = value.lock_within(milliseconds(50));
+    ASSERT_TRUE(free && *free);
+    EXPECT_EQ(***free, 7);
+    free.reset();
+
+    value.poison();
+    auto poisoned = value.lock_within(milliseconds(50));
+    ASSERT_TRUE(poisoned);
+    ASSERT_FALSE(*poisoned);
+    EXPECT_EQ(poisoned->error(), "poisoned lock: another task failed inside");
 }
 
 }  // namespace

@@ -36,5 +36,33 @@ TEST_F(SettingsRowTest, WrongColumnTypeFailsTheRead) {
     EXPECT_EQ(settings.error(), "Invalid column type Blob at index: 10, name: device_name");
 }
 
+// What decides, after an interrupted logout, whether the session set aside goes back: any of the
+// three account columns still naming an account.
+TEST_F(SettingsRowTest, TheRowNamesAnAccountWhileAnyAccountColumnDoes) {
+    const struct {
+        const char* update;
+        bool names;
+    } cases[] = {
+        {"sync_mode = 'local_only', account_email = '', tenant_id = ''", false},
+        {"sync_mode = 'pro_cloud', account_email = 'a@b.c', tenant_id = 't'", true},
+        {"sync_mode = 'pro_cloud', account_email = '', tenant_id = ''", true},
+        {"sync_mode = 'local_only', account_email = 'a@b.c', tenant_id = ''", true},
+        {"sync_mode = 'local_only', account_email = '', tenant_id = 't'", true},
+        {"sync_mode = 'PRO_CLOUD', account_email = '', tenant_id = ''", false},
+    };
+    for (const auto& c : cases) {
+        execute(std::string("UPDATE user_settings SET ") + c.update);
+        auto connection = fixture.database.open();
+        ASSERT_TRUE(connection);
+        auto names = row_names_account(*connection);
+        ASSERT_TRUE(names) << names.error();
+        EXPECT_EQ(*names, c.names) << c.update;
+    }
+    execute("DELETE FROM user_settings");
+    auto connection = fixture.database.open();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(row_names_account(*connection), false) << "no row names no account";
+}
+
 }  // namespace
 }  // namespace torlu::store

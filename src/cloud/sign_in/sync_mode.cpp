@@ -1,7 +1,10 @@
 #include "cloud/sign_in/sync_mode.h"
 
+#include <chrono>
+
 #include "cloud/protected_files.h"
 #include "cloud/service_url.h"
+#include "cloud/set_aside_session.h"
 #include "policy/policy_file.h"
 #include "records/json.h"
 #include "store/database.h"
@@ -15,18 +18,18 @@ constexpr std::string_view kForgetAccount =
     "UPDATE user_settings SET sync_mode = 'local_only', account_email = '', tenant_id = '', "
     "zero_knowledge_backup = 0, updated_at = ?1 WHERE id = 1";
 
-// Answers what the policy said before.
-std::expected<bool, std::string> set_cloud_sync(Context& context, bool enabled) {
-    bool before = false;
-    auto changed =
-        policy::change_policy(context.state, context.env, [&](policy::PolicyFile& policy) {
-            before = policy.cloud_sync_enabled;
-            policy.cloud_sync_enabled = enabled;
-        });
+// As long as the credential lock is waited for: the user is signed out by then, and the answer
+// should not keep them waiting on another writer of the policy for longer.
+constexpr std::chrono::milliseconds kLogoutPolicyWait{2000};
+
+std::expected<void, std::string> set_cloud_sync(Context& context, bool enabled) {
+    auto changed = policy::change_policy(
+        context.state, context.env,
+        [&](policy::PolicyFile& policy) { policy.cloud_sync_enabled = enabled; });
     if (!changed) {
         return std::unexpected(changed.error());
     }
-    return before;
+    return {};
 }
 
 void tell_pages(Context& context, const std::string& sync_mode) {
@@ -47,29 +50,58 @@ std::expected<void, std::string> forget_account(Context& context, store::Connect
     return {};
 }
 
-// Inside the transaction, with the session files set aside: the row and the policy change, and
-// the transaction commits. A policy already changed when the commit fails is changed back.
-std::expected<void, std::string> sign_out(Context& context, store::Connection& connection,
-                                          store::Transaction& transaction) {
-    if (auto forgotten = forget_account(context, connection); !forgotten) {
+// The session files and the account columns, all or nothing. The write lock comes first: a
+// database another process keeps busy (the collector may) ends the logout with nothing changed.
+// The files are set aside, not deleted, until the row is committed: on any failure they go back,
+// and should the process die before, the next holder of the credential lock settles them by what
+// the row says.
+std::expected<void, std::string> sign_out_of_account(Context& context) {
+    auto connection = context.database.open();
+    if (!connection) {
+        return std::unexpected(connection.error());
+    }
+    store::Transaction transaction(*connection);
+    if (auto begun = transaction.begin_immediate(); !begun) {
+        return std::unexpected(begun.error());
+    }
+    auto aside = set_aside_saved_session(context);
+    if (!aside) {
+        return std::unexpected(aside.error());
+    }
+    if (auto forgotten = forget_account(context, *connection); !forgotten) {
         return forgotten;
     }
-    auto synced_before = set_cloud_sync(context, false);
-    if (!synced_before) {
-        return std::unexpected(synced_before.error());
-    }
     if (auto committed = transaction.commit(); !committed) {
-        (void)set_cloud_sync(context, *synced_before);
         return std::unexpected(committed.error());
     }
+    aside->discard();
     return {};
+}
+
+// After the commit, with no database lock held: the policy is another process's file too, and
+// its lock may be kept by another writer. The user is signed out whatever happens here, so a
+// failure says so and names the file.
+std::expected<void, std::string> turn_cloud_sync_off(Context& context) {
+    auto changed = policy::change_policy_within(
+        context.state, context.env, kLogoutPolicyWait,
+        [](policy::PolicyFile& policy) { policy.cloud_sync_enabled = false; });
+    if (changed) {
+        return {};
+    }
+    if (changed.error() == kPoisonedLockText) {
+        return std::unexpected(changed.error());
+    }
+    return std::unexpected(
+        "Signed out of TORLU, but cloud sync could not be turned off in the collector policy "
+        "file " +
+        policy::policy_path(context.env).string() + ": " + changed.error());
 }
 
 }  // namespace
 
 std::expected<void, std::string> apply_sync_mode(Context& context, const UserSettings& settings) {
     if (auto synced = set_cloud_sync(context, settings.syncMode == "pro_cloud"); !synced) {
-        return std::unexpected(synced.error());
+        return synced;
     }
     tell_pages(context, settings.syncMode);
     return {};
@@ -80,25 +112,12 @@ std::expected<UserSettings, std::string> logout_account(Context& context) {
     if (!lock) {
         return std::unexpected(lock.error());
     }
-    auto connection = context.database.open();
-    if (!connection) {
-        return std::unexpected(connection.error());
-    }
-    // The write lock before anything else: a database another process keeps busy (the collector
-    // may) ends the logout with nothing changed.
-    store::Transaction transaction(*connection);
-    if (auto begun = transaction.begin_immediate(); !begun) {
-        return std::unexpected(begun.error());
-    }
-    // Moved, not deleted, until the row is committed: on any failure they go back.
-    auto aside = set_aside_saved_session(context);
-    if (!aside) {
-        return std::unexpected(aside.error());
-    }
-    if (auto signed_out = sign_out(context, *connection, transaction); !signed_out) {
+    if (auto signed_out = sign_out_of_account(context); !signed_out) {
         return std::unexpected(signed_out.error());
     }
-    aside->discard();
+    if (auto synced = turn_cloud_sync_off(context); !synced) {
+        return std::unexpected(synced.error());
+    }
     tell_pages(context, "local_only");
     return store::get_settings(context);
 }

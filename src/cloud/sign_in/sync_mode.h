@@ -13,13 +13,14 @@ namespace torlu::cloud {
 // and no event goes out.
 std::expected<void, std::string> apply_sync_mode(Context& context, const UserSettings& settings);
 
-// Back to local-only use, all or nothing, under the credential lock: the database's write lock
-// is taken first, the saved session and any pending sign-in are moved aside, the settings row
-// drops the account, cloud sync goes off in the policy and the row is committed; only then are
-// the moved files deleted and the pages hear {"syncMode":"local_only"}. Any failure (the write
-// lock not had, a full disk, a file that cannot move) puts the files and the policy back and is
-// the answer, so the row never says "signed out" while a session stays, nor the reverse.
-// Answers the settings as they now stand.
+// Back to local-only use, under the credential lock. First the saved session, any pending sign-in
+// and the account columns of the settings row go together, all or nothing, in one transaction
+// (a database kept busy by another process, a full disk, a file that cannot move: the error,
+// and nothing changed), so the row never says "signed out" while a session stays, nor the
+// reverse. Only then, with no database lock held, cloud sync goes off in the collector policy;
+// a policy that cannot be locked in time, read or written leaves the user signed out and the
+// answer names the policy file. Then the pages hear {"syncMode":"local_only"}. Answers the
+// settings as they now stand.
 std::expected<UserSettings, std::string> logout_account(Context& context);
 
 }  // namespace torlu::cloud

@@ -12,6 +12,7 @@
 #include "context/context.h"
 #include "frame/commands/dispatch.h"
 #include "frame/startup/first_database_open.h"
+#include "frame/startup/interrupted_logout.h"
 #include "frame/startup/launch_args.h"
 #include "frame/startup/leftover_temporaries.h"
 #include "frame/startup/second_instance.h"
@@ -166,6 +167,8 @@ int run_app(int argc, char** argv) {
     if (auto opened = open_database_once(startup.database); !opened) {
         startup.setup.database_error = opened.error();
         print_error("TORLU: the database cannot be opened: " + opened.error());
+    } else {
+        settle_interrupted_logout(startup.database);
     }
     if (auto executable = platform::current_executable_path()) {
         // `xdg-mime` is a shell script of a tenth of a second, and nothing at start needs the

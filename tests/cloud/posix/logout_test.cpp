@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "cloud/sign_in/browser_login.h"
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
 #include "cloud/sign_in_fixture.h"
 #include "records/json.h"
+#include "support/lock_holding_child.h"
 #include "support/small_disk.h"
 #include "support/write_lock_holding_child.h"
 
@@ -125,7 +134,7 @@ TEST(Logout, AFullDiskChangesNothing) {
         const Kept before = kept_now(t);
         testing::fill_disk(small / "filler");
         auto full = logout_account(t.context);
-        if (full || full.error() != "No space left on device (os error 28)") {
+        if (full || full.error() != "database or disk is full") {
             std::fprintf(stderr, "full disk: %s\n", full ? "signed out" : full.error().c_str());
             return false;
         }
@@ -148,6 +157,147 @@ TEST(Logout, AFullDiskChangesNothing) {
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root or user namespaces)";
     }
     EXPECT_EQ(*outcome, 0);
+}
+
+// The start of the answer of a logout that signed out but could not turn cloud sync off.
+std::string policy_failure_start(testing::CloudTestContext& t) {
+    return "Signed out of TORLU, but cloud sync could not be turned off in the collector policy "
+           "file " +
+           policy::policy_path(t.env).string() + ": ";
+}
+
+// Runs `check` in a child process as the unprivileged user `nobody` (when this runs as root,
+// which reads and writes whatever the permissions say); the child's report comes as text on the
+// standard error. Answers the child's exit code: 0 when `check` answered true.
+int as_unprivileged_user(const fs::path& tree, const std::function<bool()>& check) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+            EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+        }
+        EXPECT_EQ(::chown(tree.c_str(), kNobody, kNobody), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            std::_Exit(2);
+        }
+        std::_Exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The user can always sign out: a policy file that cannot be read, is too large to be one or is
+// not a file at all is left as it is, and the answer names it; the session is gone all the same.
+TEST(Logout, ABrokenPolicyFileStillSignsOutAndNamesTheFile) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+        std::string reason;
+    } cases[] = {
+        {"no permission at all", [](const fs::path& p) { fs::permissions(p, fs::perms::none); },
+         "Permission denied (os error 13)"},
+        {"read-only", [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read); },
+         "Permission denied (os error 13)"},
+        {"over 1 MiB",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::app) << std::string((1 << 20) + 1, ' ');
+         },
+         "is larger than 1 MiB; it is left as it is"},
+        {"a folder in its place",
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directories(p / "inside");
+         },
+         "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::CloudTestContext t;
+        ASSERT_TRUE(sign_in(t));
+        t.shell.events.clear();
+        const fs::path policy = policy::policy_path(t.env);
+        c.spoil(policy);
+        const auto policy_type = fs::symlink_status(policy).type();
+        const auto policy_size = fs::is_regular_file(policy) ? fs::file_size(policy) : 0;
+
+        const std::string start = policy_failure_start(t);
+        const int exit_code = as_unprivileged_user(t.dir.path(), [&] {
+            auto out = logout_account(t.context);
+            if (out || !out.error().starts_with(start) || !out.error().ends_with(c.reason)) {
+                std::fprintf(stderr, "logout answered: %s\n",
+                             out ? "signed out" : out.error().c_str());
+                return false;
+            }
+            return true;
+        });
+        EXPECT_EQ(exit_code, 0);
+        const Kept after = kept_now(t);
+        EXPECT_FALSE(after.session);
+        EXPECT_FALSE(after.pending);
+        EXPECT_EQ(after.row.syncMode, "local_only");
+        EXPECT_EQ(after.row.accountEmail, "");
+        EXPECT_EQ(after.names,
+                  (std::set<std::string>{"auth-session.lock",
+                                         backup_key_path(t.context, "tenant-1").filename()}))
+            << "nothing set aside is left";
+        EXPECT_EQ(fs::symlink_status(policy).type(), policy_type) << "left as it is";
+        if (fs::is_regular_file(policy)) {
+            EXPECT_EQ(fs::file_size(policy), policy_size);
+        }
+        EXPECT_TRUE(t.shell.events.empty());
+    }
+}
+
+// Another process keeps the policy locked (a second program changing it, a stuck collector):
+// the logout waits for it no longer than for the credential lock, and never with the database
+// locked, so a collector writing meanwhile goes through within its own busy timeout.
+TEST(Logout, APolicyLockedElsewhereHoldsUpNoWriterOfTheDatabase) {
+    testing::CloudTestContext t;
+    ASSERT_TRUE(sign_in(t));
+    t.shell.events.clear();
+    testing::LockHoldingChild other_writer(policy::policy_lock_path(t.env),
+                                           std::chrono::milliseconds(4000));
+    auto logout = std::async(std::launch::async, [&] { return logout_account(t.context); });
+
+    // The collector's own connection, with its busy timeout.
+    sqlite3* collector = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(t.database.database_path().c_str(), &collector, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(collector, 5000);
+    // The session has moved: the logout is in its transaction or past it, at the policy.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fs::exists(session_file_path(t.context)) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(logout.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the logout should still be waiting for the policy";
+    char* error = nullptr;
+    const int inserted = sqlite3_exec(collector,
+                                      "INSERT INTO raw_events (event_id, ts_utc, source_hook, "
+                                      "app_name) VALUES ('during-logout', 1700000000, 'window', "
+                                      "'editor')",
+                                      nullptr, nullptr, &error);
+    EXPECT_EQ(inserted, SQLITE_OK) << (error != nullptr ? error : "");
+    sqlite3_free(error);
+    EXPECT_EQ(logout.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the insert went through while the logout still waited";
+    sqlite3_close(collector);
+
+    auto out = logout.get();
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error(),
+              policy_failure_start(t) + "still locked by another writer after 2000 ms");
+    const Kept after = kept_now(t);
+    EXPECT_FALSE(after.session);
+    EXPECT_FALSE(after.pending);
+    EXPECT_EQ(after.row.syncMode, "local_only");
+    EXPECT_TRUE(after.cloud_sync) << "the policy is the other writer's until it lets go";
+    EXPECT_TRUE(t.shell.events.empty());
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "cloud/set_aside_session.h"
+
+#include "cloud/protected_files.h"
+#include "platform/private_file.h"
+#include "store/database.h"
+#include "store/settings_row.h"
+
+namespace torlu::cloud {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kNotRemoved = "Could not remove the saved TORLU cloud session";
+
+bool anything_at(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+bool is_file_or_link(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return !error && (fs::is_regular_file(status) || fs::is_symlink(status));
+}
+
+std::expected<void, std::string> put_back_or_delete(const fs::path& own_name, bool put_back) {
+    const fs::path aside = set_aside_path(own_name);
+    std::error_code error;
+    // A file under the own name was written after the logout that set this one aside.
+    if (put_back && !is_file_or_link(own_name)) {
+        if (anything_at(own_name)) {
+            return std::unexpected(std::string(kSessionUnreadable));
+        }
+        fs::rename(aside, own_name, error);
+        if (error) {
+            return std::unexpected(std::string(kSessionUnreadable));
+        }
+        return {};
+    }
+    fs::remove(aside, error);
+    if (error) {
+        return std::unexpected(std::string(kNotRemoved));
+    }
+    return {};
+}
+
+}  // namespace
+
+fs::path set_aside_path(const fs::path& own_name) {
+    fs::path aside = own_name;
+    aside += ".set-aside";
+    return aside;
+}
+
+SetAsideSession::~SetAsideSession() {
+    for (auto own = moved_.rbegin(); own != moved_.rend(); ++own) {
+        std::error_code ignored;
+        fs::rename(set_aside_path(*own), *own, ignored);
+    }
+}
+
+void SetAsideSession::discard() {
+    for (const fs::path& own : std::exchange(moved_, {})) {
+        (void)platform::remove_file_if_present(set_aside_path(own));
+    }
+}
+
+std::expected<SetAsideSession, std::string> set_aside_saved_session(const Context& context) {
+    SetAsideSession aside;
+    for (const fs::path& path : {session_file_path(context), pending_login_path(context)}) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (status.type() == fs::file_type::not_found) {
+            continue;
+        }
+        // Only a file (or a link) is a session; anything else in its place is not ours to move.
+        // Taking the credential lock settled any earlier set-aside file, so one still there
+        // could not be settled and is not replaced.
+        if (error || (!fs::is_regular_file(status) && !fs::is_symlink(status)) ||
+            anything_at(set_aside_path(path))) {
+            return std::unexpected(std::string(kNotRemoved));
+        }
+        fs::rename(path, set_aside_path(path), error);
+        if (error) {
+            return std::unexpected(std::string(kNotRemoved));
+        }
+        aside.moved_.push_back(path);
+    }
+    return aside;
+}
+
+std::expected<void, std::string> settle_set_aside_session(store::Database& database,
+                                                          const std::vector<fs::path>& own_names) {
+    std::vector<fs::path> set_aside;
+    for (const fs::path& own : own_names) {
+        if (anything_at(set_aside_path(own))) {
+            set_aside.push_back(own);
+        }
+    }
+    if (set_aside.empty()) {
+        return {};
+    }
+    auto connection = database.open();
+    if (!connection) {
+        return std::unexpected(connection.error());
+    }
+    auto signed_in = store::row_names_account(*connection);
+    if (!signed_in) {
+        return std::unexpected(signed_in.error());
+    }
+    for (const fs::path& own : set_aside) {
+        if (auto settled = put_back_or_delete(own, *signed_in); !settled) {
+            return settled;
+        }
+    }
+    return {};
+}
+
+}  // namespace torlu::cloud

@@ -1,0 +1,22 @@
+#include "platform/file_lock.h"
+
+#include <thread>
+
+namespace torlu::platform {
+
+std::expected<std::unique_ptr<FileLock>, LockError> lock_file_within(
+    const std::filesystem::path& path, std::chrono::milliseconds wait) {
+    // Short enough that a holder letting go is noticed at once, long enough to cost nothing.
+    constexpr std::chrono::milliseconds kRetryDelay{20};
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (true) {
+        auto lock = try_lock_file(path);
+        if (lock || lock.error().failure != LockFailure::Busy ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return lock;
+        }
+        std::this_thread::sleep_for(kRetryDelay);
+    }
+}
+
+}  // namespace torlu::platform
