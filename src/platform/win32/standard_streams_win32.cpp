@@ -14,14 +14,8 @@ Utf8StandardStreams::Utf8StandardStreams() {
     std::fflush(stderr);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    if (!is_console(GetStdHandle(STD_OUTPUT_HANDLE)) &&
-        !is_console(GetStdHandle(STD_ERROR_HANDLE))) {
-        return;
-    }
-    const UINT previous = GetConsoleOutputCP();
-    if (previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-        previous_console_code_page_ = previous;
-    }
+    previous_console_code_page_ = switch_console_to_utf8(
+        GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE), system_console_calls());
 }
 
 Utf8StandardStreams::~Utf8StandardStreams() {

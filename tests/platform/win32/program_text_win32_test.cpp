@@ -95,11 +95,56 @@ TEST(ConsoleWin32, OnlyAConsoleCountsAsOne) {
     EXPECT_FALSE(is_console(INVALID_HANDLE_VALUE));
     EXPECT_FALSE(is_console(nullptr));
 
-    const UniqueHandle console = open_console_output();
-    if (!console) {
-        GTEST_SKIP() << "no console to be had here";
+    const UniqueHandle file(CreateFileW(L"torlu-console-test.txt", GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(is_console(file.get()));
+}
+
+struct ConsoleCase {
+    const char* name;
+    bool out_is_console;
+    bool err_is_console;
+    UINT code_page;        // the console's before
+    bool switch_refused;   // the console refuses the change
+    UINT to_put_back;      // what the switch answers
+    UINT code_page_after;  // the console's while the program runs
+};
+
+// The choice behind the standard streams: only a console is switched, and only a switch that
+// took place is undone at the end.
+TEST(ConsoleWin32, OnlyAConsoleIsSwitchedToUtf8AndOnlyASwitchIsUndone) {
+    const ConsoleCase cases[] = {
+        {"both to pipes or files", false, false, 437, false, 0, 437},
+        {"output to a console", true, false, 437, false, 437, CP_UTF8},
+        {"errors to a console", false, true, 850, false, 850, CP_UTF8},
+        {"both to a console", true, true, 1252, false, 1252, CP_UTF8},
+        {"a console in UTF-8 already", true, true, CP_UTF8, false, 0, CP_UTF8},
+        {"a console that refuses", true, false, 437, true, 0, 437},
+    };
+    const auto out = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x10));
+    const auto err = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x20));
+    for (const ConsoleCase& c : cases) {
+        UINT code_page = c.code_page;
+        const ConsoleCalls calls{
+            .is_console =
+                [&](HANDLE handle) {
+                    return (handle == out && c.out_is_console) ||
+                           (handle == err && c.err_is_console);
+                },
+            .output_code_page = [&] { return code_page; },
+            .set_output_code_page =
+                [&](UINT wanted) {
+                    if (c.switch_refused) {
+                        return false;
+                    }
+                    code_page = wanted;
+                    return true;
+                },
+        };
+        EXPECT_EQ(switch_console_to_utf8(out, err, calls), c.to_put_back) << c.name;
+        EXPECT_EQ(code_page, c.code_page_after) << c.name;
     }
-    EXPECT_TRUE(is_console(console.get()));
 }
 
 // Output to pipes and files is left as bytes; a console is switched to UTF-8 while the program
@@ -109,6 +154,7 @@ TEST(ConsoleWin32, AConsoleShowsUtf8WhileAPipeGetsTheBytes) {
     if (!console) {
         GTEST_SKIP() << "no console to be had here";
     }
+    EXPECT_TRUE(is_console(console.get()));
     constexpr UINT kOem = 437;
     ASSERT_TRUE(SetConsoleOutputCP(kOem));
 

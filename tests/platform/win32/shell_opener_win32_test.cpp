@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,14 +29,14 @@ std::string apartment_of_this_thread() {
 
 struct ThreadCase {
     const char* name;
-    DWORD init;  // the worker's own COM set-up before the call; 0 for none
+    std::optional<DWORD> init;  // the worker's own COM set-up before the call
     std::string during;
     std::string after;
 };
 
 TEST(ShellOpenerWin32, EachCallRunsInASingleThreadedApartmentAndLeavesItAfterwards) {
     const ThreadCase cases[] = {
-        {"a bare worker thread", 0, "single-threaded", "none"},
+        {"a bare worker thread", std::nullopt, "single-threaded", "none"},
         {"a thread already single-threaded", COINIT_APARTMENTTHREADED, "single-threaded",
          "single-threaded"},
         // COM keeps a thread in its apartment: the call works there rather than fail.
@@ -46,8 +47,8 @@ TEST(ShellOpenerWin32, EachCallRunsInASingleThreadedApartmentAndLeavesItAfterwar
         std::string after;
         std::wstring target;
         std::thread worker([&] {
-            if (c.init != 0) {
-                ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, c.init))) << c.name;
+            if (c.init) {
+                ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, *c.init))) << c.name;
             }
             ShellOpener opener([&](const wchar_t* wide) {
                 during = apartment_of_this_thread();
@@ -56,7 +57,7 @@ TEST(ShellOpenerWin32, EachCallRunsInASingleThreadedApartmentAndLeavesItAfterwar
             });
             EXPECT_TRUE(opener.open("https://example.com/caf\xC3\xA9")) << c.name;
             after = apartment_of_this_thread();
-            if (c.init != 0) {
+            if (c.init) {
                 CoUninitialize();
             }
         });
