@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,9 @@ namespace torlu::platform {
 
 // The arguments after the program's name, as UTF-8. Windows hands `main` its arguments in the
 // ANSI code page, which has no form for most of the world's letters, so there they are read
-// again from the UTF-16 command line (an unpaired surrogate becomes U+FFFD). POSIX arguments
-// are bytes and stay as they are.
-std::vector<std::string> program_arguments(int argc, char** argv);
+// again from the UTF-16 command line; an argument with an unpaired surrogate has no UTF-8 form
+// and is refused with the reason, never changed to U+FFFD behind the user's back (the JSON
+// reader refuses ill-formed UTF-8 the same way). POSIX arguments are bytes and stay as they are.
+std::expected<std::vector<std::string>, std::string> program_arguments(int argc, char** argv);
 
 }  // namespace torlu::platform

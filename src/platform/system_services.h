@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/environment.h"
 #include "platform/http_client.h"
@@ -23,5 +24,8 @@ std::unique_ptr<Sealer> make_user_sealer(const Environment& env, RandomSource& r
 std::unique_ptr<ProcessProbe> make_system_process_probe();
 // Opens with the user's default application.
 std::unique_ptr<Opener> make_system_opener();
+// What the system opener answers when no application takes a target, word for word: for
+// stand-ins that play a refusing opener.
+std::string system_opener_refusal_text();
 
 }  // namespace torlu::platform

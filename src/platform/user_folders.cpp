@@ -72,7 +72,7 @@ std::optional<fs::path> user_dirs_entry(std::string_view text, std::string_view 
 }
 
 std::optional<UserFolders> user_folders(const Environment& env) {
-    if (auto profile = env.get("USERPROFILE")) {
+    if (auto profile = non_empty_variable(env, "USERPROFILE")) {
         const fs::path base = path_from_utf8(*profile);
         return UserFolders{base, base / "Downloads", base / "Desktop", base / "Documents"};
     }

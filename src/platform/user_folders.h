@@ -16,11 +16,11 @@ struct UserFolders {
     std::filesystem::path documents;
 };
 
-// From `USERPROFILE` when it is set (its Downloads, Desktop and Documents), else
+// From `USERPROFILE` when it is set and not empty (its Downloads, Desktop and Documents), else
 // `user_folders_without_profile`. The folders need not exist.
 std::optional<UserFolders> user_folders(const Environment& env);
 
-// The user's folders when `USERPROFILE` is unset. On Windows nothing: the profile is where
+// The user's folders when `USERPROFILE` is unset or empty. On Windows nothing: the profile is where
 // Windows keeps them. On POSIX the home folder, with the desktop's own names for them from
 // `user-dirs.dirs` in the XDG config folder where it names them (they are often translated),
 // else the English names; nothing without an absolute home folder.

@@ -79,13 +79,22 @@ TEST(CommandTable, HoldsExactlyTheContractNames) {
     EXPECT_EQ(names.size(), 46u);
 }
 
-TEST(CommandTable, OnlyTheWindowCommandsRunOnTheUiThread) {
+// Window commands run on the UI thread; the commands that hand locations to the opener wait for
+// it on workers of their own; everything else runs on the workers that serve the pages.
+TEST(CommandTable, EachCommandRunsWhereItsWorkBelongs) {
     const std::vector<std::string_view> window_commands = {
         "open_main_window", "open_spotlight_window", "window_close", "window_minimize",
         "window_toggle_maximize"};
+    const std::vector<std::string_view> opener_commands = {"open_single_uri", "restore_snapshot",
+                                                           "restore_workspace", "resume_thread"};
     for (const auto& entry : commands::command_table()) {
-        const bool window_command = std::ranges::count(window_commands, entry.name) == 1;
-        EXPECT_EQ(entry.runs_on == commands::RunsOn::ui_thread, window_command) << entry.name;
+        commands::RunsOn expected = commands::RunsOn::worker;
+        if (std::ranges::count(window_commands, entry.name) == 1) {
+            expected = commands::RunsOn::ui_thread;
+        } else if (std::ranges::count(opener_commands, entry.name) == 1) {
+            expected = commands::RunsOn::opener_worker;
+        }
+        EXPECT_EQ(entry.runs_on, expected) << entry.name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/fake/fake_environment.h"
 #include "platform/file_replace.h"
 #include "platform/path_text.h"
+#include "platform/system_services.h"
 #include "policy/policy_file.h"
 #include "records/json.h"
 #include "store/database.h"
@@ -143,6 +144,18 @@ TEST_F(InvokeRunner, ARestoreOpensEachLocationOnceAndAnswersAFailureWhenNoneOpen
     EXPECT_TRUE(failed.out.starts_with(
         "\"Nothing could be reopened: none of the 2 saved locations opened."))
         << failed.out;
+
+    // The refusing opener is this system's own, word for word.
+    RunnerOutput refused =
+        invoke({"open_single_uri", R"({"uri":"https://a.example/"})", "--open-fails"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out,
+              to_compact_text(OrderedJson(platform::system_opener_refusal_text())) + "\n");
+#ifdef _WIN32
+    EXPECT_TRUE(refused.out.starts_with("\"ShellExecuteW: ")) << refused.out;
+#else
+    EXPECT_EQ(refused.out, "\"xdg-open failed with exit status 4\"\n");
+#endif
 }
 
 TEST_F(InvokeRunner, ArgumentErrorsAndUnknownNamesAreRejections) {

@@ -55,6 +55,11 @@ TEST_F(DatabaseTest, PathsFollowTheEnvironment) {
     env.set("XDG_DATA_HOME", (dir / "xdg").string());
     EXPECT_EQ(database.app_data_dir(), dir / "xdg" / "OrvaneTorlu");
 #endif
+    // An empty LOCALAPPDATA names no folder: the data stays where an unset one puts it, not in
+    // a relative "OrvaneTorlu" under whatever folder the program started in.
+    const auto without_local_app_data = database.app_data_dir();
+    env.set("LOCALAPPDATA", "");
+    EXPECT_EQ(database.app_data_dir(), without_local_app_data);
 }
 
 // A profile such as C:\Users\José holds the data folder; the database may be named anywhere.
@@ -212,18 +217,19 @@ TEST_F(DatabaseTest, DefaultsForMissingProfileAndComputerName) {
 
 // Without a profile the POSIX build watches the home folder's own folders, under the names the
 // desktop gave them. Windows keeps them in the profile alone: a HOME set by Git Bash or an MSYS
-// shell is not read, and nothing is watched.
+// shell is not read, and nothing is watched. An empty USERPROFILE is no profile: run from a
+// folder that holds "Downloads" and "Documents", it must not make them watched folders.
 TEST_F(DatabaseTest, WithoutAProfileOnlyPosixWatchesTheHomeFolders) {
     const auto home = dir / "home";
     for (const char* folder : {"Schreibtisch", "Downloads", "Documents", "source/repos"}) {
         std::filesystem::create_directories(home / folder);
+        std::filesystem::create_directories(dir / "started-here" / folder);
     }
     std::filesystem::create_directories(home / ".config");
     std::ofstream(home / ".config" / "user-dirs.dirs")
         << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
-    env.unset("USERPROFILE");
+    const testing::CurrentFolder started_here(dir / "started-here");
     env.set("HOME", home.string());
-    Database database(env);
 #ifdef _WIN32
     const std::vector<std::string> expected;
 #else
@@ -231,11 +237,23 @@ TEST_F(DatabaseTest, WithoutAProfileOnlyPosixWatchesTheHomeFolders) {
                                                (home / "Schreibtisch").string(),
                                                (home / "source" / "repos").string()};
 #endif
-    EXPECT_EQ(database.default_watched_folders(), expected);
-    auto connection = database.open();
-    ASSERT_TRUE(connection) << connection.error();
-    EXPECT_EQ(query_text(*connection, "SELECT watched_folders_json FROM user_settings"),
-              nlohmann::json(expected).dump());
+    for (const std::optional<std::string> profile :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
+        const std::string name = profile ? "empty USERPROFILE" : "no USERPROFILE";
+        if (profile) {
+            env.set("USERPROFILE", *profile);
+        } else {
+            env.unset("USERPROFILE");
+        }
+        env.set("ORVANE_TORLU_DB", (dir / (name + ".db")).string());
+        Database database(env);
+        EXPECT_EQ(database.default_watched_folders(), expected) << name;
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        EXPECT_EQ(query_text(*connection, "SELECT watched_folders_json FROM user_settings"),
+                  nlohmann::json(expected).dump())
+            << name;
+    }
 }
 
 TEST_F(DatabaseTest, FailedOpenReportsPathAndSetUpRunsOnALaterOpen) {

@@ -29,6 +29,10 @@ std::vector<std::string> sorted(std::vector<std::string> texts) {
     return texts;
 }
 
+// The collector's redaction marker stands where a secret was: what holds it names nothing the
+// opener could show, even where a file of that very name exists.
+constexpr std::string_view kRedactedAddress = "https://[REDACTED_SECRET]/login";
+
 class RestoreTest : public testing::WorkMemoryFixture {
   protected:
     // A real file under the test folder.
@@ -113,6 +117,8 @@ TEST_F(RestoreTest, RestoresThatOpenNothingAreFailuresThatSaySo) {
     insert(ThreadRow{.id = "two", .location_uris = json_list({file, "https://x.example/"})});
     insert(ThreadRow{.id = "gone", .location_uris = json_list({missing_file("old.md")})});
     insert(ThreadRow{.id = "empty", .title = "Nothing saved"});
+    insert(
+        ThreadRow{.id = "redacted", .location_uris = json_list({std::string(kRedactedAddress)})});
     const std::string cause =
         " Files may have been moved or deleted, or no app is set to open them.";
     const std::string on_clipboard =
@@ -130,6 +136,11 @@ TEST_F(RestoreTest, RestoresThatOpenNothingAreFailuresThatSaySo) {
     ctx.clipboard.fail_with = "clipboard busy";
     EXPECT_EQ(restore_workspace(ctx.context, "gone", std::nullopt).error(),
               "Nothing could be reopened: the saved location did not open." + cause);
+    // A redacted address is never handed to the browser, so it never counts as reopened.
+    ctx.opener.opened.clear();
+    EXPECT_EQ(restore_workspace(ctx.context, "redacted", std::nullopt).error(),
+              "Nothing could be reopened: the saved location did not open." + cause);
+    EXPECT_TRUE(ctx.opener.opened.empty());
 
     // A thread with no locations had nothing to reopen: that is no failure.
     auto empty = restore_workspace(ctx.context, "empty", std::nullopt);
@@ -231,6 +242,9 @@ TEST_F(RestoreTest, WorkspaceCountsOnlyLocationsThatExistAndOpened) {
         "https://x.example/",
         missing_file("old.md"),
         "\\\\server\\share\\a.xlsx",
+        std::string(kRedactedAddress),
+        "http://intranet.[REDACTED_SECRET]/",
+        existing_file("[REDACTED_SECRET].txt"),
     };
     insert(ThreadRow{.id = "t1", .location_uris = json_list(locations)});
     auto result = restore_workspace(ctx.context, "t1", std::nullopt);
@@ -314,12 +328,25 @@ TEST_F(RestoreTest, SnapshotTrimsEntriesAndSkipsBlankAndMissingOnes) {
 TEST_F(RestoreTest, SnapshotWithNothingOpenedFallsBackToTheWorkspace) {
     insert(ThreadRow{.id = "t1", .title = "Plan", .location_uris = R"(["https://p.example/"])"});
     const std::vector<std::string> nothing = {" ", missing_file("x.txt")};
+    const std::vector<std::string> redacted = {" " + std::string(kRedactedAddress),
+                                               "https://[REDACTED_SECRET]/"};
 
     auto fallback =
         restore_snapshot(ctx.context, nothing, std::string("t1"), std::string("snap_002"));
     ASSERT_TRUE(fallback);
     EXPECT_EQ(ctx.opener.opened, std::vector<std::string>{"https://p.example/"});
     EXPECT_TRUE(fallback->summary.starts_with("[TORLU recovery (snap_002)] Plan\n"));
+
+    // Redacted entries are left out as missing ones are: the thread's own locations open.
+    ctx.opener.opened.clear();
+    auto instead = restore_snapshot(ctx.context, redacted, std::string("t1"), std::nullopt);
+    ASSERT_TRUE(instead) << instead.error();
+    EXPECT_EQ(ctx.opener.opened, std::vector<std::string>{"https://p.example/"});
+    EXPECT_EQ(instead->restoredCount, 1u);
+    EXPECT_EQ(restore_snapshot(ctx.context, redacted, std::nullopt, std::nullopt).error(),
+              "Nothing could be reopened: none of the 2 saved locations opened. Files may have "
+              "been moved or deleted, or no app is set to open them.");
+    EXPECT_EQ(ctx.opener.opened.size(), 1u);
 
     // A saved entry that is gone is no reason to say nothing was saved.
     EXPECT_TRUE(restore_snapshot(ctx.context, nothing, std::string(""), std::nullopt)
@@ -354,6 +381,8 @@ TEST_F(RestoreTest, OpenSingleUriChecksPathsButNotAddresses) {
     EXPECT_EQ(open_single_uri(ctx.context, file + std::string(1, '\0') + "x").error(),
               "Path or URL unavailable: " + file + std::string(1, '\0') + "x");
     EXPECT_EQ(open_single_uri(ctx.context, " \t\u2003").error(), "Empty URI");
+    EXPECT_EQ(open_single_uri(ctx.context, std::string(kRedactedAddress)).error(),
+              "Path or URL unavailable: " + std::string(kRedactedAddress));
     EXPECT_EQ(ctx.opener.opened.size(), 2u);
 
     ctx.opener.fail_with = "no application is associated";

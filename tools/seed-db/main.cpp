@@ -4,14 +4,21 @@
 #include <vector>
 
 #include "command_line.h"
+#include "platform/path_text.h"
 #include "platform/program_arguments.h"
+#include "platform/standard_streams.h"
 #include "platform/system_clock.h"
 #include "seeder.h"
 
 int main(int argc, char** argv) {
     using namespace torlu::seeder;
-    const std::vector<std::string> arguments = torlu::platform::program_arguments(argc, argv);
-    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+    const torlu::platform::Utf8StandardStreams streams;
+    const auto arguments = torlu::platform::program_arguments(argc, argv);
+    if (!arguments) {
+        std::fprintf(stderr, "seed-db: %s\nTry 'seed-db --help'.\n", arguments.error().c_str());
+        return 2;
+    }
+    const std::vector<std::string_view> args(arguments->begin(), arguments->end());
     const torlu::platform::SystemClock clock;
     const auto line = parse_command_line(args, clock.now_unix());
     if (!line) {
@@ -33,7 +40,7 @@ int main(int argc, char** argv) {
     std::printf(
         "seeded %s: %zu events (%zu clipboard, %zu in the last 48 h), %zu threads, %zu edges "
         "in %.2f s\n",
-        line->db.string().c_str(), summary->events, summary->clipboard, summary->events_last_48h,
-        summary->threads, summary->edges, elapsed.count());
+        torlu::platform::path_to_utf8(line->db).c_str(), summary->events, summary->clipboard,
+        summary->events_last_48h, summary->threads, summary->edges, elapsed.count());
     return 0;
 }

@@ -12,9 +12,13 @@
 // stderr.
 int main(int argc, char** argv) {
     torlu::platform::init_http_globally();
-    torlu::platform::use_binary_standard_streams();
-    const std::vector<std::string> args = torlu::platform::program_arguments(argc, argv);
-    auto request = torlu::headless::parse_invoke_request(args);
+    const torlu::platform::Utf8StandardStreams streams;
+    const auto args = torlu::platform::program_arguments(argc, argv);
+    if (!args) {
+        std::cerr << "torlu-invoke: " << args.error() << '\n';
+        return torlu::headless::kExitUsage;
+    }
+    auto request = torlu::headless::parse_invoke_request(*args);
     if (!request) {
         std::cerr << request.error() << '\n';
         return torlu::headless::kExitUsage;

@@ -36,6 +36,7 @@ namespace {
 
 constexpr auto ui_thread = RunsOn::ui_thread;
 constexpr auto worker = RunsOn::worker;
+constexpr auto opener_worker = RunsOn::opener_worker;
 
 constexpr std::string_view kSignInInterrupted = "TORLU sign-in was interrupted";
 constexpr std::string_view kPairingInterrupted = "TORLU pairing was interrupted";
@@ -78,14 +79,14 @@ constexpr std::array kCommands = {
     command<"logout_account", &cloud::logout_account>(worker),
     command<"mark_thread_closed", &store::mark_thread_closed, arg::Text<"threadId">>(worker),
     command<"open_main_window", &open_main_window, arg::OptionalText<"route">>(ui_thread),
-    command<"open_single_uri", &store::open_single_uri, arg::Text<"uri">>(worker),
+    command<"open_single_uri", &store::open_single_uri, arg::Text<"uri">>(opener_worker),
     command<"open_spotlight_window", &open_spotlight_window>(ui_thread),
     command<"reopen_thread", &store::reopen_thread, arg::Text<"threadId">>(worker),
     command<"restore_snapshot", &store::restore_snapshot, arg::TextList<"uris">,
-            arg::OptionalText<"threadId">, arg::OptionalText<"snapshotId">>(worker),
+            arg::OptionalText<"threadId">, arg::OptionalText<"snapshotId">>(opener_worker),
     command<"restore_workspace", &store::restore_workspace, arg::Text<"threadId">,
-            arg::OptionalText<"snapshotId">>(worker),
-    command<"resume_thread", &store::resume_thread, arg::Text<"threadId">>(worker),
+            arg::OptionalText<"snapshotId">>(opener_worker),
+    command<"resume_thread", &store::resume_thread, arg::Text<"threadId">>(opener_worker),
     command<"save_settings", &glue::save_settings, arg::Settings<"settings">>(worker),
     command<"send_brief_to_orvane", &store::send_brief_to_orvane, arg::OptionalText<"threadId">>(
         worker),

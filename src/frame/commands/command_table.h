@@ -22,8 +22,10 @@ using Arm = CommandAnswer (*)(const Call& call);
 
 // Where a command's work may run. Qt's windows belong to the UI thread, so the window commands
 // run there; everything that reads or writes the database or the policy file, spawns the opener
-// or reaches the network runs on a worker.
-enum class RunsOn { ui_thread, worker };
+// or reaches the network runs on a worker. The commands that hand locations to the system opener
+// wait for it (seconds, for an opener that keeps running) on workers of their own, so the
+// pages' reads never queue behind them.
+enum class RunsOn { ui_thread, worker, opener_worker };
 
 struct CommandEntry {
     std::string_view name;

@@ -11,6 +11,10 @@ namespace {
 // than once while the browser is still open.
 constexpr std::size_t kSignInThreads = 4;
 
+// As many restores at once as the pages' own workers served before restores had workers of
+// their own: each may wait seconds on an opener that keeps running.
+constexpr std::size_t kOpenerThreads = kCommandThreads;
+
 bool runs_on_ui_thread(const commands::CommandEntry& entry) {
     return entry.runs_on == commands::RunsOn::ui_thread;
 }
@@ -33,7 +37,15 @@ std::string failure_text(const commands::CommandEntry& entry, const Invocation& 
 
 struct CommandDispatcher::Workers {
     commands::WorkerPool sign_ins{kSignInThreads};
+    commands::WorkerPool openers{kOpenerThreads};
     commands::WorkerPool commands{kCommandThreads};
+
+    commands::WorkerPool& pool_for(const commands::CommandEntry& entry) {
+        if (entry.runs_in_background()) {
+            return sign_ins;
+        }
+        return entry.runs_on == commands::RunsOn::opener_worker ? openers : commands;
+    }
 };
 
 CommandDispatcher::CommandDispatcher(Context& context)
@@ -54,8 +66,7 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
     }
     auto shared = std::make_shared<Invocation>(std::move(invocation));
     Context& context = context_;
-    commands::WorkerPool& pool =
-        entry->runs_in_background() ? workers_->sign_ins : workers_->commands;
+    commands::WorkerPool& pool = workers_->pool_for(*entry);
     pool.submit(commands::WorkerPool::Task{
         .run =
             [entry, shared, &context] {

@@ -18,7 +18,8 @@ inline constexpr std::size_t kCommandThreads = 6;
 // writes the database or the policy file, starts the opener or reaches the network: it runs on
 // a worker and answers from there, so the UI thread keeps routing calls and painting while it
 // waits (on a database another process holds locked, say). Sign-ins, which wait on the browser
-// and the network for long, have workers of their own.
+// and the network for long, have workers of their own; so have the restores, which wait on the
+// system opener, so the reads that serve the pages answer meanwhile.
 //
 // A command's effects reach the shell in the order it makes them, and its answer after all of
 // them; commands on different workers run side by side.

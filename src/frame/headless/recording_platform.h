@@ -3,12 +3,13 @@
 #include "frame/headless/operation_log.h"
 #include "platform/clipboard.h"
 #include "platform/opener.h"
+#include "platform/system_services.h"
 #include "records/json.h"
 
 namespace torlu::headless {
 
 // Opens nothing: records {"open": TARGET} and succeeds, or, told to fail, answers the failure
-// a missing or refusing opener program would.
+// this system's opener gives when no application takes the target.
 class LoggedOpener final : public platform::Opener {
   public:
     explicit LoggedOpener(OperationLog& log, bool fails = false) : log_(log), fails_(fails) {}
@@ -17,7 +18,7 @@ class LoggedOpener final : public platform::Opener {
         entry["open"] = std::string(target);
         log_.record(std::move(entry));
         if (fails_) {
-            return std::unexpected("xdg-open failed with exit status 4");
+            return std::unexpected(platform::system_opener_refusal_text());
         }
         return {};
     }

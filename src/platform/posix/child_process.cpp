@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <thread>
 
 #include "platform/os_error.h"
@@ -72,16 +71,6 @@ std::expected<std::optional<int>, std::string> wait_for_child_within(
             return std::nullopt;
         }
         std::this_thread::sleep_for(kNap);
-    }
-}
-
-void reap_child_later(pid_t pid) {
-    // Detached: the child may be an application that runs until the user closes it, and the
-    // thread holds nothing but the process id.
-    try {
-        std::thread([pid] { (void)wait_for_child(pid); }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the child stays a zombie once it ends, which harms nothing else.
     }
 }
 

@@ -22,8 +22,4 @@ std::expected<int, std::string> wait_for_child(pid_t pid);
 std::expected<std::optional<int>, std::string> wait_for_child_within(
     pid_t pid, std::chrono::milliseconds limit);
 
-// Reaps the child `pid` on a thread of its own whenever it ends, so it never lingers as a zombie
-// and nobody waits for it.
-void reap_child_later(pid_t pid);
-
 }  // namespace torlu::platform

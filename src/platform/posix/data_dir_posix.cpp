@@ -13,7 +13,7 @@ std::optional<fs::path> xdg_data_home(const Environment& env) {
     if (auto xdg = env.get("XDG_DATA_HOME"); xdg && path_from_utf8(*xdg).is_absolute()) {
         return path_from_utf8(*xdg);
     }
-    if (auto home = env.get("HOME"); home && !home->empty()) {
+    if (auto home = non_empty_variable(env, "HOME")) {
         return path_from_utf8(*home) / ".local" / "share";
     }
     return std::nullopt;

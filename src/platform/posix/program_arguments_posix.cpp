@@ -2,7 +2,7 @@
 
 namespace torlu::platform {
 
-std::vector<std::string> program_arguments(int argc, char** argv) {
+std::expected<std::vector<std::string>, std::string> program_arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 

@@ -2,6 +2,8 @@
 
 namespace torlu::platform {
 
-void use_binary_standard_streams() {}
+Utf8StandardStreams::Utf8StandardStreams() = default;
+
+Utf8StandardStreams::~Utf8StandardStreams() = default;
 
 }  // namespace torlu::platform

@@ -52,4 +52,10 @@ std::unique_ptr<Opener> make_system_opener() {
     return std::make_unique<XdgOpener>();
 }
 
+std::string system_opener_refusal_text() {
+    // xdg-open's own status for an action that failed, such as no application for the type.
+    constexpr int kActionFailed = 4;
+    return XdgOpener::exit_status_text(XdgOpener::kProgram, kActionFailed);
+}
+
 }  // namespace torlu::platform

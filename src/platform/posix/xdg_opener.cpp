@@ -46,12 +46,14 @@ std::expected<void, std::string> XdgOpener::open(std::string_view target) {
         code != 0) {
         return std::unexpected(program_ + ": " + os_error_text(code));
     }
-    auto ended = wait_for_child_within(pid, handover_wait_);
+    auto watched = reaper_.watch(pid, handover_wait_);
+    // Without a thread for the reaper the caller waits itself; a program that outlives the wait
+    // then stays a zombie once it ends, which harms nothing else.
+    auto ended = watched ? watched->get() : wait_for_child_within(pid, handover_wait_);
     if (!ended) {
         return std::unexpected(ended.error());
     }
     if (!*ended) {
-        reap_child_later(pid);
         return {};
     }
     const int status = **ended;
@@ -62,8 +64,11 @@ std::expected<void, std::string> XdgOpener::open(std::string_view target) {
         return std::unexpected(program_ + " was stopped by signal " +
                                std::to_string(WTERMSIG(status)));
     }
-    return std::unexpected(program_ + " failed with exit status " +
-                           std::to_string(WEXITSTATUS(status)));
+    return std::unexpected(exit_status_text(program_, WEXITSTATUS(status)));
+}
+
+std::string XdgOpener::exit_status_text(std::string_view program, int status) {
+    return std::string(program) + " failed with exit status " + std::to_string(status);
 }
 
 }  // namespace torlu::platform

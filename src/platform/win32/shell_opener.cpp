@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/os_error.h"
+#include "platform/win32/com_apartment.h"
 #include "platform/win32/wide_text.h"
 
 namespace torlu::platform {
@@ -23,6 +24,11 @@ std::wstring as_target(std::string_view target) {
 
 }  // namespace
 
+ShellOpener::ShellOpener()
+    : execute_([](const wchar_t* target) {
+          return ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
+      }) {}
+
 std::expected<void, std::string> ShellOpener::open(std::string_view target) {
     if (target.empty()) {
         return std::unexpected("Nothing to open");
@@ -31,16 +37,20 @@ std::expected<void, std::string> ShellOpener::open(std::string_view target) {
         return std::unexpected("Path or URL holds a NUL character");
     }
     const std::wstring wide = as_target(target);
+    const ComApartment apartment;
     // Values above 32 mean success; below, the value is an error code of the old kind, and the
     // thread's last error says more.
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    SetLastError(0);
+    const auto result = reinterpret_cast<INT_PTR>(execute_(wide.c_str()));
     if (result > 32) {
         return {};
     }
     const DWORD code = GetLastError();
-    return std::unexpected("ShellExecuteW: " +
-                           os_error_text(static_cast<int>(code != 0 ? code : result)));
+    return std::unexpected(error_text(code != 0 ? code : static_cast<DWORD>(result)));
+}
+
+std::string ShellOpener::error_text(DWORD code) {
+    return "ShellExecuteW: " + os_error_text(static_cast<int>(code));
 }
 
 }  // namespace torlu::platform

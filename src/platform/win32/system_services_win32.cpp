@@ -27,4 +27,8 @@ std::unique_ptr<Opener> make_system_opener() {
     return std::make_unique<ShellOpener>();
 }
 
+std::string system_opener_refusal_text() {
+    return ShellOpener::error_text(ERROR_NO_ASSOCIATION);
+}
+
 }  // namespace torlu::platform

@@ -16,6 +16,10 @@ struct LocationLabel {
     bool operator==(const LocationLabel&) const = default;
 };
 
+// What the collector writes in place of a secret it kept out of a captured text (a title, a
+// path, a web address's host).
+inline constexpr std::string_view kRedactionMarker = "[REDACTED_SECRET]";
+
 // Replaces the collector's secret markers by "Private Note" / "Private text", then trims.
 std::string sanitize_redaction_markers(std::string_view text);
 

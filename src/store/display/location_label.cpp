@@ -4,8 +4,6 @@
 namespace torlu::store {
 namespace {
 
-constexpr std::string_view kMarker = "[REDACTED_SECRET]";
-
 std::string_view strip_repeated_prefix(std::string_view text, std::string_view prefix) {
     while (text.starts_with(prefix)) {
         text.remove_prefix(prefix.size());
@@ -15,9 +13,9 @@ std::string_view strip_repeated_prefix(std::string_view text, std::string_view p
 
 LocationLabel web_label(std::string_view uri) {
     std::string host(strip_repeated_prefix(address_host_and_port(uri), "www."));
-    if (host.find(kMarker) != std::string::npos) {
+    if (host.find(kRedactionMarker) != std::string::npos) {
         host = detail::replace_all(host, ".[REDACTED_SECRET]", ".com");
-        host = detail::replace_all(host, kMarker, "");
+        host = detail::replace_all(host, kRedactionMarker, "");
     }
     return {std::move(host), "tab"};
 }

@@ -4,10 +4,14 @@
 
 #include "platform/path_text.h"
 #include "store/detail/captured_event.h"
+#include "store/display/display_helpers.h"
 
 namespace torlu::store {
 
 bool is_reachable_location(std::string_view location) {
+    if (location.find(kRedactionMarker) != std::string_view::npos) {
+        return false;
+    }
     if (location.starts_with("http://") || location.starts_with("https://")) {
         return true;
     }

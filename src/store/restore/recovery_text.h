@@ -34,8 +34,10 @@ std::string recovery_text(const std::string& title, const std::string& root_goal
 
 // Web addresses are handed over untested; a path must name an existing file or folder, and a
 // path whose attributes cannot be read counts as missing. A NUL byte would cut the path short
-// at the system call and test another file than the one handed over. Only what passes goes to
-// the opener, so only what could open can count as reopened.
+// at the system call and test another file than the one handed over. A location that holds the
+// collector's redaction marker lost the part that named it (`https://[REDACTED_SECRET]/login`):
+// the browser would take it and show an error page, so it counts as missing too. Only what
+// passes goes to the opener, so only what could open can count as reopened.
 bool is_reachable_location(std::string_view location);
 
 // Joins texts with ", ".

@@ -15,6 +15,8 @@ TEST(DataDir, FollowsLocalAppDataThenXdgThenHome) {
     EXPECT_EQ(app_data_dir(env), std::filesystem::path("/home/u/.local/share/OrvaneTorlu"));
     env.set("XDG_DATA_HOME", "/xdg");
     EXPECT_EQ(app_data_dir(env), std::filesystem::path("/xdg/OrvaneTorlu"));
+    env.set("LOCALAPPDATA", "");  // names no folder, as when unset
+    EXPECT_EQ(app_data_dir(env), std::filesystem::path("/xdg/OrvaneTorlu"));
     env.set("LOCALAPPDATA", "C:/Users/u/AppData/Local");
     EXPECT_EQ(app_data_dir(env), std::filesystem::path("C:/Users/u/AppData/Local/OrvaneTorlu"));
 }

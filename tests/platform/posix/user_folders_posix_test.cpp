@@ -46,6 +46,13 @@ TEST(UserFolders, ProfileFirstThenHomeWithTheXdgNames) {
     EXPECT_EQ(folders->downloads, home / "Telechargements");
     EXPECT_EQ(folders->desktop, home / "Desktop");
 
+    // An empty profile is none: the home folder's folders stay.
+    env.set("USERPROFILE", "");
+    folders = user_folders(env);
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->profile, home);
+    EXPECT_EQ(folders->downloads, home / "Telechargements");
+
     env.set("USERPROFILE", "/profiles/ana");
     folders = user_folders(env);
     ASSERT_TRUE(folders);

@@ -22,12 +22,18 @@ FakeEnvironment posix_style_shell() {
 TEST(FallbackFoldersWin32, TheDataFolderFollowsLocalAppDataElseTheCurrentFolder) {
     FakeEnvironment env = posix_style_shell();
     EXPECT_EQ(app_data_dir(env), fs::path(L".\\OrvaneTorlu"));
+    env.set("LOCALAPPDATA", "");  // names no folder, as when unset
+    EXPECT_EQ(app_data_dir(env), fs::path(L".\\OrvaneTorlu"));
     env.set("LOCALAPPDATA", "C:\\Users\\José\\AppData\\Local");
     EXPECT_EQ(app_data_dir(env), fs::path(L"C:\\Users\\José\\AppData\\Local\\OrvaneTorlu"));
 }
 
 TEST(FallbackFoldersWin32, TheUserFoldersComeFromTheProfileAlone) {
     FakeEnvironment env = posix_style_shell();
+    EXPECT_FALSE(user_folders(env));
+    // An empty profile is none: not the relative "Downloads" and "Documents" of wherever the
+    // program started.
+    env.set("USERPROFILE", "");
     EXPECT_FALSE(user_folders(env));
     env.set("USERPROFILE", "C:\\Users\\日本 𝄞");
     const auto folders = user_folders(env);

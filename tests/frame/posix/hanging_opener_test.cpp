@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "frame/commands_fixture.h"
+#include "platform/posix/xdg_opener.h"
+#include "records/json.h"
+
+// Openers that keep running (an xdg-open that waits for the application it started) hold each
+// restore for the opener's whole hand-over wait. The pages' reads must not queue behind them.
+namespace torlu {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Puts a folder in front of PATH for the object's lifetime, so `xdg-open` is found there.
+class PathInFront {
+  public:
+    explicit PathInFront(const std::filesystem::path& folder) {
+        const char* path = std::getenv("PATH");
+        previous_ = path != nullptr ? std::optional<std::string>(path) : std::nullopt;
+        const std::string changed = folder.string() + ":" + previous_.value_or("/usr/bin:/bin");
+        ::setenv("PATH", changed.c_str(), 1);
+    }
+    PathInFront(const PathInFront&) = delete;
+    PathInFront& operator=(const PathInFront&) = delete;
+    ~PathInFront() {
+        if (previous_) {
+            ::setenv("PATH", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("PATH");
+        }
+    }
+
+  private:
+    std::optional<std::string> previous_;
+};
+
+// A stand-in xdg-open that hands nothing over and keeps running well past the hand-over wait.
+// Its output goes nowhere, so it holds none of the test runner's pipes open after the test.
+void install_hanging_xdg_open(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const auto program = folder / "xdg-open";
+    std::ofstream(program) << "#!/bin/sh\nexec sleep 6 </dev/null >/dev/null 2>&1\n";
+    ::chmod(program.c_str(), 0755);
+}
+
+struct Answered {
+    std::string name;
+    CommandAnswer answer;
+    Clock::time_point at;
+};
+
+// Collects every answer with the time it arrived, in arrival order.
+class AnswerLog {
+  public:
+    std::future<void> dispatch(CommandDispatcher& dispatcher, const std::string& name,
+                               OrderedJson args) {
+        auto done = std::make_shared<std::promise<void>>();
+        auto finished = done->get_future();
+        EXPECT_TRUE(dispatcher.dispatch(Invocation{
+            .name = name,
+            .args = std::move(args),
+            .window_label = "main",
+            .respond =
+                [this, name, done](CommandAnswer answer) {
+                    {
+                        std::lock_guard hold(mutex_);
+                        answers_.push_back({name, std::move(answer), Clock::now()});
+                    }
+                    done->set_value();
+                },
+        })) << name;
+        return finished;
+    }
+    std::vector<Answered> answers() const {
+        std::lock_guard hold(mutex_);
+        return answers_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<Answered> answers_;
+};
+
+struct HangingRestore {
+    const char* name;
+    OrderedJson args;
+    OrderedJson answer;  // what the restore answers, once the hand-over wait has passed
+};
+
+TEST(HangingOpener, ReadsAnswerInTheirUsualTimeWhileSixRestoresWait) {
+    testing::FrameFixture fixture;
+    install_hanging_xdg_open(fixture.dir / "bin");
+    const PathInFront path(fixture.dir / "bin");
+    const std::string file = (fixture.dir / "notes.txt").string();
+    std::ofstream(file) << "x";
+    {
+        auto connection = fixture.database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        const std::string list = to_compact_text(Json(std::vector<std::string>{file}));
+        for (const char* id : {"t1", "t2", "t3"}) {
+            ASSERT_TRUE(connection->execute_batch(
+                std::string("INSERT INTO work_threads (thread_id, title, location_uris, "
+                            "updated_at) VALUES ('") +
+                id + "', 'Plan', '" + list + "', 1700000000)"));
+        }
+    }
+    const std::string recovery =
+        "[TORLU recovery] Plan\nRoot Goal: (none)\nDrift Notes: "
+        "(none)\nLocations: " +
+        file;
+    const auto restored = [&](const char* thread) {
+        return OrderedJson{{"threadId", thread},
+                           {"restoredCount", 1},
+                           {"clipboardCopied", true},
+                           {"summary", recovery}};
+    };
+    // Six at once, as many as the pages' own workers: each waits the whole hand-over wait, and
+    // a program still running then counts as opened, as it always did.
+    const std::vector<HangingRestore> restores = {
+        {"restore_workspace", {{"threadId", "t1"}}, restored("t1")},
+        {"restore_workspace", {{"threadId", "t2"}}, restored("t2")},
+        {"resume_thread", {{"threadId", "t3"}}, recovery},
+        {"restore_snapshot",
+         {{"uris", {"https://a.example/"}}},
+         {{"threadId", ""},
+          {"restoredCount", 1},
+          {"clipboardCopied", true},
+          {"summary", "[TORLU snapshot] Reopened 1 item(s): https://a.example/"}}},
+        {"restore_snapshot",
+         {{"uris", {" ", "https://[REDACTED_SECRET]/login"}}, {"threadId", "t1"}},
+         restored("t1")},
+        {"open_single_uri", {{"uri", file}}, nullptr},
+    };
+    const std::vector<std::pair<const char*, OrderedJson>> reads = {
+        {"list_work_threads", OrderedJson::object()},
+        {"get_thread_detail", {{"threadId", "t1"}}},
+        {"get_settings", OrderedJson::object()},
+        {"get_open_loops", {{"minPriority", 0}}},
+    };
+
+    platform::XdgOpener opener;
+    Context context{fixture.env,   fixture.clock, fixture.database, fixture.state,
+                    fixture.shell, opener,        fixture.clipboard};
+    CommandDispatcher dispatcher(context);
+    AnswerLog log;
+    std::vector<std::future<void>> pending;
+    for (const auto& restore : restores) {
+        pending.push_back(log.dispatch(dispatcher, restore.name, restore.args));
+    }
+    // Every restore has its opener running before the reads are sent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto reads_sent = Clock::now();
+    for (const auto& [name, args] : reads) {
+        pending.push_back(log.dispatch(dispatcher, name, args));
+    }
+    for (auto& answer : pending) {
+        answer.wait();
+    }
+
+    const std::vector<Answered> answers = log.answers();
+    ASSERT_EQ(answers.size(), restores.size() + reads.size());
+    // The reads answer first, well before any opener's hand-over wait could have ended.
+    for (std::size_t index = 0; index < reads.size(); ++index) {
+        const Answered& read = answers[index];
+        EXPECT_TRUE(std::ranges::any_of(reads, [&](const auto& r) { return read.name == r.first; }))
+            << read.name << " answered before a read";
+        EXPECT_TRUE(read.answer) << read.name << ": " << read.answer.error();
+        EXPECT_LT(read.at - reads_sent, platform::XdgOpener::kHandoverWait / 3) << read.name;
+    }
+    for (const auto& restore : restores) {
+        const auto found = std::ranges::find_if(answers, [&](const Answered& a) {
+            return a.name == restore.name && a.answer && *a.answer == restore.answer;
+        });
+        EXPECT_NE(found, answers.end()) << restore.name << " " << restore.args.dump();
+    }
+}
+
+}  // namespace
+}  // namespace torlu
