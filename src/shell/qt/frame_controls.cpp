@@ -53,10 +53,14 @@ bool FrameControls::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+// A maximized window has no edges to pull.
+bool FrameControls::fills_screen() const {
+    return (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+}
+
 // A press on an edge is the window manager's from then on; the page never sees it.
 bool FrameControls::pressed(QMouseEvent& event) {
-    if (!resizable_ || event.button() != Qt::LeftButton ||
-        window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    if (!resizable_ || event.button() != Qt::LeftButton || fills_screen()) {
         return false;
     }
     const Qt::Edges edges =
@@ -83,9 +87,9 @@ void FrameControls::moved(QMouseEvent& event) {
     if (!resizable_ || event.buttons() != Qt::NoButton) {
         return;
     }
-    const bool maximized = window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    const Qt::Edges edges =
-        maximized ? Qt::Edges() : resize_edges_at(window_.mapFromGlobal(global), window_.size());
+    const Qt::Edges edges = fills_screen()
+                                ? Qt::Edges()
+                                : resize_edges_at(window_.mapFromGlobal(global), window_.size());
     show_resize_cursor(resize_cursor(edges));
 }
 

@@ -28,6 +28,7 @@ class FrameControls final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool fills_screen() const;
     bool pressed(QMouseEvent& event);
     void moved(QMouseEvent& event);
     void show_resize_cursor(Qt::CursorShape shape);

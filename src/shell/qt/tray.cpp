@@ -2,11 +2,9 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
-#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include "shell/qt/qt_text.h"
