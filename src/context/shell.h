@@ -38,9 +38,6 @@ struct PixelRect {
     std::int64_t y = 0;
     std::int64_t width = 0;
     std::int64_t height = 0;
-    bool contains(std::int64_t px, std::int64_t py) const {
-        return px >= x && px < x + width && py >= y && py < y + height;
-    }
     bool operator==(const PixelRect&) const = default;
 };
 

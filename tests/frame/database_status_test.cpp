@@ -1,7 +1,9 @@
 #include "frame/status/database_status.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,16 @@ TEST(DatabaseStatus, TheHintStaysUntilTheDatabaseOpens) {
     EXPECT_EQ(**fixture.state.database_problem.lock(), "");
 }
 
+// Whether a folder's permissions keep this process from writing into it: not as root, and not on
+// Windows, where a read-only folder still takes new files.
+bool permissions_hold_back_writes() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() != 0;
+#endif
+}
+
 constexpr const char* kHintPrefix = "TORLU \xE2\x80\x94 The database cannot be opened: ";
 
 // Whatever keeps the file from opening, the hint says why and which file: SQLite names the path
@@ -108,8 +120,8 @@ TEST(DatabaseStatus, TheHintNamesTheReasonAndThePath) {
          "unable to open database file"},
     };
     for (const Case& c : cases) {
-        if (std::string_view(c.name) == "a read-only folder" && ::geteuid() == 0) {
-            continue;  // permissions do not hold root back
+        if (std::string_view(c.name) == "a read-only folder" && !permissions_hold_back_writes()) {
+            continue;
         }
         FrameFixture fixture;
         const auto file = fixture.dir / c.name / "torlu.db";
