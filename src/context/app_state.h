@@ -33,6 +33,8 @@ struct AppState {
     // Why the database cannot be opened (the opener's text, with the path); empty while it opens.
     // The tray's tooltip shows it in place of the collector state's text.
     PoisonableMutex<std::string> database_problem;
+    // When a page last asked whether the database opens; hidden pages stop asking.
+    PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>> database_asked_at;
     // The error of the last browser sign-in callback that failed, until the main page takes it.
     PoisonableMutex<std::optional<std::string>> sign_in_failure;
     // When the tray popover last hid itself (Escape, or its window losing the focus).

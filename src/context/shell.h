@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/json_fwd.h"
 
@@ -29,6 +30,24 @@ class ShellWindow {
     virtual ShellResult set_focus() = 0;
     // Outer position in physical pixels.
     virtual ShellResult set_position(std::int64_t x, std::int64_t y) = 0;
+};
+
+// A rectangle of the desktop in physical pixels.
+struct PixelRect {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// One screen of the desktop, in the physical pixels window positions are given in.
+struct ScreenArea {
+    PixelRect geometry;
+    // What windows may cover: the screen without its panels (taskbar, tray, docks).
+    PixelRect available;
+    // Physical pixels per logical pixel.
+    double scale = 1.0;
 };
 
 // A menu item whose text can change after the menu is built (the tray's status line).
@@ -60,6 +79,8 @@ class Shell : public EventSink {
     virtual ShellWindow* window(std::string_view label) = 0;
     virtual TrayHandle* tray(std::string_view id) = 0;
     virtual void exit(int code) = 0;
+    // The screens of the desktop; none from a shell without a screen.
+    virtual std::vector<ScreenArea> screens() const { return {}; }
 };
 
 }  // namespace torlu

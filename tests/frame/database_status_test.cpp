@@ -1,11 +1,17 @@
 #include "frame/status/database_status.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
+#include <fstream>
 
 #include "commands_fixture.h"
 #include "frame/commands/dispatch.h"
+#include "frame/startup/first_database_open.h"
+#include "frame/status/database_recheck.h"
 #include "privacy/collector_state.h"
 #include "records/json.h"
 
@@ -72,6 +78,115 @@ TEST(DatabaseStatus, TheHintStaysUntilTheDatabaseOpens) {
     EXPECT_EQ(opened.reason, "");
     EXPECT_EQ(tray->tooltip(),
               std::string(privacy::tray_status_texts(CollectorState::live).tooltip));
+    EXPECT_EQ(**fixture.state.database_problem.lock(), "");
+}
+
+// Whether a folder's permissions keep this process from writing into it: not as root, and not on
+// Windows, where a read-only folder still takes new files.
+bool permissions_hold_back_writes() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() != 0;
+#endif
+}
+
+constexpr const char* kHintPrefix = "TORLU \xE2\x80\x94 The database cannot be opened: ";
+
+// Whatever keeps the file from opening, the hint says why and which file: SQLite names the path
+// in some of its texts and not in others.
+TEST(DatabaseStatus, TheHintNamesTheReasonAndThePath) {
+    struct Case {
+        const char* name;
+        void (*arrange)(const std::filesystem::path& file);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder in the file's place",
+         [](const std::filesystem::path& file) { std::filesystem::create_directories(file); },
+         "unable to open database file"},
+        {"a text file",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file) << "notes, not a database\n" << std::string(4096, 'x');
+         },
+         "file is not a database"},
+        {"a read-only folder",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_directories(file.parent_path());
+             std::filesystem::permissions(
+                 file.parent_path(),
+                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         },
+         "unable to open database file"},
+    };
+    for (const Case& c : cases) {
+        if (std::string_view(c.name) == "a read-only folder" && !permissions_hold_back_writes()) {
+            continue;
+        }
+        FrameFixture fixture;
+        const auto file = fixture.dir / c.name / "torlu.db";
+        std::filesystem::create_directories(file.parent_path());
+        c.arrange(file);
+        fixture.env.set("ORVANE_TORLU_DB", file.string());
+
+        const auto opened = open_database_once(fixture.database);
+        ASSERT_FALSE(opened) << c.name;
+        EXPECT_EQ(opened.error(), std::string(c.reason) + ": " + file.string()) << c.name;
+
+        auto answer = fixture.invoke("get_database_status", OrderedJson::object());
+        ASSERT_TRUE(answer && *answer);
+        const OrderedJson expected = {
+            {"available", false}, {"reason", c.reason}, {"path", file.string()}};
+        EXPECT_EQ(to_compact_text(**answer), to_compact_text(expected)) << c.name;
+        EXPECT_EQ(fixture.shell.headless_tray()->tooltip(),
+                  kHintPrefix + std::string(c.reason) + ": " + file.string())
+            << c.name;
+        std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all);
+    }
+}
+
+// Hidden pages stop refreshing; the native side tries the database again at their pace while
+// they do not ask, so the tray's hint goes once the file opens even with no window shown.
+TEST(DatabaseRecheck, TriesAgainOnlyWhileTheHintStandsAndNoPageAsks) {
+    FrameFixture fixture;
+    const auto file = fixture.dir / "notes.db";
+    std::ofstream(file) << "notes, not a database\n" << std::string(4096, 'x');
+    fixture.env.set("ORVANE_TORLU_DB", file.string());
+    auto* tray = fixture.shell.headless_tray();
+    const std::string live_tooltip(privacy::tray_status_texts(CollectorState::live).tooltip);
+
+    EXPECT_FALSE(recheck_database_unattended(fixture.context)) << "no hint to keep true yet";
+    ASSERT_TRUE(fixture.invoke("get_database_status", OrderedJson::object()));
+    const std::string hint = kHintPrefix + std::string("file is not a database: ") + file.string();
+    EXPECT_EQ(tray->tooltip(), hint);
+
+    // The file becomes a database while the window is hidden.
+    std::filesystem::remove(file);
+    fixture.clock.advance(kDatabaseRecheckInterval.count() - 1);
+    EXPECT_FALSE(recheck_database_unattended(fixture.context)) << "a page asked just now";
+    EXPECT_EQ(tray->tooltip(), hint);
+    fixture.clock.advance(1);
+    EXPECT_TRUE(recheck_database_unattended(fixture.context));
+    EXPECT_EQ(tray->tooltip(), live_tooltip);
+    EXPECT_EQ(**fixture.state.database_problem.lock(), "");
+
+    fixture.clock.advance(kDatabaseRecheckInterval.count() * 4);
+    EXPECT_FALSE(recheck_database_unattended(fixture.context)) << "nothing left to correct";
+}
+
+// Before any page has asked (a start with every window hidden), the start-up hint is checked
+// at the first tick.
+TEST(DatabaseRecheck, TriesAgainWhenNoPageEverAsked) {
+    FrameFixture fixture;
+    const auto folder = fixture.dir / "in-the-way.db";
+    std::filesystem::create_directories(folder);
+    fixture.env.set("ORVANE_TORLU_DB", folder.string());
+    const auto opened = open_database_once(fixture.database);
+    ASSERT_FALSE(opened);
+    **fixture.state.database_problem.lock() = opened.error();
+
+    std::filesystem::remove(folder);
+    EXPECT_TRUE(recheck_database_unattended(fixture.context));
     EXPECT_EQ(**fixture.state.database_problem.lock(), "");
 }
 

@@ -20,7 +20,9 @@ struct PopoverCase {
     PopoverPosition expected;
 };
 
-TEST(TrayPopoverPosition, SitsAboveAndLeftOfTheClickWithinTheMargin) {
+// Without a screen (the headless shell) the popover sits by its size and gap up and to the left
+// of the click, kept 24 pixels off the desktop's top-left corner.
+TEST(TrayPopoverPosition, WithoutScreensSitsAboveAndLeftOfTheClickWithinTheMargin) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kHuge = 1e300;
     constexpr std::int64_t kTop = std::numeric_limits<std::int32_t>::max();
@@ -36,8 +38,87 @@ TEST(TrayPopoverPosition, SitsAboveAndLeftOfTheClickWithinTheMargin) {
         {-2147483648.0, 2147483647.0, {24, kTop - 440}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(tray_popover_position(c.x, c.y), c.expected) << c.x << ", " << c.y;
+        EXPECT_EQ(tray_popover_position(c.x, c.y, {}), c.expected) << c.x << ", " << c.y;
     }
+}
+
+// A screen of `width` x `height` physical pixels at (x, y), with a panel of `panel` physical
+// pixels along one edge.
+enum class Panel { bottom, top, left, right };
+ScreenArea screen(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                  double scale, Panel edge, std::int64_t panel) {
+    PixelRect available{x, y, width, height};
+    switch (edge) {
+        case Panel::bottom:
+            available.height -= panel;
+            break;
+        case Panel::top:
+            available.y += panel;
+            available.height -= panel;
+            break;
+        case Panel::left:
+            available.x += panel;
+            available.width -= panel;
+            break;
+        case Panel::right:
+            available.width -= panel;
+            break;
+    }
+    return {.geometry = {x, y, width, height}, .available = available, .scale = scale};
+}
+
+// The popover is 336 x 392 logical pixels, so 504 x 588 at scale 1.5 and 672 x 784 at scale 2;
+// the gap to the click is 48 logical pixels.
+TEST(TrayPopoverPosition, StaysInsideTheAvailableAreaOfTheClickedScreenAtItsScale) {
+    const ScreenArea full_hd = screen(0, 0, 1920, 1080, 1.0, Panel::bottom, 40);
+    const ScreenArea at_1_5 = screen(0, 0, 2880, 1620, 1.5, Panel::bottom, 60);
+    const ScreenArea uhd_bottom = screen(0, 0, 3840, 2160, 2.0, Panel::bottom, 80);
+    const ScreenArea uhd_top = screen(0, 0, 3840, 2160, 2.0, Panel::top, 80);
+    const ScreenArea uhd_tall_top = screen(0, 0, 3840, 2160, 2.0, Panel::top, 200);
+    const ScreenArea right_panel = screen(0, 0, 1920, 1080, 1.0, Panel::right, 60);
+    const ScreenArea left_panel = screen(0, 0, 1920, 1080, 1.0, Panel::left, 60);
+    const ScreenArea tiny = screen(0, 0, 300, 300, 1.0, Panel::bottom, 0);
+    // A scale-1 screen with a 4K screen at scale 2 to its right.
+    const std::vector<ScreenArea> two = {full_hd,
+                                         screen(1920, 0, 3840, 2160, 2.0, Panel::bottom, 80)};
+
+    struct Case {
+        const char* name;
+        std::vector<ScreenArea> screens;
+        double x;
+        double y;
+        PopoverPosition expected;
+    };
+    const Case cases[] = {
+        {"scale 1, bottom tray", {full_hd}, 1900, 1060, {1564, 620}},
+        {"scale 1.5, bottom tray", {at_1_5}, 2850, 1590, {2346, 930}},
+        {"scale 2, bottom tray", {uhd_bottom}, 3820, 2140, {3148, 1260}},
+        {"scale 2, top tray", {uhd_top}, 3820, 40, {3148, 136}},
+        {"scale 2, below a tall top panel", {uhd_tall_top}, 3820, 100, {3148, 200}},
+        {"right panel", {right_panel}, 1890, 1000, {1524, 560}},
+        {"left panel", {left_panel}, 30, 1000, {60, 560}},
+        {"left end of a bottom tray", {full_hd}, 100, 1060, {0, 620}},
+        {"screen smaller than the popover", {tiny}, 290, 290, {0, 0}},
+        {"first screen of two", two, 1900, 1060, {1564, 620}},
+        {"second screen of two, at its scale", two, 5700, 2140, {5028, 1260}},
+        {"top of the second screen", two, 1930, 10, {1920, 106}},
+        {"off every screen: the nearest", two, 6000, 3000, {5088, 1296}},
+        {"no position known", {full_hd}, std::numeric_limits<double>::quiet_NaN(), 0, {0, 48}},
+    };
+    for (const Case& c : cases) {
+        const PopoverPosition at = tray_popover_position(c.x, c.y, c.screens);
+        EXPECT_EQ(at, c.expected) << c.name << ": " << at.x << ", " << at.y;
+    }
+}
+
+TEST(TrayPopover, OpensOnTheScreenOfTheClickBelowATopTray) {
+    FrameFixture fixture;
+    fixture.shell.set_screens({screen(0, 0, 3840, 2160, 2.0, Panel::top, 80)});
+    toggle_tray_popover(fixture.context, 3820, 40);
+    EXPECT_EQ(fixture.take_log(),
+              (Lines{R"({"window":"tray-popover","op":"set_position","x":3148,"y":136})",
+                     R"({"window":"tray-popover","op":"show"})",
+                     R"({"window":"tray-popover","op":"set_focus"})"}));
 }
 
 TEST(TrayPopover, ShowsBesideTheClickThenHidesWithoutMoving) {

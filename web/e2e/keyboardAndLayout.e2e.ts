@@ -108,6 +108,33 @@ describe('keyboard', () => {
     expect(seen.filter((entry) => !entry.ring)).toEqual([]);
   });
 
+  it('draws the ring of the window buttons inside the window, where its edges cannot cut it', async () => {
+    await page.goto(`${baseUrl}/?surface=main`);
+    const rings: Array<{ control: string; inside: boolean }> = [];
+    for (const name of ['Minimize', 'Maximize or Restore', 'Close']) {
+      const button = page.getByRole('button', { name, exact: true });
+      await button.focus();
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.press('Tab');
+      rings.push(
+        await button.evaluate((element, control) => {
+          const style = getComputedStyle(element);
+          const reach = parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth);
+          const box = element.getBoundingClientRect();
+          const inside =
+            element === document.activeElement &&
+            style.outlineStyle === 'solid' &&
+            box.top - reach >= 0 &&
+            box.left - reach >= 0 &&
+            box.right + reach <= window.innerWidth &&
+            box.bottom + reach <= window.innerHeight;
+          return { control, inside };
+        }, name),
+      );
+    }
+    expect(rings).toEqual(['Minimize', 'Maximize or Restore', 'Close'].map((control) => ({ control, inside: true })));
+  });
+
   it('rings the timeline scrubber and reads the snapshot time in its value text', async () => {
     await page.goto(`${baseUrl}/?surface=main`);
     await page.getByRole('button', { name: 'Rewind Today' }).click();

@@ -19,7 +19,8 @@ const openerLog = inject('openerLog');
 
 /** The middle of the 64 px tray in the bottom-right corner of the 1600 x 1000 screen. */
 const TRAY_ICON = { x: 1568, y: 968 };
-/** The popover opens up and to the left of the click: 336 px left of it and 440 px above. */
+/** The popover opens up and to the left of the click: its width (336 px) left of it, and its height
+ * (392 px) and a 48 px gap above it. */
 const POPOVER_CORNER = { x: TRAY_ICON.x - 336, y: TRAY_ICON.y - 440 };
 
 type Surface = 'main' | 'spotlight' | 'tray';

@@ -46,8 +46,8 @@ export function freePort(): Promise<number> {
 }
 
 /** Starts Xvfb on a display number it picks itself and answers that number. */
-function startXvfb(): Promise<{ server: ChildProcess; display: string }> {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+export function startXvfb(size = '1600x1000'): Promise<{ server: ChildProcess; display: string }> {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
   return new Promise((done, fail) => {
@@ -64,7 +64,7 @@ function startXvfb(): Promise<{ server: ChildProcess; display: string }> {
 }
 
 /** Answers once `child` has printed a line that starts with `word`. */
-function lineFrom(child: ChildProcess, word: string, what: string): Promise<void> {
+export function lineFrom(child: ChildProcess, word: string, what: string): Promise<void> {
   return new Promise((done, fail) => {
     let text = '';
     const timer = setTimeout(() => fail(new Error(`${what} never said "${word}": ${text}`)), 60_000);

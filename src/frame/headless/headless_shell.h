@@ -115,7 +115,10 @@ class HeadlessShell final : public Shell {
     ShellWindow* window(std::string_view label) override;
     TrayHandle* tray(std::string_view id) override;
     void exit(int code) override;
+    std::vector<ScreenArea> screens() const override { return screens_; }
 
+    // None until given: the shell then has no screen.
+    void set_screens(std::vector<ScreenArea> screens) { screens_ = std::move(screens); }
     HeadlessWindow* find_window(std::string_view label);
     void remove_window(std::string_view label);
     void remove_tray() { tray_.reset(); }
@@ -130,6 +133,7 @@ class HeadlessShell final : public Shell {
     std::unique_ptr<HeadlessTray> tray_;
     std::shared_ptr<HeadlessMenuItem> status_item_;
     std::vector<int> exit_codes_;
+    std::vector<ScreenArea> screens_;
 };
 
 }  // namespace torlu::headless

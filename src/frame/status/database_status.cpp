@@ -21,6 +21,13 @@ DatabaseStatus database_status_from_error(std::string_view error, std::string_vi
 }
 
 DatabaseStatus get_database_status(Context& context) {
+    if (auto asked = context.state.database_asked_at.lock()) {
+        **asked = context.clock.now_monotonic();
+    }
+    return check_database(context);
+}
+
+DatabaseStatus check_database(Context& context) {
     const std::string path = platform::path_to_utf8(context.database.database_path());
     const auto opened = open_database_once(context.database);
     const std::string problem = opened ? std::string() : opened.error();

@@ -13,6 +13,10 @@ DatabaseStatus database_status_from_error(std::string_view error, std::string_vi
 
 // Tries the database again and answers whether it opens. A change either way is kept in
 // `AppState` and the tray's tooltip follows it: the hint stays until the database opens.
+DatabaseStatus check_database(Context& context);
+
+// Body of `get_database_status`, which the pages call with every refresh: `check_database`, and
+// the moment they asked is noted, so the native side knows when they stopped asking.
 DatabaseStatus get_database_status(Context& context);
 
 }  // namespace torlu

@@ -13,14 +13,26 @@ constexpr char kEngineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 // work).
 constexpr char kEngineSwitches[] = "--process-per-site";
 
+// Only what ends the engine (a fatal error) is written.
+constexpr char kQuietLog[] = "--log-level=3";
+
+bool user_chose_log(const QByteArray& flags) {
+    return flags.contains("--log-level") || flags.contains("--enable-logging") ||
+           flags.contains("--disable-logging");
+}
+
 }  // namespace
 
-void add_engine_switches() {
+void add_engine_switches(bool quiet) {
     QByteArray flags = qgetenv(kEngineFlagsVariable).trimmed();
+    const bool quiet_log = quiet && !user_chose_log(flags);
     if (!flags.isEmpty()) {
         flags.append(' ');
     }
     flags.append(kEngineSwitches);
+    if (quiet_log) {
+        flags.append(' ').append(kQuietLog);
+    }
     qputenv(kEngineFlagsVariable, flags);
 }
 

@@ -19,6 +19,7 @@
 #include "frame/startup/setup_app.h"
 #include "frame/startup/startup_deep_link.h"
 #include "frame/startup/tray_icons.h"
+#include "frame/status/database_recheck.h"
 #include "frame/tray/tray_events.h"
 #include "platform/data_dir.h"
 #include "platform/http_client.h"
@@ -31,6 +32,7 @@
 #include "platform/system_environment.h"
 #include "platform/url_scheme.h"
 #include "policy/policy_file.h"
+#include "shell/app/drawing_notes.h"
 #include "shell/app/engine_switches.h"
 #include "shell/app/quit_on_signals.h"
 #include "shell/app/shell_context_thread.h"
@@ -81,8 +83,12 @@ struct Startup {
 int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell_context,
               std::unique_ptr<platform::PrimaryInstance> primary) {
     register_page_scheme();
-    add_engine_switches();
     SoftwareDrawing software_drawing(startup.env);
+    const bool quiet = quiet_drawing_notes(startup.env, software_drawing.active());
+    if (quiet) {
+        hide_drawing_notes();
+    }
+    add_engine_switches(quiet);
     if (!software_drawing.active()) {
         // The web engine draws into the windows' OpenGL contexts through a shared one.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -118,6 +124,14 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
                     [&context, item = std::string(item)] { tray_menu_handler(context, item); });
             },
     });
+    // While the app rests in the tray its pages stop refreshing: the native side keeps the tray's
+    // database hint true instead.
+    QTimer database_recheck;
+    database_recheck.setInterval(kDatabaseRecheckInterval);
+    QObject::connect(&database_recheck, &QTimer::timeout, [&context, &dispatcher] {
+        dispatcher.run_on_worker([&context] { (void)recheck_database_unattended(context); });
+    });
+    database_recheck.start();
     shell.create_windows();
     software_drawing.windows_made();
     // A sign-in callback waits on the credential lock and the network: never on the UI thread.

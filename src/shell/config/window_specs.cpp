@@ -1,5 +1,7 @@
 #include "shell/config/window_specs.h"
 
+#include "frame/windows/tray_popover.h"
+
 namespace torlu::shell {
 
 std::span<const WindowSpec> window_specs() {
@@ -36,7 +38,7 @@ std::span<const WindowSpec> window_specs() {
             .label = "tray-popover",
             .url = "index.html?surface=tray",
             .title = "TORLU",
-            .size = {336, 392},
+            .size = {kTrayPopoverSize.width, kTrayPopoverSize.height},
             .min_size = std::nullopt,
             .visible = false,
             .transparent = true,

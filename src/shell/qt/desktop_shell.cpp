@@ -13,6 +13,7 @@
 #include "shell/qt/page_bridge.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/scheme_handler.h"
+#include "shell/qt/screen_pixels.h"
 #include "shell/qt/ui_thread.h"
 #include "shell/qt/web_window.h"
 
@@ -115,6 +116,13 @@ void DesktopShell::exit(int code) {
         return;
     }
     post_to_ui_thread([code] { QCoreApplication::exit(code); });
+}
+
+std::vector<ScreenArea> DesktopShell::screens() const {
+    auto areas = run_on_ui_thread<std::vector<ScreenArea>>(
+        [] { return std::expected<std::vector<ScreenArea>, std::string>(screen_areas()); },
+        kUiThreadPatience);
+    return areas ? std::move(*areas) : std::vector<ScreenArea>();
 }
 
 std::expected<std::shared_ptr<MenuItemHandle>, std::string> DesktopShell::build_tray(

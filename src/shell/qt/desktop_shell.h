@@ -48,6 +48,7 @@ class DesktopShell final : public QObject, public Shell, public TrayBuilder {
     ShellWindow* window(std::string_view label) override;
     TrayHandle* tray(std::string_view id) override;
     void exit(int code) override;
+    std::vector<ScreenArea> screens() const override;
 
     // TrayBuilder
     std::expected<std::shared_ptr<MenuItemHandle>, std::string> build_tray(

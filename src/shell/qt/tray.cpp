@@ -2,14 +2,13 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
-#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include "shell/qt/qt_text.h"
+#include "shell/qt/screen_pixels.h"
 #include "shell/qt/ui_thread.h"
 
 namespace torlu::shell {
@@ -17,13 +16,8 @@ namespace {
 
 // The pointer position in physical pixels, as the tray handlers expect it.
 std::pair<double, double> pointer_position() {
-    const QPoint logical = QCursor::pos();
-    const QScreen* screen = QGuiApplication::screenAt(logical);
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    const double ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
-    return {logical.x() * ratio, logical.y() * ratio};
+    const QPoint physical = physical_from_logical(QCursor::pos());
+    return {physical.x(), physical.y()};
 }
 
 class MenuItem final : public MenuItemHandle {

@@ -16,8 +16,10 @@
 
 #include "shell/qt/app_web_page.h"
 #include "shell/qt/bridge_script.h"
+#include "shell/qt/frame_controls.h"
 #include "shell/qt/page_bridge.h"
 #include "shell/qt/scheme_handler.h"
+#include "shell/qt/screen_pixels.h"
 #include "shell/qt/ui_thread.h"
 
 namespace torlu::shell {
@@ -40,21 +42,6 @@ Qt::WindowFlags flags_for(const WindowSpec& window_spec) {
 int clamp_to_int(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
-}
-
-// Physical pixels to Qt's logical desktop coordinates, by the screen that holds the point.
-QPoint logical_from_physical(QPoint physical) {
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const qreal ratio = screen->devicePixelRatio();
-        const QRect geometry = screen->geometry();
-        const QRect native(QPoint(qRound(geometry.x() * ratio), qRound(geometry.y() * ratio)),
-                           geometry.size() * ratio);
-        if (native.contains(physical)) {
-            return geometry.topLeft() + (physical - native.topLeft()) / ratio;
-        }
-    }
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return physical / (primary != nullptr ? primary->devicePixelRatio() : 1.0);
 }
 
 }  // namespace
@@ -107,6 +94,7 @@ WebWindow::WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, 
         setAutoFillBackground(true);
     }
     view_->setPage(page_);
+    frame_controls_ = new FrameControls(*this, window_spec.resizable);
 
     if (window_spec.resizable) {
         resize(window_spec.size.width, window_spec.size.height);
@@ -241,10 +229,7 @@ EventListeners& WebWindow::listeners() {
 }
 
 ShellResult WebWindow::start_dragging() {
-    QWindow* handle = windowHandle();
-    if (handle == nullptr || !handle->startSystemMove()) {
-        return std::unexpected(std::string("the system cannot move window ") + label() + " now");
-    }
+    frame_controls_->move_when_dragged();
     return {};
 }
 

@@ -16,6 +16,7 @@ class QWebEngineView;
 namespace torlu::shell {
 
 class AppWebPage;
+class FrameControls;
 class PageBridge;
 
 // One frameless application window holding one web view, built from its window record.
@@ -62,6 +63,7 @@ class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
     AppWebPage* page_;
     QWebChannel* channel_;
     PageBridge* bridge_;
+    FrameControls* frame_controls_;
 };
 
 }  // namespace torlu::shell

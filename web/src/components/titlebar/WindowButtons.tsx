@@ -5,7 +5,7 @@ const ignore = () => {};
 
 export function WindowButtons() {
   const base =
-    'flex items-center justify-center w-[40px] h-full text-[#94A3B8] hover:text-[#F8FAFC] bg-transparent border-0 cursor-pointer';
+    'flex items-center justify-center w-[40px] h-full text-[#94A3B8] hover:text-[#F8FAFC] bg-transparent border-0 cursor-pointer torlu-focus-inset';
   return (
     <div className="flex h-[45px] -mr-[12px] -ml-[4px]">
       <button

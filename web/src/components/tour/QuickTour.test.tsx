@@ -43,6 +43,18 @@ describe('Quick Tour', () => {
     expect(title()).toBe('TORLU watches everything automatically');
   });
 
+  it('claims no encryption for the local database on the last step', () => {
+    render(<QuickTour open onComplete={async () => {}} onDismiss={() => {}} />);
+    for (let i = 0; i < 3; i++) fireEvent.click(screen.getByText('Next'));
+    expect(title()).toBe('Private on this PC by default');
+    const dialog = screen.getByRole('dialog').textContent ?? '';
+    expect(dialog).toContain(
+      'Everything stays on your computer with zero account required. Whenever you want to sync across devices or connect Orvane Cloud AI, sign in with Google or GitHub inside Settings.',
+    );
+    expect(dialog).not.toMatch(/encrypt/i);
+    expect(dialog).toContain('Click Watching Everything in the top bar anytime to Pause or enable Private Shield.');
+  });
+
   it('shows progress up to the current step', () => {
     render(<QuickTour open onComplete={async () => {}} onDismiss={() => {}} />);
     fireEvent.click(screen.getByText('Next'));

@@ -40,7 +40,7 @@ export const TOUR_STEPS: TourStep[] = [
     iconColour: '#FF6A00',
     badge: 'Step 4 of 4 · Private & Optional Cloud',
     title: 'Private on this PC by default',
-    body: 'Everything stays encrypted on your computer with zero account required. Whenever you want to sync across devices or connect Orvane Cloud AI, sign in with Google or GitHub inside Settings.',
+    body: 'Everything stays on your computer with zero account required. Whenever you want to sync across devices or connect Orvane Cloud AI, sign in with Google or GitHub inside Settings.',
     highlight: 'Click Watching Everything in the top bar anytime to Pause or enable Private Shield.',
   },
 ];

@@ -1,0 +1,253 @@
+import { execFileSync, spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { afterEach, describe, expect, inject, it } from 'vitest';
+import { CdpPage, listTargets } from './cdp';
+import { freePort, launchApp, lineFrom, privateFolders, startXvfb, stop } from './launchTorlu';
+
+const drawing = inject('drawing');
+const torluPath = inject('torluPath');
+const appEnv = inject('appEnv');
+const asRoot = process.getuid?.() === 0;
+
+/** Everything a test started, ended in reverse order after it. */
+const started: Array<() => Promise<void> | void> = [];
+afterEach(async () => {
+  for (const end of started.splice(0).reverse()) await end();
+});
+
+function temporaryFolder(name: string): string {
+  const root = mkdtempSync(join(tmpdir(), `torlu-engine-${name}-`));
+  started.push(() => rmSync(root, { recursive: true, force: true }));
+  return root;
+}
+
+async function xServer(size: string): Promise<string> {
+  const xvfb = await startXvfb(size);
+  started.push(() => stop(xvfb.server));
+  return xvfb.display;
+}
+
+const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+/** Runs xdotool's commands on `display`, one after the other. */
+const xdotool = (display: string, ...commands: string[]) =>
+  execFileSync('xdotool', commands, { env: { ...process.env, DISPLAY: display } });
+
+/** Starts openbox on `display` and answers once it manages the screen (EWMH's check window). */
+async function windowManager(display: string): Promise<void> {
+  const openbox = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  started.push(() => stop(openbox));
+  const check =
+    'from Xlib import display; d = display.Display(); ' +
+    'print(d.screen().root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), 0) is not None)';
+  for (let attempt = 0; attempt < 100; attempt++) {
+    const answer = spawnSync('/usr/bin/python3', ['-c', check], { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+    if (answer.stdout.trim() === 'True') return;
+    await sleep(100);
+  }
+  throw new Error('openbox never took the screen');
+}
+
+/** The tray host of the suite on `display`, at the screen's bottom or top right; `docked` settles once the app's icon is in it. */
+async function trayAt(display: string, edge: 'bottom' | 'top'): Promise<{ docked: Promise<void> }> {
+  const host = spawn('/usr/bin/python3', [fileURLToPath(new URL('./trayHost.py', import.meta.url)), edge], {
+    env: { PATH: process.env.PATH, DISPLAY: display },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  started.push(() => stop(host));
+  await lineFrom(host, 'ready', 'the tray host');
+  const docked = lineFrom(host, 'docked', 'the tray host');
+  docked.catch(() => {}); // its failure is seen where it is awaited
+  return { docked };
+}
+
+/** A launch of the app of its own on `display`, its pages on a debugging port. */
+async function appOn(display: string, extra: Record<string, string> = {}): Promise<number> {
+  const root = temporaryFolder('wm');
+  const port = await freePort();
+  const env = { ...appEnv, ...privateFolders(root), ORVANE_TORLU_DB: join(root, 'torlu.db'), DISPLAY: display, ...extra };
+  const { app } = await launchApp(torluPath, env, port);
+  started.push(() => stop(app));
+  return port;
+}
+
+async function surfacePage(port: number, surface: 'main' | 'tray'): Promise<CdpPage> {
+  const target = (await listTargets(port)).find((candidate) =>
+    surface === 'main' ? !candidate.url.includes('surface=') : candidate.url.includes(`surface=${surface}`),
+  );
+  if (!target) throw new Error(`no ${surface} page`);
+  const page = await CdpPage.open(target);
+  started.push(() => page.close());
+  return page;
+}
+
+describe('a first start with an empty home, as a user starts it', () => {
+  /** The lines the app writes to its terminal in its first seconds and as it ends. */
+  async function terminalLines(extra: Record<string, string>): Promise<string[]> {
+    const display = await xServer('1600x1000');
+    const root = temporaryFolder('start');
+    // A user's environment: no platform, drawing or engine switches of the test suite's own.
+    const env: Record<string, string> = { PATH: appEnv.PATH, LANG: 'C.UTF-8', ...privateFolders(root), DISPLAY: display, ...extra };
+    if (asRoot) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+    const app: ChildProcess = spawn(torluPath, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let text = '';
+    app.stdout?.on('data', (chunk) => (text += String(chunk)));
+    app.stderr?.on('data', (chunk) => (text += String(chunk)));
+    await sleep(8000);
+    expect(app.exitCode).toBeNull();
+    await stop(app);
+    return text.split('\n').filter((line) => line.trim() !== '');
+  }
+
+  const sandboxNotice = asRoot ? ['Sandboxing disabled by user.'] : [];
+
+  it.runIf(drawing === 'chosen')('prints nothing but what a user needs to know', async () => {
+    expect(await terminalLines({})).toEqual(sandboxNotice);
+  }, 30_000);
+
+  it.runIf(drawing === 'chosen')('names the reason and the path of a database it cannot open', async () => {
+    const notes = join(temporaryFolder('notes'), 'f.db');
+    writeFileSync(notes, 'shopping list, not a database\n'.repeat(200));
+    expect(await terminalLines({ ORVANE_TORLU_DB: notes })).toEqual([
+      `TORLU: the database cannot be opened: file is not a database: ${notes}`,
+      ...sandboxNotice,
+    ]);
+  }, 30_000);
+});
+
+describe('the main window under a window manager', () => {
+  const frame = (main: CdpPage) =>
+    main.call(() => ({
+      x: window.screenX,
+      y: window.screenY,
+      width: window.innerWidth,
+      height: window.innerHeight,
+      availWidth: screen.availWidth,
+      availHeight: screen.availHeight,
+    }));
+
+  /** Where the window manager has the visible main window (the only one titled so while the popover is hidden). */
+  function xGeometry(display: string): { x: number; y: number; width: number; height: number } {
+    const id = String(xdotool(display, 'search', '--onlyvisible', '--name', '^TORLU$')).trim().split('\n')[0];
+    const shell = String(xdotool(display, 'getwindowgeometry', '--shell', id));
+    const value = (name: string) => Number(new RegExp(`^${name}=(-?\\d+)$`, 'm').exec(shell)?.[1]);
+    return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
+  }
+
+  /** A point of the title bar that only drags (no button under it), in screen pixels. */
+  async function emptyTitleBarPoint(main: CdpPage): Promise<{ x: number; y: number }> {
+    const inPage = await main.call(() => {
+      const bar = document.querySelector('header')!.getBoundingClientRect();
+      const y = bar.top + bar.height / 2;
+      // The middle of the widest stretch with nothing but the drag region under the pointer.
+      let best = { from: 0, to: -1 };
+      let from = -1;
+      for (let x = bar.left + 8; x <= bar.right; x += 2) {
+        const empty = x < bar.right && document.elementFromPoint(x, y)?.hasAttribute('data-torlu-drag-region') === true;
+        if (empty && from < 0) from = x;
+        if (!empty && from >= 0) {
+          if (x - from > best.to - best.from) best = { from, to: x };
+          from = -1;
+        }
+      }
+      return best.to - best.from < 40 ? null : { x: Math.round((best.from + best.to) / 2), y: Math.round(y) };
+    });
+    if (!inPage) throw new Error('the title bar has no empty part');
+    const at = await frame(main);
+    return { x: at.x + inPage.x, y: at.y + inPage.y };
+  }
+
+  async function mainWindowUnderOpenbox(): Promise<{ display: string; main: CdpPage }> {
+    const display = await xServer('1600x1000');
+    await windowManager(display);
+    const port = await appOn(display);
+    const main = await surfacePage(port, 'main');
+    // A fresh data folder opens the tour over the whole window once the settings are read.
+    await main.waitFor(() => document.querySelector('[aria-label="Close Quick Tour"]') !== null);
+    await main.call(() => document.querySelector<HTMLElement>('[aria-label="Close Quick Tour"]')!.click());
+    await main.waitFor(() => document.querySelector('[aria-label="TORLU Quick Tour"]') === null);
+    return { display, main };
+  }
+
+  it('resizes from its right edge and bottom-right corner, and moves by its title bar', async () => {
+    const { display, main } = await mainWindowUnderOpenbox();
+    const before = await frame(main);
+    const edge = { x: before.x + before.width - 2, y: before.y + Math.round(before.height / 2) };
+    xdotool(display, 'mousemove', `${edge.x}`, `${edge.y}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.2',
+      'mousemove', `${edge.x + 60}`, `${edge.y}`, 'sleep', '0.2', 'mousemove', `${edge.x + 120}`, `${edge.y}`, 'sleep', '0.3', 'mouseup', '1');
+    await main.waitFor((width) => window.innerWidth >= width, before.width + 100);
+    const wider = await frame(main);
+    expect(wider.height).toBe(before.height);
+    expect(wider.x).toBe(before.x);
+
+    const corner = { x: wider.x + wider.width - 2, y: wider.y + wider.height - 2 };
+    xdotool(display, 'mousemove', `${corner.x}`, `${corner.y}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.2',
+      'mousemove', `${corner.x - 50}`, `${corner.y - 40}`, 'sleep', '0.2', 'mousemove', `${corner.x - 100}`, `${corner.y - 80}`, 'sleep', '0.3', 'mouseup', '1');
+    await main.waitFor((height) => window.innerHeight <= height, wider.height - 60);
+    const smaller = await frame(main);
+    expect(smaller.width).toBeLessThanOrEqual(wider.width - 80);
+
+    const placed = xGeometry(display);
+    const grip = await emptyTitleBarPoint(main);
+    xdotool(display, 'mousemove', `${grip.x}`, `${grip.y}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.2',
+      'mousemove', `${grip.x - 40}`, `${grip.y + 30}`, 'sleep', '0.2', 'mousemove', `${grip.x - 100}`, `${grip.y + 60}`, 'sleep', '0.3', 'mouseup', '1');
+    // The move starts once the pointer has left the press by the drag threshold (here at the
+    // first step, 40 px to the left) and follows it from there. The page hears of its window's
+    // moves late: the window manager's word is taken.
+    for (let attempt = 0; attempt < 50 && xGeometry(display).x === placed.x; attempt++) await sleep(100);
+    const moved = xGeometry(display);
+    expect([moved.x - placed.x, moved.y - placed.y]).toEqual([-60, 30]);
+    expect([moved.width, moved.height]).toEqual([placed.width, placed.height]);
+    expect(main.exceptions).toEqual([]);
+  });
+
+  it('maximizes on a double click on an empty part of its title bar, and restores on the next', async () => {
+    const { display, main } = await mainWindowUnderOpenbox();
+    const before = await frame(main);
+    const doubleClick = async () => {
+      const at = await emptyTitleBarPoint(main);
+      xdotool(display, 'mousemove', `${at.x}`, `${at.y}`, 'sleep', '0.2', 'click', '--repeat', '2', '--delay', '120', '1');
+    };
+    await doubleClick();
+    await main.waitFor(() => window.innerWidth === screen.availWidth && window.innerHeight === screen.availHeight);
+    await sleep(600); // past the double-click time, so the next two clicks are a double click of their own
+    await doubleClick();
+    await main.waitFor((size) => window.innerWidth === size.width && window.innerHeight === size.height, before);
+    expect(main.exceptions).toEqual([]);
+  });
+});
+
+describe('the tray popover at scale 2 under a window manager', () => {
+  /** A 3200 x 2000 screen (1600 x 1000 at scale 2) whose 64-pixel tray strip runs along `edge`. */
+  it.each(['bottom', 'top'] as const)('opens inside the screen, clear of a tray at the %s', async (edge) => {
+    const display = await xServer('3200x2000');
+    await windowManager(display);
+    const { docked } = await trayAt(display, edge);
+    const port = await appOn(display, { QT_SCALE_FACTOR: '2' });
+    await docked;
+    const tray = await surfacePage(port, 'tray');
+    const icon = { x: 3200 - 32, y: edge === 'top' ? 32 : 2000 - 32 };
+    xdotool(display, 'mousemove', `${icon.x}`, `${icon.y}`, 'sleep', '0.2', 'click', '1');
+    await tray.waitFor(() => document.visibilityState === 'visible');
+    // Logical pixels in the page; physical ones on the screen.
+    const box = await tray.call(() => ({
+      left: window.screenX * 2,
+      top: window.screenY * 2,
+      right: (window.screenX + window.innerWidth) * 2,
+      bottom: (window.screenY + window.innerHeight) * 2,
+      size: [window.innerWidth, window.innerHeight],
+    }));
+    expect(box.size).toEqual([336, 392]);
+    expect(box.left).toBeGreaterThanOrEqual(0);
+    expect(box.right).toBeLessThanOrEqual(3200);
+    // Its right edge by the icon, above a bottom strip or below a top one.
+    expect(box.right).toBeGreaterThan(3200 - 64 - 16);
+    if (edge === 'top') expect(box.top).toBeGreaterThanOrEqual(64);
+    else expect(box.bottom).toBeLessThanOrEqual(2000 - 64);
+    expect(box.top).toBeGreaterThanOrEqual(0);
+    expect(box.bottom).toBeLessThanOrEqual(2000);
+  }, 60_000);
+});
