@@ -178,7 +178,7 @@ class DomSaxBuilder {
         if (container.is_object() && objects_seen_ < outline_.object_sizes.size()) {
             entries_of(container).reserve(outline_.object_sizes[objects_seen_++]);
         }
-        stack_.push_back(add(std::move(container)));
+        stack_.push_back(place(std::move(container)));
         pending_keys_.emplace_back();
         return true;
     }
@@ -192,9 +192,14 @@ class DomSaxBuilder {
         return true;
     }
 
+    bool add(OrderedJson value) {
+        place(std::move(value));
+        return true;
+    }
+
     // Where the value now lies; it stays there while it is open, since its parent takes nothing
     // else until it is closed.
-    OrderedJson* add(OrderedJson value) {
+    OrderedJson* place(OrderedJson value) {
         if (stack_.empty()) {
             root_ = std::move(value);
             return &root_;
