@@ -1,58 +1,120 @@
 #include "records/strict_json.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/json.h"
+#include "records/json_text_outline.h"
 
 namespace torlu {
 namespace {
 
 enum class RepeatedKeys { KeepEach, LastWins };
 
-// The ordinals, among the numbers of `text`, of those written "-0". nlohmann reads that as the
-// integer 0 and drops the sign, so the builder needs to know them. Only meaningful for valid
-// JSON; any other text fails the parse anyway.
-std::vector<std::size_t> negative_zero_numbers(std::string_view text) {
-    std::vector<std::size_t> found;
-    if (text.find("-0") == std::string_view::npos) {
-        return found;
+// Marks each entry whose key an earlier entry has and moves its value to that first place. Each key
+// is hashed once into an open-addressing table of first places. A slot holds a first place plus
+// one (0: empty) in its low `place_width` bits and the top bits of its key's hash above them,
+// which spares most probes a visit to the entry; a small slot keeps the table in the cache.
+template <typename Slot>
+bool mark_repeats(JsonEntries& entries, std::vector<bool>& repeated, unsigned place_width) {
+    const std::size_t count = entries.size();
+    std::size_t capacity = 4;
+    while (capacity < count + count / 2) {
+        capacity *= 2;
     }
-    std::size_t ordinal = 0;
-    bool in_string = false;
-    for (std::size_t at = 0; at < text.size();) {
-        const char c = text[at];
-        if (in_string) {
-            at += c == '\\' ? 2 : 1;
-            in_string = c != '"';
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-            ++at;
-            continue;
-        }
-        if (c != '-' && (c < '0' || c > '9')) {
-            ++at;
-            continue;
-        }
-        const std::size_t start = at;
-        while (at < text.size() &&
-               std::string_view("+-.0123456789eE").find(text[at]) != std::string_view::npos) {
-            ++at;
-        }
-        if (text.substr(start, at - start) == "-0") {
-            found.push_back(ordinal);
-        }
-        ++ordinal;
+    const std::size_t mask = capacity - 1;
+    constexpr unsigned slot_width = std::numeric_limits<Slot>::digits;
+    const Slot place_bits =
+        place_width >= slot_width ? ~Slot{0} : static_cast<Slot>((Slot{1} << place_width) - 1);
+    std::vector<Slot> slots(capacity, 0);
+    bool any_repeated = false;
+    const std::hash<std::string_view> hash;
+    // The slot a key goes to is a random place in a table larger than the cache: the hashes of
+    // the next keys are taken ahead and their slots fetched meanwhile.
+    constexpr std::size_t kAhead = 16;
+    std::array<std::uint64_t, kAhead> ahead{};
+    const auto look_ahead = [&](std::size_t at) {
+        ahead[at % kAhead] = static_cast<std::uint64_t>(hash(entries[at].first));
+        __builtin_prefetch(&slots[ahead[at % kAhead] & mask]);
+    };
+    for (std::size_t at = 0; at < std::min(count, kAhead); ++at) {
+        look_ahead(at);
     }
-    return found;
+    for (std::size_t at = 0; at < count; ++at) {
+        const std::string_view key = entries[at].first;
+        const std::uint64_t key_hash = ahead[at % kAhead];
+        if (at + kAhead < count) {
+            look_ahead(at + kAhead);
+        }
+        const Slot tag = static_cast<Slot>(key_hash >> (64 - slot_width)) & ~place_bits;
+        for (std::size_t slot = key_hash & mask;; slot = (slot + 1) & mask) {
+            const Slot held = slots[slot];
+            if (held == 0) {
+                slots[slot] = static_cast<Slot>(tag | (at + 1));
+                break;
+            }
+            if ((held & ~place_bits) != tag) {
+                continue;
+            }
+            auto& first_place = entries[(held & place_bits) - 1];
+            if (first_place.first == key) {
+                first_place.second = std::move(entries[at].second);
+                repeated[at] = true;
+                any_repeated = true;
+                break;
+            }
+        }
+    }
+    return any_repeated;
+}
+
+// Folds each repeated key of a finished object into its first place with its last value, in one
+// pass. Looking each key up among all earlier entries as it arrived made an argument of many keys
+// cost time growing with the square of their number.
+void keep_last_of_each_key(JsonEntries& entries) {
+    const std::size_t count = entries.size();
+    if (count < 2) {
+        return;
+    }
+    std::vector<bool> repeated(count, false);
+    constexpr std::size_t kSmallPlaces = (std::size_t{1} << 24) - 1;
+    const bool any_repeated =
+        count < kSmallPlaces
+            ? mark_repeats<std::uint32_t>(entries, repeated, 24)
+            : mark_repeats<std::uint64_t>(
+                  entries, repeated, count < std::numeric_limits<std::uint32_t>::max() ? 32 : 64);
+    if (!any_repeated) {
+        return;
+    }
+    // The keys are const inside the map's pairs: an entry moves by being made anew in the slot of
+    // one that is gone, as the map's own erase does it.
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (repeated[at]) {
+            continue;
+        }
+        if (kept != at) {
+            std::destroy_at(&entries[kept]);
+            std::construct_at(&entries[kept], std::move(entries[at]));
+        }
+        ++kept;
+    }
+    while (entries.size() > kept) {
+        entries.pop_back();
+    }
 }
 
 class DomSaxBuilder {
   public:
     DomSaxBuilder(std::size_t max_depth, RepeatedKeys repeats, std::string_view text)
-        : max_depth_(max_depth), repeats_(repeats), negative_zeros_(negative_zero_numbers(text)) {}
+        : max_depth_(max_depth), repeats_(repeats), outline_(outline_json_text(text, max_depth)) {}
 
     bool null() { return add(OrderedJson(nullptr)); }
     bool boolean(bool value) { return add(OrderedJson(value)); }
@@ -101,59 +163,65 @@ class DomSaxBuilder {
 
     bool next_is_negative_zero() {
         const std::size_t ordinal = numbers_seen_++;
-        return std::binary_search(negative_zeros_.begin(), negative_zeros_.end(), ordinal);
+        return std::binary_search(outline_.negative_zeros.begin(), outline_.negative_zeros.end(),
+                                  ordinal);
+    }
+
+    static JsonEntries& entries_of(OrderedJson& object) {
+        return static_cast<JsonEntries&>(object.get_ref<OrderedJson::object_t&>());
     }
 
     bool open(OrderedJson container) {
         if (stack_.size() + 1 >= max_depth_) {
             return fail("recursion limit exceeded");
         }
-        if (!add(std::move(container))) {
-            return false;
+        if (container.is_object() && objects_seen_ < outline_.object_sizes.size()) {
+            entries_of(container).reserve(outline_.object_sizes[objects_seen_++]);
         }
-        stack_.push_back(last_added_);
+        stack_.push_back(place(std::move(container)));
         pending_keys_.emplace_back();
         return true;
     }
 
     bool close() {
+        if (repeats_ == RepeatedKeys::LastWins && stack_.back()->is_object()) {
+            keep_last_of_each_key(entries_of(*stack_.back()));
+        }
         stack_.pop_back();
         pending_keys_.pop_back();
         return true;
     }
 
     bool add(OrderedJson value) {
+        place(std::move(value));
+        return true;
+    }
+
+    // Where the value now lies; it stays there while it is open, since its parent takes nothing
+    // else until it is closed.
+    OrderedJson* place(OrderedJson value) {
         if (stack_.empty()) {
             root_ = std::move(value);
-            last_added_ = &root_;
-            return true;
+            return &root_;
         }
         OrderedJson* parent = stack_.back();
         if (parent->is_array()) {
             parent->push_back(std::move(value));
-            last_added_ = &parent->back();
-            return true;
+            return &parent->back();
         }
-        if (repeats_ == RepeatedKeys::LastWins) {
-            OrderedJson& slot = (*parent)[std::move(pending_keys_.back())];
-            slot = std::move(value);
-            last_added_ = &slot;
-            return true;
-        }
-        // Bypass the map's own uniqueness so that repeated keys stay visible.
-        auto& entries = parent->get_ref<OrderedJson::object_t&>();
-        auto& vector = static_cast<JsonEntries&>(entries);
-        vector.emplace_back(std::move(pending_keys_.back()), std::move(value));
-        last_added_ = &vector.back().second;
-        return true;
+        // Past the map's own uniqueness, so that repeated keys stay visible where they are kept;
+        // where the last value wins, the object folds them once it is closed.
+        auto& entries = entries_of(*parent);
+        entries.emplace_back(std::move(pending_keys_.back()), std::move(value));
+        return &entries.back().second;
     }
 
     std::size_t max_depth_;
     RepeatedKeys repeats_;
-    std::vector<std::size_t> negative_zeros_;
+    JsonTextOutline outline_;
     std::size_t numbers_seen_ = 0;
+    std::size_t objects_seen_ = 0;
     OrderedJson root_;
-    OrderedJson* last_added_ = nullptr;
     std::vector<OrderedJson*> stack_;
     std::vector<std::string> pending_keys_;
     std::string error_;

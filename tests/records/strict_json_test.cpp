@@ -70,6 +70,55 @@ TEST(CallArguments, ReadLikeAPageWithTheStrictNestingLimit) {
               std::string::npos);
 }
 
+// A repeated key keeps its first place and takes its last value, in objects at any depth, and a
+// repeated object replaces the earlier one whole.
+TEST(CallArguments, ARepeatedKeyKeepsItsFirstPlaceAndItsLastValue) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"a":2,"a":3})", R"({"a":3})"},
+        {R"({"b":1,"a":2,"b":3,"c":4,"a":5})", R"({"b":3,"a":5,"c":4})"},
+        {R"({"a":{"x":1,"y":2},"a":{"y":3}})", R"({"a":{"y":3}})"},
+        {R"({"a":[{"k":1,"k":2}],"b":{"c":{"d":1,"d":[]}}})",
+         R"({"a":[{"k":2}],"b":{"c":{"d":[]}}})"},
+        {R"({"a long key past any inline buffer":1,"s":2,"a long key past any inline buffer":3})",
+         R"({"a long key past any inline buffer":3,"s":2})"},
+        {R"({"":1,"x":{},"":null})", R"({"":null,"x":{}})"},
+        {R"([{"a":1},{"a":2,"a":{}}])", R"([{"a":1},{"a":{}}])"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_call_arguments(c.in);
+        ASSERT_TRUE(parsed) << c.in << ": " << parsed.error();
+        EXPECT_EQ(to_compact_text(*parsed), c.out) << c.in;
+    }
+}
+
+// Large objects of many keys, every tenth given again later with a new value: each key keeps its
+// first place and takes its last value, as a map that looks every key up as it comes keeps them.
+TEST(CallArguments, LargeObjectsWithRepeatsKeepFirstPlacesAndLastValues) {
+    for (const int keys : {2, 10, 1000, 50000}) {
+        std::string text = "{";
+        std::string expected = "{";
+        for (int i = 0; i < keys; ++i) {
+            const std::string key = "\"k" + std::to_string(i) + "\":";
+            text += key + std::to_string(i) + ",";
+            expected += key + std::to_string(i % 10 == 0 ? -i : i) + (i + 1 < keys ? "," : "}");
+        }
+        for (int i = 0; i < keys; i += 10) {
+            text += "\"k" + std::to_string(i) + "\":" + std::to_string(-i) + ",";
+        }
+        text.back() = '}';
+        auto parsed = parse_call_arguments(text);
+        ASSERT_TRUE(parsed) << keys;
+        EXPECT_EQ(to_compact_text(*parsed), expected) << keys;
+        EXPECT_EQ(object_entries(*parse_strict_json(text)).size(),
+                  static_cast<std::size_t>(keys + (keys + 9) / 10))
+            << "the strict reader keeps every entry";
+    }
+}
+
 TEST(StrictJson, NegativeZeroIsAFloatAndNeverACount) {
     for (auto parse : {&parse_strict_json, &parse_call_arguments}) {
         auto parsed = parse(R"([-0, 0, -0.0, "-0", -0e1, -1, [-0]])", 128);

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -179,16 +180,40 @@ TEST_F(ExportTest, FailedThreadQueryFailsTheExport) {
     EXPECT_FALSE(std::filesystem::exists(export_path()));
 }
 
-TEST_F(ExportTest, AMissingFolderFailsTheWrite) {
+TEST_F(ExportTest, AMissingDataFolderIsMadeAndAFileErrorNamesThePath) {
     std::filesystem::remove_all(data_dir());
-#ifdef _WIN32
-    // ERROR_PATH_NOT_FOUND, in the words of the system's message table.
-    EXPECT_TRUE(export_encrypted_ledger(ctx.context).error().ends_with(" (os error 3)"));
-#else
-    EXPECT_EQ(export_encrypted_ledger(ctx.context).error(),
-              "No such file or directory (os error 2)");
-#endif
-    EXPECT_FALSE(std::filesystem::exists(data_dir()));
+    auto made = export_encrypted_ledger(ctx.context);
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(*made, export_path().string());
+    EXPECT_TRUE(std::filesystem::is_regular_file(export_path()));
+
+    // What stands in the way of the folder or of the file: the error says which path.
+    const struct {
+        const char* name;
+        std::function<void()> block;
+        std::filesystem::path named;
+    } cases[] = {
+        {"a file where the data folder goes",
+         [&] {
+             std::filesystem::remove_all(data_dir());
+             std::ofstream(data_dir()) << "not a folder";
+         },
+         data_dir()},
+        {"a folder where the export goes",
+         [&] {
+             std::filesystem::remove_all(data_dir());
+             std::filesystem::create_directories(export_path());
+         },
+         export_path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.block();
+        auto refused = export_encrypted_ledger(ctx.context);
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().ends_with(": " + c.named.string())) << refused.error();
+        EXPECT_NE(refused.error().find("(os error "), std::string::npos) << refused.error();
+    }
 }
 
 }  // namespace

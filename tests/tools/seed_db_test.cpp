@@ -318,18 +318,16 @@ TEST_F(SeededDatabase, CollectorHeartbeatAndPrivacyCountersAreRecent) {
               0);
 }
 
-// Every fixture row in primary-key order; the settings row is left out since the application's
-// set-up stamps it with the wall-clock time.
+// Every row of every table (the settings row and the kept counts included), each table in
+// rowid order, behind its name.
 std::vector<std::string> fixture_rows(const std::filesystem::path& db) {
     Reader reader(db);
     std::vector<std::string> rows;
-    for (const char* sql :
-         {"SELECT * FROM raw_events ORDER BY event_id",
-          "SELECT * FROM work_threads ORDER BY thread_id",
-          "SELECT * FROM thread_edges ORDER BY edge_id", "SELECT * FROM sync_state ORDER BY key",
-          "SELECT * FROM privacy_audit_counts ORDER BY reason"}) {
-        auto table = reader.texts(sql);
-        rows.insert(rows.end(), table.begin(), table.end());
+    for (const std::string& table :
+         reader.texts("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        rows.push_back("table " + table);
+        auto table_rows = reader.texts("SELECT * FROM \"" + table + "\" ORDER BY rowid");
+        rows.insert(rows.end(), table_rows.begin(), table_rows.end());
     }
     return rows;
 }
@@ -350,8 +348,10 @@ TEST(SeedDatabase, SameSeedAndNowGiveTheSameRows) {
     ASSERT_TRUE(seed_database(dir / "d.db", options));
 
     const auto first = fixture_rows(dir / "a.db");
-    EXPECT_EQ(first.size(), 1500u + 40 + 200 + 3 + 8);
+    EXPECT_GE(first.size(), 1500u + 40 + 200 + 3 + 8 + 1);
     EXPECT_EQ(first, fixture_rows(dir / "b.db"));
+    EXPECT_EQ(Reader(dir / "a.db").integer("SELECT updated_at FROM user_settings"), kNow)
+        << "the settings row is dated by --now, not by the wall clock";
     EXPECT_NE(first, fixture_rows(dir / "c.db"));
     EXPECT_NE(first, fixture_rows(dir / "d.db"));
 }

@@ -191,6 +191,16 @@ DbResult<void> write_collector_state(Connection& connection, const SeedOptions& 
     return {};
 }
 
+// The settings row the schema set-up made carries the wall clock's time; the fixture's time is
+// --now, so that the same seed and --now give the same database.
+DbResult<void> date_settings_row(Connection& connection, const SeedOptions& options) {
+    auto statement = connection.prepare("UPDATE user_settings SET updated_at = ?1 WHERE id = 1");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    return insert_row(*statement, options.now);
+}
+
 std::expected<void, std::string> validate(const SeedOptions& options) {
     if (options.events > 0 && options.threads == 0) {
         return std::unexpected("events need at least one thread to belong to");
@@ -278,6 +288,9 @@ std::expected<SeedSummary, std::string> fill(const fs::path& db, const SeedOptio
     }
     if (auto done = write_collector_state(*connection, options); !done) {
         return std::unexpected(with_context("writing collector state", done.error()));
+    }
+    if (auto done = date_settings_row(*connection, options); !done) {
+        return std::unexpected(with_context("writing user_settings", done.error()));
     }
     if (auto done = transaction.commit(); !done) {
         return std::unexpected(with_context("committing", done.error()));

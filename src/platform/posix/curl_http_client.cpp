@@ -73,6 +73,10 @@ std::expected<HttpResponse, std::string> CurlHttpClient::send(const HttpRequest&
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.total_time.count()));
+    // The time limit ends a transfer still waiting for its name, but libcurl would then wait for
+    // its resolver thread, as long as the system's resolver takes (150 s with a name server that
+    // never answers under "options timeout:30 attempts:5"). The thread is left to end on its own.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

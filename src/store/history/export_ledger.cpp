@@ -4,6 +4,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/path_text.h"
+#include "platform/private_folder.h"
 #include "records/json.h"
 #include "records/json_form.h"
 #include "store/threads/open_threads.h"
@@ -27,12 +28,17 @@ Json ledger_value(Context& context, const std::vector<WorkThread>& threads) {
     return ledger;
 }
 
+// A file error says where, so that the user can tell which folder to look at.
+std::string error_naming_path(const std::string& error, const std::filesystem::path& where) {
+    return error + ": " + platform::path_to_utf8(where);
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> export_encrypted_ledger(Context& context) {
     const std::int64_t now = context.clock.now_unix();
-    const std::filesystem::path path =
-        context.database.app_data_dir() / ("torlu-export-" + std::to_string(now) + ".json");
+    const std::filesystem::path folder = context.database.app_data_dir();
+    const std::filesystem::path path = folder / ("torlu-export-" + std::to_string(now) + ".json");
     // A backup that silently holds no threads would pass for a whole one: a database that cannot
     // be read fails the export, and no file is written.
     auto threads = read_open_threads(context, kMaxExportedThreads, 0.0);
@@ -40,10 +46,15 @@ std::expected<std::string, std::string> export_encrypted_ledger(Context& context
         return std::unexpected(threads.error());
     }
     const std::string text = to_pretty_text(ledger_value(context, *threads));
+    // With the database kept elsewhere, nothing may have made the data folder yet; made here, it
+    // is the user's alone like every folder the application makes.
+    if (auto made = platform::create_private_folders(folder); !made) {
+        return std::unexpected(error_naming_path(made.error(), folder));
+    }
     // Readers see no half-written file, and the threads' titles and locations stay the user's.
     if (auto written = platform::replace_file_atomically(path, text, /*owner_only=*/true);
         !written) {
-        return std::unexpected(written.error());
+        return std::unexpected(error_naming_path(written.error(), path));
     }
     return platform::path_to_utf8(path);
 }

@@ -97,5 +97,34 @@ TEST(PrivateData, ANewDataFolderAndItsFilesAreTheUsersAloneAndOldOnesKeepTheirMo
     }
 }
 
+// With the database kept elsewhere, the export may be the first to need the data folder: a fresh
+// LOCALAPPDATA or XDG data home gets it made the user's alone, as every other writer makes it.
+TEST(PrivateData, AnExportMakesAMissingDataFolderOwnerOnly) {
+    const Umask umask(022);
+    struct Case {
+        const char* variable;
+        const char* data_home;  // relative to the test's home
+    };
+    for (const Case c :
+         {Case{"LOCALAPPDATA", "local/appdata"}, Case{"XDG_DATA_HOME", "xdg/share"}}) {
+        SCOPED_TRACE(c.variable);
+        testing::TestContext t;
+        const fs::path root = t.dir.path() / "home";
+        fs::create_directories(root);
+        t.env.unset("LOCALAPPDATA");
+        t.env.set(c.variable, (root / c.data_home).string());
+        t.env.set("ORVANE_TORLU_DB", (t.dir.path() / "elsewhere" / "torlu.db").string());
+
+        auto exported = export_encrypted_ledger(t.context);
+        ASSERT_TRUE(exported) << exported.error();
+        const fs::path folder = root / c.data_home / "OrvaneTorlu";
+        EXPECT_EQ(fs::path(*exported).parent_path(), folder);
+        EXPECT_EQ(mode_of(*exported), 0600u);
+        for (fs::path at = folder; at != root; at = at.parent_path()) {
+            EXPECT_EQ(mode_of(at), 0700u) << at;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace torlu::store

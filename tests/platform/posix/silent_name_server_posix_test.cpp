@@ -1,0 +1,173 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/system_services.h"
+#include "support/temp_dir.h"
+
+namespace torlu::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The child's verdict when this machine cannot give it namespaces of its own.
+constexpr std::string_view kNoNamespaces = "no namespaces";
+
+// Short, so that the test is; what is checked is that the client keeps to its own limit,
+// whatever the limit is.
+constexpr auto kClientLimit = 3s;
+// Far below what the resolver would take with the options below (5 tries of 30 s each).
+constexpr auto kLongestWait = kClientLimit + 5s;
+// What the parent waits for the child before it stops it.
+constexpr auto kChildDeadline = 20s;
+
+bool bind_over(const std::filesystem::path& file, const std::string& text,
+               const char* system_file) {
+    std::ofstream(file) << text;
+    return ::mount(file.c_str(), system_file, nullptr, MS_BIND, nullptr) == 0;
+}
+
+// The loopback interface of a new network namespace starts down.
+bool bring_loopback_up() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    ::close(fd);
+    return up;
+}
+
+// A name server on 127.0.0.1:53 that takes every query and answers none: a bound socket that is
+// never read, so no "port unreachable" ends the resolver's wait either.
+int silent_name_server() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return -1;
+    }
+    return fd;
+}
+
+// In a network and mount namespace of its own: this system's resolver pointed at the silent
+// name server, with options under which it would wait 150 s, and one request to a host name.
+std::string request_past_a_silent_name_server(const std::filesystem::path& folder) {
+    const bool isolated = ::unshare(CLONE_NEWNS | CLONE_NEWNET) == 0 ||
+                          ::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET) == 0;
+    if (!isolated || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        !bring_loopback_up()) {
+        return std::string(kNoNamespaces);
+    }
+    const int server = silent_name_server();
+    if (server < 0 ||
+        !bind_over(folder / "resolv.conf", "nameserver 127.0.0.1\noptions timeout:30 attempts:5\n",
+                   "/etc/resolv.conf") ||
+        !bind_over(folder / "nsswitch.conf", "hosts: files dns\n", "/etc/nsswitch.conf")) {
+        return std::string(kNoNamespaces);
+    }
+
+    auto client = make_system_http_client_factory(HttpLimits{.total_time = kClientLimit})->build();
+    if (!client) {
+        return "no client: " + client.error();
+    }
+    HttpRequest request;
+    request.method = "POST";
+    request.url = "http://cloud.torlu-silent.test:8080/auth/token";
+    request.body = "{}";
+    request.direct = true;
+    const auto started = Clock::now();
+    const auto response = (*client)->send(request);
+    client->reset();
+    const auto waited = Clock::now() - started;
+
+    char query[512];
+    if (::recv(server, query, sizeof query, MSG_DONTWAIT) <= 0) {
+        return "the request never asked the name server";
+    }
+    if (response) {
+        return "the request was answered";
+    }
+    if (waited > kLongestWait) {
+        return "the request ended after " +
+               std::to_string(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) +
+               " ms";
+    }
+    return "ok";
+}
+
+// Runs the scenario in a child and answers its verdict; a child still running at the deadline is
+// stopped and that is the verdict.
+std::string in_child(const std::filesystem::path& folder) {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string verdict = request_past_a_silent_name_server(folder);
+        (void)!::write(pipe_ends[1], verdict.data(), verdict.size());
+        std::_Exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string verdict;
+    pollfd readable{pipe_ends[0], POLLIN, 0};
+    const auto deadline = Clock::now() + kChildDeadline;
+    while (Clock::now() < deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            continue;
+        }
+        char chunk[256];
+        const ssize_t got = ::read(pipe_ends[0], chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        verdict.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(pipe_ends[0]);
+    if (verdict.empty()) {
+        ::kill(child, SIGKILL);
+        verdict = "still waiting after " + std::to_string(kChildDeadline.count()) + " s";
+    }
+    ::waitpid(child, nullptr, 0);
+    return verdict;
+}
+
+TEST(SystemHttpClient, ANameServerThatNeverAnswersStaysWithinTheTimeLimit) {
+    testing::TempDir dir;
+    const std::string verdict = in_child(dir.path());
+    if (verdict == kNoNamespaces) {
+        GTEST_SKIP() << "this machine allows no network and mount namespace of a test's own";
+    }
+    EXPECT_EQ(verdict, "ok");
+}
+
+}  // namespace
+}  // namespace torlu::platform
