@@ -14,12 +14,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The fixture's context with a real client that gives up on an answer after half a second.
+struct ImpatientCloud {
+    explicit ImpatientCloud(SignInTest& test)
+        : http(platform::make_system_http_client_factory({.total_time = 500ms})),
+          loopback(*http),
+          platform{loopback, test.t.sealer, test.t.random},
+          context(test.context) {
+        context.cloud = &platform;
+    }
+
+    std::unique_ptr<platform::HttpClientFactory> http;
+    platform::LoopbackOnlyHttpClientFactory loopback;
+    platform::CloudPlatform platform;
+    Context context;
+};
+
 TEST_F(SignInTest, ABodyThatStallsAfterTheStatusIsAnInvalidSessionNotALostConnection) {
-    const auto quick_http = platform::make_system_http_client_factory({.total_time = 500ms});
-    platform::LoopbackOnlyHttpClientFactory loopback(*quick_http);
-    platform::CloudPlatform quick{loopback, t.sealer, t.random};
-    Context impatient = context;
-    impatient.cloud = &quick;
+    ImpatientCloud quick(*this);
+    Context& impatient = quick.context;
 
     testing::ScriptedAnswer stalled;
     stalled.body = token_answer();
@@ -42,11 +55,8 @@ TEST_F(SignInTest, ABodyThatStallsAfterTheStatusIsAnInvalidSessionNotALostConnec
 // The status decides before the body: a 401 whose body breaks off is still a refusal, for the
 // refresh and for the call that leads to it.
 TEST_F(SignInTest, A401WhoseBodyBreaksOffIsStillARefusal) {
-    const auto quick_http = platform::make_system_http_client_factory({.total_time = 500ms});
-    platform::LoopbackOnlyHttpClientFactory loopback(*quick_http);
-    platform::CloudPlatform quick{loopback, t.sealer, t.random};
-    Context impatient = context;
-    impatient.cloud = &quick;
+    ImpatientCloud quick(*this);
+    Context& impatient = quick.context;
 
     testing::ScriptedAnswer cut;
     cut.status = 401;
