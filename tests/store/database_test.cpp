@@ -237,7 +237,7 @@ TEST_F(DatabaseTest, WithoutAProfileOnlyPosixWatchesTheHomeFolders) {
                                                (home / "Schreibtisch").string(),
                                                (home / "source" / "repos").string()};
 #endif
-    for (const std::optional<std::string> profile :
+    for (const std::optional<std::string>& profile :
          {std::optional<std::string>(), std::optional<std::string>("")}) {
         const std::string name = profile ? "empty USERPROFILE" : "no USERPROFILE";
         if (profile) {
