@@ -166,14 +166,16 @@ describe('the main window on a seeded database', () => {
 
   it('opens the files of a workspace from their detail rows, by this system’s own paths', async () => {
     const main = await page('main');
-    // The first workspace on the canvas with a file among its rows (a browser-only one has none).
+    // The first workspace on the canvas with a file on disk among its rows (a browser-only one has
+    // none; events also name files moved or deleted since, which seed-db leaves missing).
     const inspectable = '[data-view="focus-canvas"] button.text-\\[20px\\], [data-testid="side-card"] button.truncate, [data-testid="earlier-card"]';
     type Row = { path: string; enabled: boolean; icon: boolean };
     let files: Row[] = [];
-    for (let index = 0; files.length === 0; index++) {
+    let present: Row[] = [];
+    for (let index = 0; present.length === 0; index++) {
       await showView(main, 'focus-canvas');
       const count = await main.call((selector) => document.querySelectorAll(selector).length, inspectable);
-      if (index >= count) throw new Error(`none of the ${count} workspaces on the canvas lists a file`);
+      if (index >= count) throw new Error(`none of the ${count} workspaces on the canvas lists a file on disk`);
       await main.call(({ selector, index }) => document.querySelectorAll<HTMLElement>(selector)[index].click(), {
         selector: inspectable,
         index,
@@ -187,6 +189,7 @@ describe('the main window on a seeded database', () => {
         })),
       );
       files = rows.filter((row) => row.path.startsWith('/'));
+      present = files.filter((row) => existsSync(row.path));
     }
     expect(files.every((row) => row.enabled && row.icon)).toBe(true);
     await keepScreenshot(main, 'main-workspace-detail-files');
@@ -194,9 +197,9 @@ describe('the main window on a seeded database', () => {
     await main.call((path) => {
       const rows = Array.from(document.querySelectorAll<HTMLButtonElement>('[data-testid="detail-item"]'));
       rows.find((row) => row.textContent?.includes(path))?.click();
-    }, files[0].path);
+    }, present[0].path);
     await main.waitFor((text) => (document.querySelector('[data-testid="toast"]')?.textContent ?? '') === text, 'Opened item');
-    expect(readFileSync(openerLog, 'utf8').split('\n')).toContain(files[0].path);
+    expect(readFileSync(openerLog, 'utf8').split('\n')).toContain(present[0].path);
   });
 
   it('holds the keyboard inside the Quick Tour', async () => {
