@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "store/threads/open_threads.h"
 #include "store/threads/thread_commands.h"
 #include "store/work_memory_fixture.h"
@@ -15,8 +17,7 @@ class ThreadListsTest : public WorkMemoryFixture {
     // n open threads t00.. with distinct priorities, highest first by index.
     void insert_many(int n, double top_priority) {
         for (int i = 0; i < n; ++i) {
-            char id[8];
-            std::snprintf(id, sizeof id, "t%02d", i);
+            const std::string id = (i < 10 ? "t0" : "t") + std::to_string(i);
             insert({.id = id, .priority = top_priority - i});
         }
     }

@@ -31,6 +31,12 @@ void FrameControls::move_when_dragged() {
 }
 
 bool FrameControls::eventFilter(QObject* watched, QEvent* event) {
+    // Every object of the application passes through here, some of them while they are still
+    // being built or already being torn down: only the events this filter acts on may look at
+    // the object they are for.
+    if (!acts_on(event->type())) {
+        return false;
+    }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != &window_) {
         return false;
@@ -48,6 +54,19 @@ bool FrameControls::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Hide:
             show_resize_cursor(Qt::ArrowCursor);
             return false;
+        default:
+            return false;
+    }
+}
+
+bool FrameControls::acts_on(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Leave:
+        case QEvent::Hide:
+            return true;
         default:
             return false;
     }

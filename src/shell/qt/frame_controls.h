@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QPoint>
 #include <optional>
@@ -28,6 +29,7 @@ class FrameControls final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    static bool acts_on(QEvent::Type type);
     bool fills_screen() const;
     bool pressed(QMouseEvent& event);
     void moved(QMouseEvent& event);
