@@ -1,7 +1,6 @@
 #include "cloud/protected_files.h"
 
 #include <chrono>
-#include <thread>
 
 #include "cloud/set_aside_session.h"
 #include "platform/private_file.h"
@@ -13,8 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLockAttempts = 40;
+// Forty tries, 50 ms apart.
 constexpr std::chrono::milliseconds kLockRetryDelay{50};
+constexpr std::chrono::milliseconds kLockWait = 39 * kLockRetryDelay;
 
 std::string seal_failure(std::string_view detail) {
 #ifdef _WIN32
@@ -36,29 +36,24 @@ fs::path in_credential_folder(const Context& context, std::string_view name) {
 }
 
 std::expected<CredentialLock, std::string> take_credential_lock(store::Database& database,
-                                                                int attempts) {
+                                                                std::chrono::milliseconds wait) {
     const fs::path path = in_credential_folder(database, "auth-session.lock");
     if (auto created = platform::create_private_folders(path.has_parent_path() ? path.parent_path()
                                                                                : fs::path("."));
         !created) {
         return std::unexpected(created.error());
     }
-    for (int attempt = 1;; ++attempt) {
-        auto lock = platform::try_lock_file(path);
-        if (lock) {
-            auto settled = settle_set_aside_session(
-                database, {in_credential_folder(database, kSessionFileName),
-                           in_credential_folder(database, kPendingFileName)});
-            if (!settled) {
-                return std::unexpected(settled.error());
-            }
-            return std::move(*lock);
-        }
-        if (lock.error().failure != platform::LockFailure::Busy || attempt >= attempts) {
-            return std::unexpected(std::string(kCredentialsBusy));
-        }
-        std::this_thread::sleep_for(kLockRetryDelay);
+    auto lock = platform::lock_file_within(path, wait, kLockRetryDelay);
+    if (!lock) {
+        return std::unexpected(std::string(kCredentialsBusy));
     }
+    auto settled =
+        settle_set_aside_session(database, {in_credential_folder(database, kSessionFileName),
+                                            in_credential_folder(database, kPendingFileName)});
+    if (!settled) {
+        return std::unexpected(settled.error());
+    }
+    return std::move(*lock);
 }
 
 }  // namespace
@@ -143,11 +138,11 @@ std::expected<std::optional<std::string>, std::string> read_protected_file(const
 }
 
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context) {
-    return take_credential_lock(context.database, kLockAttempts);
+    return take_credential_lock(context.database, kLockWait);
 }
 
 std::expected<CredentialLock, std::string> try_lock_cloud_credentials(store::Database& database) {
-    return take_credential_lock(database, 1);
+    return take_credential_lock(database, std::chrono::milliseconds(0));
 }
 
 std::expected<std::array<unsigned char, 32>, std::string> random_secret(const Context& context) {

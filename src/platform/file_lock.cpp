@@ -5,9 +5,8 @@
 namespace torlu::platform {
 
 std::expected<std::unique_ptr<FileLock>, LockError> lock_file_within(
-    const std::filesystem::path& path, std::chrono::milliseconds wait) {
-    // Short enough that a holder letting go is noticed at once, long enough to cost nothing.
-    constexpr std::chrono::milliseconds kRetryDelay{20};
+    const std::filesystem::path& path, std::chrono::milliseconds wait,
+    std::chrono::milliseconds retry_delay) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (true) {
         auto lock = try_lock_file(path);
@@ -15,7 +14,7 @@ std::expected<std::unique_ptr<FileLock>, LockError> lock_file_within(
             std::chrono::steady_clock::now() >= deadline) {
             return lock;
         }
-        std::this_thread::sleep_for(kRetryDelay);
+        std::this_thread::sleep_for(retry_delay);
     }
 }
 

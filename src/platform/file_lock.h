@@ -30,10 +30,12 @@ struct LockError {
 std::expected<std::unique_ptr<FileLock>, LockError> try_lock_file(
     const std::filesystem::path& path);
 
-// Tries again and again while another holder has the lock, for at most `wait`; still held then:
-// `Busy`. For a caller that must answer in a bounded time whoever holds the lock.
+// Tries again every `retry_delay` while another holder has the lock, for at most `wait` (a zero
+// wait tries once); still held then: `Busy`. For a caller that must answer in a bounded time
+// whoever holds the lock.
 std::expected<std::unique_ptr<FileLock>, LockError> lock_file_within(
-    const std::filesystem::path& path, std::chrono::milliseconds wait);
+    const std::filesystem::path& path, std::chrono::milliseconds wait,
+    std::chrono::milliseconds retry_delay = std::chrono::milliseconds(20));
 
 // Waits until no other holder is left; the error is the OS text.
 std::expected<std::unique_ptr<FileLock>, std::string> lock_file(const std::filesystem::path& path);
