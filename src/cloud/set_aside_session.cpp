@@ -68,18 +68,16 @@ void SetAsideSession::discard() {
 std::expected<SetAsideSession, std::string> set_aside_saved_session(const Context& context) {
     SetAsideSession aside;
     for (const fs::path& path : {session_file_path(context), pending_login_path(context)}) {
-        std::error_code error;
-        const fs::file_status status = fs::symlink_status(path, error);
-        if (status.type() == fs::file_type::not_found) {
+        if (!anything_at(path)) {
             continue;
         }
         // Only a file (or a link) is a session; anything else in its place is not ours to move.
         // Taking the credential lock settled any earlier set-aside file, so one still there
         // could not be settled and is not replaced.
-        if (error || (!fs::is_regular_file(status) && !fs::is_symlink(status)) ||
-            anything_at(set_aside_path(path))) {
+        if (!is_file_or_link(path) || anything_at(set_aside_path(path))) {
             return std::unexpected(std::string(kNotRemoved));
         }
+        std::error_code error;
         fs::rename(path, set_aside_path(path), error);
         if (error) {
             return std::unexpected(std::string(kNotRemoved));
