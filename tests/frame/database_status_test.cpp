@@ -145,6 +145,43 @@ TEST(DatabaseStatus, TheHintNamesTheReasonAndThePath) {
     }
 }
 
+// The collector's file can be swapped for something else while the app runs, after the schema
+// was set up and with connections kept: the status reads the file, so the banner and the tray's
+// hint show it (the native recheck keeps them) and both go once a database is back.
+TEST(DatabaseStatus, AFileThatStopsBeingADatabaseWhileTheAppRunsIsShown) {
+    FrameFixture fixture;
+    fixture.database.keep_connections(2);
+    const auto file = fixture.dir / "db" / "torlu.db";
+    auto* tray = fixture.shell.headless_tray();
+    const std::string live_tooltip(privacy::tray_status_texts(CollectorState::live).tooltip);
+    ASSERT_TRUE(open_database_once(fixture.database));
+    ASSERT_TRUE(get_database_status(fixture.context).available);
+    ASSERT_TRUE(
+        fixture.invoke("list_work_threads", OrderedJson::object()));  // leaves a kept connection
+
+    const auto good = fixture.dir / "good.db";
+    std::filesystem::rename(file, good);
+    const auto text = fixture.dir / "notes.txt";
+    std::ofstream(text) << "notes, not a database\n" << std::string(4096, 'x');
+    std::filesystem::rename(text, file);
+
+    auto answer = fixture.invoke("get_database_status", OrderedJson::object());
+    ASSERT_TRUE(answer && *answer);
+    const OrderedJson expected = {
+        {"available", false}, {"reason", "file is not a database"}, {"path", file.string()}};
+    EXPECT_EQ(to_compact_text(**answer), to_compact_text(expected));
+    const std::string hint = kHintPrefix + std::string("file is not a database: ") + file.string();
+    EXPECT_EQ(tray->tooltip(), hint);
+
+    fixture.clock.advance(kDatabaseRecheckInterval.count());
+    EXPECT_TRUE(recheck_database_unattended(fixture.context));
+    EXPECT_EQ(tray->tooltip(), hint) << "the hidden windows' recheck keeps the hint";
+
+    std::filesystem::rename(good, file);
+    EXPECT_TRUE(get_database_status(fixture.context).available);
+    EXPECT_EQ(tray->tooltip(), live_tooltip);
+}
+
 // Hidden pages stop refreshing; the native side tries the database again at their pace while
 // they do not ask, so the tray's hint goes once the file opens even with no window shown.
 TEST(DatabaseRecheck, TriesAgainOnlyWhileTheHintStandsAndNoPageAsks) {

@@ -1,18 +1,21 @@
 #include "frame/startup/first_database_open.h"
 
 #include "platform/path_text.h"
+#include "store/file_check.h"
 
 namespace torlu {
 
 std::expected<void, std::string> open_database_once(store::Database& database) {
     auto connection = database.open();
-    if (connection) {
+    store::DbResult<void> read =
+        connection ? store::check_database_file(*connection) : std::unexpected(connection.error());
+    if (read) {
         return {};
     }
     // SQLite names the file only when it cannot open it at all; a file it opens but cannot read
     // ("file is not a database") or write gets the path here, so the hint always says which.
     const std::string suffix = ": " + platform::path_to_utf8(database.database_path());
-    std::string error = connection.error();
+    std::string error = std::move(read.error());
     if (!error.ends_with(suffix)) {
         error += suffix;
     }

@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <expected>
 #include <future>
 #include <mutex>
@@ -12,12 +11,20 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/unique_fd.h"
+
 namespace torlu::platform {
 
 // Waits for child processes on one thread of its own, for every caller at once. A caller hands
 // over a child and a time limit and gets the child's wait status once it ends, or nothing once
 // the limit has passed while it still runs; the reaper then goes on watching it until it ends,
 // so it never lingers as a zombie and no caller's thread waits for it.
+//
+// A child that runs for hours (an opener that waits for the program it started) costs no
+// wake-ups: the thread sleeps in poll() on a process descriptor per child and wakes when one
+// ends, when a caller's limit passes or when a child is added. Where the kernel gives no process
+// descriptor, that child is looked at after naps, short while its caller waits and growing to a
+// second once it has its answer.
 class ChildReaper {
   public:
     using Outcome = std::expected<std::optional<int>, std::string>;
@@ -37,20 +44,30 @@ class ChildReaper {
     std::size_t watched() const;
 
   private:
+    using Clock = std::chrono::steady_clock;
+
     struct Child {
         pid_t pid;
-        std::chrono::steady_clock::time_point deadline;
+        UniqueFd ended;  // readable once the child has ended; empty where the kernel gives none
+        Clock::time_point deadline;
         std::optional<std::promise<Outcome>> waiter;  // empty once the caller has its answer
     };
 
+    // Starts the thread and the descriptor that wakes it, once; false when either fails.
+    bool start();
     void run();
-    // Looks at every child once, with `mutex_` held; true while any remains.
-    bool look_at_children();
+    // Looks at every child once, with `mutex_` held.
+    void look_at_children();
+    // How long the thread may sleep before a limit passes or a child without a process
+    // descriptor is due for a look; -1 for as long as nothing happens. With `mutex_` held.
+    int sleep_milliseconds();
+    void wake();
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<Child> children_;
     bool stopping_ = false;
+    UniqueFd wake_;  // an eventfd: written to wake the thread
+    std::chrono::milliseconds nap_{0};
     std::thread thread_;
 };
 

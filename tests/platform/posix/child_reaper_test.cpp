@@ -1,9 +1,13 @@
 #include "platform/posix/child_reaper.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/posix/child_process.h"
@@ -108,6 +112,87 @@ TEST(ChildReaper, APidThatIsNoChildIsAnErrorAndAWaiterLeftAtTheEndHearsStillRunn
     EXPECT_EQ(left.get(), ChildReaper::Outcome(std::nullopt));
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);  // still ours to reap
+}
+
+// Context switches of every thread of this process but the calling one: each is a wake-up.
+long wake_ups_of_other_threads() {
+    long total = 0;
+    const std::string own = std::to_string(::gettid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == own) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            // voluntary_ctxt_switches and nonvoluntary_ctxt_switches
+            if (const auto at = line.find("ctxt_switches:"); at != std::string::npos) {
+                total += std::stol(line.substr(at + 14));
+            }
+        }
+    }
+    return total;
+}
+
+// An opener that stays open for as long as the program it started (xdg-open in a desktop
+// without an opener of its own) must not keep the reaper waking while it waits.
+TEST(ChildReaper, AChildThatOutlivesItsAnswerCostsNoWakeUps) {
+    ChildReaper reaper;
+    const pid_t pid = start("sleep 30");
+    auto answer = reaper.watch(pid, milliseconds(50));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->get(), ChildReaper::Outcome(std::nullopt));
+
+    const long before = wake_ups_of_other_threads();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(wake_ups_of_other_threads() - before, 3);
+
+    ::kill(pid, SIGKILL);
+    for (int tries = 0; tries < 1000 && reaper.watched() > 0; ++tries) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_EQ(reaper.watched(), 0u);
+    EXPECT_TRUE(reaped(pid));
+}
+
+// Out of descriptors (as where the kernel has no process descriptors at all), a child is still
+// answered and reaped, looked at after naps that grow once its caller has the answer.
+TEST(ChildReaper, AChildWithoutAProcessDescriptorIsStillAnsweredAndReaped) {
+    ChildReaper reaper;
+    const pid_t first = start("exit 0");
+    auto first_answer = reaper.watch(first, std::chrono::seconds(30));  // opens the wake-up fd
+    ASSERT_TRUE(first_answer);
+    ASSERT_TRUE(first_answer->get());
+    const pid_t quick = start("sleep 0.2; exit 5");
+    const pid_t slow = start("sleep 2");
+
+    rlimit limits{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+    // Every new descriptor takes the lowest free number: a limit at it leaves none to open.
+    const int lowest_free = ::dup(0);
+    ASSERT_GE(lowest_free, 0);
+    ::close(lowest_free);
+    rlimit tight = limits;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    auto quick_answer = reaper.watch(quick, std::chrono::seconds(30));
+    auto slow_answer = reaper.watch(slow, milliseconds(100));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+    ASSERT_TRUE(quick_answer && slow_answer);
+
+    const ChildReaper::Outcome quick_end = quick_answer->get();
+    ASSERT_TRUE(quick_end && *quick_end);
+    EXPECT_TRUE(WIFEXITED(**quick_end) && WEXITSTATUS(**quick_end) == 5);
+    EXPECT_EQ(slow_answer->get(), ChildReaper::Outcome(std::nullopt));
+
+    const long before = wake_ups_of_other_threads();
+    std::this_thread::sleep_for(milliseconds(1000));
+    EXPECT_LT(wake_ups_of_other_threads() - before, 20);  // against 100 a second at 10 ms naps
+
+    for (int tries = 0; tries < 500 && reaper.watched() > 0; ++tries) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_EQ(reaper.watched(), 0u);
+    EXPECT_TRUE(reaped(slow));
 }
 
 }  // namespace

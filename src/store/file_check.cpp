@@ -1,0 +1,40 @@
+#include "store/file_check.h"
+
+#include <array>
+#include <string_view>
+
+namespace torlu::store {
+namespace {
+
+constexpr std::string_view kHeaderMagic{"SQLite format 3\0", 16};
+
+// The first bytes of the main file itself, not of the page SQLite would take from the log. A
+// file shorter than that (a new, still empty database) passes.
+bool header_says_database(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr) {
+        return true;
+    }
+    std::array<char, kHeaderMagic.size()> header{};
+    const int code = file->pMethods->xRead(file, header.data(), static_cast<int>(header.size()), 0);
+    return code != SQLITE_OK || std::string_view(header.data(), header.size()) == kHeaderMagic;
+}
+
+}  // namespace
+
+DbResult<void> check_database_file(Connection& connection) {
+    auto statement = connection.prepare("PRAGMA schema_version");
+    if (!statement) {
+        return std::unexpected(statement.error());
+    }
+    if (auto row = statement->step(); !row) {
+        return std::unexpected(row.error());
+    }
+    if (!header_says_database(connection.handle())) {
+        return std::unexpected(std::string(sqlite3_errstr(SQLITE_NOTADB)));
+    }
+    return {};
+}
+
+}  // namespace torlu::store

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "store/sqlite.h"
+
+namespace torlu::store {
+
+// Reads the database file behind `connection`: SQLite reads nothing of it until a statement
+// needs it, and a file replaced by something else while its write-ahead log stays beside it
+// would still answer from the log. "file is not a database" for a file that holds something
+// else; SQLite's own text for a file it cannot read.
+DbResult<void> check_database_file(Connection& connection);
+
+}  // namespace torlu::store
