@@ -1,5 +1,6 @@
 #include "cloud/protected_files.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "cloud/set_aside_session.h"
@@ -139,6 +140,24 @@ std::expected<std::optional<std::string>, std::string> read_protected_file(const
 
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context) {
     return take_credential_lock(context.database, kLockWait);
+}
+
+std::expected<void, std::string> settle_before_reading(const Context& context) {
+    const bool set_aside =
+        std::ranges::any_of(std::array{session_file_path(context), pending_login_path(context)},
+                            [](const fs::path& own) {
+                                std::error_code error;
+                                return fs::symlink_status(set_aside_path(own), error).type() !=
+                                       fs::file_type::not_found;
+                            });
+    if (!set_aside) {
+        return {};
+    }
+    auto lock = lock_cloud_credentials(context);
+    if (!lock) {
+        return std::unexpected(lock.error());
+    }
+    return {};
 }
 
 std::expected<CredentialLock, std::string> try_lock_cloud_credentials(store::Database& database) {

@@ -80,6 +80,12 @@ using CredentialLock = std::unique_ptr<platform::FileLock>;
 // is the answer.
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context);
 
+// For a reader of the saved session that takes no lock (an authenticated call): what a logout cut
+// short left set aside is settled first, by taking the credential lock and letting it go, so a
+// session that is only set aside is read as the settings row says it is. With nothing set aside
+// no lock is taken. Errors: those of lock_cloud_credentials.
+std::expected<void, std::string> settle_before_reading(const Context& context);
+
 // The same at start-up, before the program has its Context, with a single attempt: busy means
 // another holder, which settled when it took the lock.
 std::expected<CredentialLock, std::string> try_lock_cloud_credentials(store::Database& database);
