@@ -92,20 +92,31 @@ std::string seal_error_text(const platform::SealError& error) {
 
 std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
                                                         std::string_view sealed) {
+    auto plain = unseal_credential(context, sealed);
+    if (!plain) {
+        return std::unexpected(std::move(plain.error().text));
+    }
+    return std::move(*plain);
+}
+
+std::expected<std::string, UnsealError> unseal_credential(const Context& context,
+                                                          std::string_view sealed) {
     if (context.cloud == nullptr) {
-        return std::unexpected(std::string(kUnsealFailed));
+        return std::unexpected(UnsealError{std::string(kUnsealFailed)});
     }
     auto plain = context.cloud->sealer.unseal(sealed);
     if (!plain) {
         switch (plain.error().failure) {
             case platform::SealFailure::KeyOutOfReach:
-                return std::unexpected(plain.error().text);
+                return std::unexpected(UnsealError{std::move(plain.error().text)});
             case platform::SealFailure::KeyRemoved:
-                return std::unexpected(std::string(kKeyRemoved));
+                return std::unexpected(UnsealError{std::string(kKeyRemoved), true});
+            case platform::SealFailure::NoKeyOpens:
+                return std::unexpected(UnsealError{std::string(kUnsealFailed), true});
             case platform::SealFailure::Failed:
                 break;
         }
-        return std::unexpected(std::string(kUnsealFailed));
+        return std::unexpected(UnsealError{std::string(kUnsealFailed)});
     }
     return std::move(*plain);
 }

@@ -56,6 +56,17 @@ std::string seal_error_text(const platform::SealError& error);
 std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
                                                         std::string_view sealed);
 
+// An unsealing failure: dpapi_unprotect's text, and whether the bytes are known never to open for
+// this user again (the sealer tried every key the user has). A sealer that cannot tell damaged
+// bytes from a passing failure of the system never says so.
+struct UnsealError {
+    std::string text;
+    bool for_good = false;
+};
+// dpapi_unprotect, with what is known of the failure.
+std::expected<std::string, UnsealError> unseal_credential(const Context& context,
+                                                          std::string_view sealed);
+
 // Writes bytes already sealed through a new owner-only temporary file that replaces `target` in
 // one move; the folder is not created. Errors: "Could not create a protected TORLU session
 // file", "Could not save the protected TORLU session", "Could not replace the protected TORLU
