@@ -1,6 +1,7 @@
 #include "cloud/cloud_api.h"
 
 #include "cloud/cloud_request.h"
+#include "cloud/protected_files.h"
 #include "cloud/saved_session.h"
 #include "cloud/service_url.h"
 #include "cloud/session_expiry.h"
@@ -27,6 +28,9 @@ std::expected<OrderedJson, std::string> cloud_api_request(const Context& context
                                                           std::string_view method,
                                                           std::string_view path,
                                                           const std::optional<OrderedJson>& body) {
+    if (auto settled = settle_before_reading(context); !settled) {
+        return std::unexpected(settled.error());
+    }
     bool refreshed = false;
     while (true) {
         auto session = load_session_file(context);

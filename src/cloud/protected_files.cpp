@@ -1,5 +1,6 @@
 #include "cloud/protected_files.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "cloud/set_aside_session.h"
@@ -91,20 +92,31 @@ std::string seal_error_text(const platform::SealError& error) {
 
 std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
                                                         std::string_view sealed) {
+    auto plain = unseal_credential(context, sealed);
+    if (!plain) {
+        return std::unexpected(std::move(plain.error().text));
+    }
+    return std::move(*plain);
+}
+
+std::expected<std::string, UnsealError> unseal_credential(const Context& context,
+                                                          std::string_view sealed) {
     if (context.cloud == nullptr) {
-        return std::unexpected(std::string(kUnsealFailed));
+        return std::unexpected(UnsealError{std::string(kUnsealFailed)});
     }
     auto plain = context.cloud->sealer.unseal(sealed);
     if (!plain) {
         switch (plain.error().failure) {
             case platform::SealFailure::KeyOutOfReach:
-                return std::unexpected(plain.error().text);
+                return std::unexpected(UnsealError{std::move(plain.error().text)});
             case platform::SealFailure::KeyRemoved:
-                return std::unexpected(std::string(kKeyRemoved));
+                return std::unexpected(UnsealError{std::string(kKeyRemoved), true});
+            case platform::SealFailure::NoKeyOpens:
+                return std::unexpected(UnsealError{std::string(kUnsealFailed), true});
             case platform::SealFailure::Failed:
                 break;
         }
-        return std::unexpected(std::string(kUnsealFailed));
+        return std::unexpected(UnsealError{std::string(kUnsealFailed)});
     }
     return std::move(*plain);
 }
@@ -139,6 +151,24 @@ std::expected<std::optional<std::string>, std::string> read_protected_file(const
 
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context) {
     return take_credential_lock(context.database, kLockWait);
+}
+
+std::expected<void, std::string> settle_before_reading(const Context& context) {
+    const bool set_aside =
+        std::ranges::any_of(std::array{session_file_path(context), pending_login_path(context)},
+                            [](const fs::path& own) {
+                                std::error_code error;
+                                return fs::symlink_status(set_aside_path(own), error).type() !=
+                                       fs::file_type::not_found;
+                            });
+    if (!set_aside) {
+        return {};
+    }
+    auto lock = lock_cloud_credentials(context);
+    if (!lock) {
+        return std::unexpected(lock.error());
+    }
+    return {};
 }
 
 std::expected<CredentialLock, std::string> try_lock_cloud_credentials(store::Database& database) {

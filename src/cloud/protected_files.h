@@ -56,6 +56,17 @@ std::string seal_error_text(const platform::SealError& error);
 std::expected<std::string, std::string> dpapi_unprotect(const Context& context,
                                                         std::string_view sealed);
 
+// An unsealing failure: dpapi_unprotect's text, and whether the bytes are known never to open for
+// this user again (the sealer tried every key the user has). A sealer that cannot tell damaged
+// bytes from a passing failure of the system never says so.
+struct UnsealError {
+    std::string text;
+    bool for_good = false;
+};
+// dpapi_unprotect, with what is known of the failure.
+std::expected<std::string, UnsealError> unseal_credential(const Context& context,
+                                                          std::string_view sealed);
+
 // Writes bytes already sealed through a new owner-only temporary file that replaces `target` in
 // one move; the folder is not created. Errors: "Could not create a protected TORLU session
 // file", "Could not save the protected TORLU session", "Could not replace the protected TORLU
@@ -79,6 +90,12 @@ using CredentialLock = std::unique_ptr<platform::FileLock>;
 // finds a session that is neither in place nor gone; a failure to settle releases the lock and
 // is the answer.
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context);
+
+// For a reader of the saved session that takes no lock (an authenticated call): what a logout cut
+// short left set aside is settled first, by taking the credential lock and letting it go, so a
+// session that is only set aside is read as the settings row says it is. With nothing set aside
+// no lock is taken. Errors: those of lock_cloud_credentials.
+std::expected<void, std::string> settle_before_reading(const Context& context);
 
 // The same at start-up, before the program has its Context, with a single attempt: busy means
 // another holder, which settled when it took the lock.

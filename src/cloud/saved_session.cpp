@@ -46,15 +46,15 @@ std::expected<Session, std::string> load_session_file(const Context& context) {
     return load_saved_session(context, **sealed);
 }
 
-std::expected<std::string, std::string> load_backup_key(const Context& context,
+std::expected<std::string, UnsealError> load_backup_key(const Context& context,
                                                         std::string_view sealed) {
-    auto plain = dpapi_unprotect(context, sealed);
+    auto plain = unseal_credential(context, sealed);
     if (!plain) {
-        return std::unexpected(plain.error());
+        return std::unexpected(std::move(plain.error()));
     }
     auto value = parse_strict_json(*plain);
     if (!value || !value->is_string()) {
-        return std::unexpected(std::string(kCredentialInvalid));
+        return std::unexpected(UnsealError{std::string(kCredentialInvalid)});
     }
     return value->get<std::string>();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cloud/protected_files.h"
 #include "context/context.h"
 #include "records/cloud_session.h"
 #include "records/json_fwd.h"
@@ -29,8 +30,8 @@ std::expected<Session, std::string> load_saved_session(const Context& context,
 std::expected<Session, std::string> load_session_file(const Context& context);
 
 // The sealed bytes of a backup key file: the key text (one JSON string, returned as it is), the
-// unseal error unchanged, or kCredentialInvalid.
-std::expected<std::string, std::string> load_backup_key(const Context& context,
+// unseal error unchanged, or kCredentialInvalid (not for good: the bytes did open).
+std::expected<std::string, UnsealError> load_backup_key(const Context& context,
                                                         std::string_view sealed);
 
 // The name part of a tenant's backup key file: base64url of the SHA-256 of the tenant id.

@@ -9,8 +9,13 @@
 namespace torlu::platform {
 
 enum class SealFailure {
-    // Damaged, cut or foreign bytes, or a system failure: `text` says what, in the system's terms.
+    // The system failed, or would not open the bytes without saying whether they are at fault:
+    // `text` says what, in the system's terms. Nothing is known to be lost; a later try may do.
     Failed,
+    // Every key the user has was tried and none opens the bytes (damaged, cut or foreign bytes,
+    // or another key's): they will not open for this user, though no keyring is known to have
+    // lost a key.
+    NoKeyOpens,
     // The user's key could not be reached just now (a locked or silent keyring): the bytes were
     // not looked at, and `text` is a sentence for the user that says what to do.
     KeyOutOfReach,
@@ -34,7 +39,8 @@ class Sealer {
   public:
     virtual ~Sealer() = default;
     virtual std::expected<std::string, SealError> seal(std::string_view plain) = 0;
-    // Fails for damaged, cut or foreign bytes and for bytes sealed under another key.
+    // Fails for damaged, cut or foreign bytes and for bytes sealed under another key; only a
+    // sealer that can tell them from a passing failure says NoKeyOpens or KeyRemoved.
     virtual std::expected<std::string, SealError> unseal(std::string_view sealed) = 0;
 
     // A sealer that keeps the user's keys as they are now, for one operation that spends

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cloud/set_aside_session.h"
+#include "store/database.h"
 #include "support/cloud_test_context.h"
 
 namespace torlu::cloud {
@@ -92,6 +95,47 @@ TEST_F(PersonalTokenTest, An401IsAnsweredByOneRefreshAndOneRetry) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].header("Authorization"), "Bearer access-2");
     EXPECT_EQ(t.saved_session().token, "access-2");
+}
+
+// A logout killed between setting the session aside and committing the row leaves it beside its
+// own name: the next call settles it by the settings row first, as every holder of the
+// credential lock does, instead of answering that there is no session.
+TEST_F(PersonalTokenTest, ASessionALogoutLeftSetAsideIsSettledFirst) {
+    const struct {
+        bool row_names_account;
+        std::expected<std::string, std::string> result;
+        bool session_back;
+    } cases[] = {
+        {true, "ot_pat_1", true},
+        {false, std::unexpected("No saved cloud session"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row_names_account ? "signed in" : "signed out");
+        testing::FakeCloudService service;
+        t.env.set("ORVANE_CLOUD_SYNC_URL", service.base_url());
+        service.answer("/v1/tokens", 200, R"({"token":"ot_pat_1"})");
+        t.save_session(t.fresh_session());
+        const auto session = session_file_path(t.context);
+        const std::string sealed = testing::CloudTestContext::file_bytes(session);
+        std::filesystem::rename(session, set_aside_path(session));
+        auto connection = t.database.open();
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->execute_batch(
+            c.row_names_account
+                ? "UPDATE user_settings SET sync_mode = 'pro_cloud', account_email = "
+                  "'user@example.com', tenant_id = 'tenant-1'"
+                : "UPDATE user_settings SET sync_mode = 'local_only', account_email = '', "
+                  "tenant_id = ''"));
+
+        EXPECT_EQ(issue_personal_mcp_token(t.context, "Laptop"), c.result);
+        EXPECT_EQ(service.requests_to("/v1/tokens").size(), c.session_back ? 1u : 0u);
+        EXPECT_FALSE(std::filesystem::exists(set_aside_path(session)));
+        if (c.session_back) {
+            EXPECT_EQ(testing::CloudTestContext::file_bytes(session), sealed);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(session));
+        }
+    }
 }
 
 }  // namespace

@@ -77,9 +77,10 @@ TEST_F(SavedSessionTest, BackupKeysAreOneJsonStringInAFilePerTenant) {
               "q83vEjRWeJCrze8SNFZ4kKvN7xI0VniQq83vEjRWeJA=");
     for (const char* refused :
          {"q83vEjRWeJCrze8SNFZ4kKvN7xI0VniQq83vEjRWeJA=", R"(["k"])", "", R"("k" "k")"}) {
-        EXPECT_EQ(load_backup_key(context, sealed(refused)).error(), kCredentialInvalid) << refused;
+        EXPECT_EQ(load_backup_key(context, sealed(refused)).error().text, kCredentialInvalid)
+            << refused;
     }
-    EXPECT_EQ(load_backup_key(context, "foreign").error(), kUnsealFailed);
+    EXPECT_EQ(load_backup_key(context, "foreign").error().text, kUnsealFailed);
 
     // SHA-256("tenant-1") in base64url: 43 characters, different per tenant.
     const std::string name = backup_key_name("tenant-1");

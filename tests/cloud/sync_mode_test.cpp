@@ -123,7 +123,7 @@ TEST_F(SyncModeTest, LogoutWaitsForTheCredentialLockAndGivesUpUntouched) {
 }
 
 // The policy changes only after the row is committed: a policy lock left poisoned by a failed
-// task stops the policy change, not the logout, and no event goes out.
+// task stops the policy change, not the logout, and the pages hear of it all the same.
 TEST_F(SyncModeTest, APoisonedPolicyLockStillSignsOut) {
     sign_in();
     t.state.policy_lock.poison();
@@ -133,7 +133,8 @@ TEST_F(SyncModeTest, APoisonedPolicyLockStillSignsOut) {
     EXPECT_EQ(settings().syncMode, "local_only");
     EXPECT_EQ(settings().accountEmail, "");
     EXPECT_TRUE(cloud_sync()) << "the policy is left as it was";
-    EXPECT_TRUE(t.shell.events.empty());
+    ASSERT_EQ(t.shell.events.size(), 1u);
+    EXPECT_EQ(t.shell.events[0].second, (Json{{"syncMode", "local_only"}}));
     for (const auto& entry : std::filesystem::directory_iterator(session_path().parent_path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_FALSE(name.starts_with(".tmp") || name.ends_with(".set-aside")) << name;
@@ -163,7 +164,8 @@ TEST_F(SyncModeTest, TheSyncModeSwitchesCloudSyncOnlyForTheExactWord) {
     linked.syncMode = "pro_cloud";
     EXPECT_EQ(apply_sync_mode(context, linked).error(),
               "poisoned lock: another task failed inside");
-    EXPECT_TRUE(t.shell.events.empty());
+    ASSERT_EQ(t.shell.events.size(), 1u) << "the sign-in is stored: the pages hear of it";
+    EXPECT_EQ(t.shell.events[0].second, (Json{{"syncMode", "pro_cloud"}}));
 }
 
 }  // namespace

@@ -250,13 +250,21 @@ TEST_F(TokenExchangeTest, AfterALostKeyTheSameTenantSignsInAgainAndTheOldBackupK
     EXPECT_NE(renewed.device_id, first.device_id);
     EXPECT_EQ(issue_personal_mcp_token(keyring, "Laptop"), "ot_pat_1");
 
+    ASSERT_TRUE(write_protected_file(backup_file, "not sealed"));
+#ifdef _WIN32
+    // The data-protection API fails alike for damaged bytes and for a passing trouble: nothing
+    // tells that the file will never open, so it stays, and the sign-in says why it stopped.
+    EXPECT_EQ(submit_pairing_code(keyring, "AB2CD3").error(), kUnsealFailed);
+    EXPECT_EQ(bytes(backup_file), "not sealed");
+    EXPECT_FALSE(exists(set_aside(2)));
+#else
     // A key file that opens under no key without a lost key (damaged) is set aside as well; the
     // previous session of the tenant still opens and gives its key.
-    ASSERT_TRUE(write_protected_file(backup_file, "not sealed"));
     ASSERT_TRUE(submit_pairing_code(keyring, "AB2CD3"));
     EXPECT_EQ(bytes(set_aside(2)), "not sealed");
-    EXPECT_EQ(bytes(set_aside(1)), first_backup);
     EXPECT_EQ(t.saved_session().opaque_key, renewed.opaque_key);
+#endif
+    EXPECT_EQ(bytes(set_aside(1)), first_backup);
     EXPECT_EQ(t.service.requests_to("/auth/token").size(), 3u);
 }
 

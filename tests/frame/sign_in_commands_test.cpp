@@ -3,6 +3,7 @@
 #include "cloud/protected_files.h"
 #include "records/json_form.h"
 #include "sign_in_fixture.h"
+#include "support/lock_holding_child.h"
 
 namespace torlu {
 namespace {
@@ -50,15 +51,68 @@ TEST(SignInCommands, TheBrowserSignInRunsFromTheOpenedAddressToTheCallback) {
     EXPECT_EQ(wrong.error(), "Invalid TORLU desktop callback");
 }
 
-TEST(SignInCommands, AFailedPolicyChangeIsTheAnswerButTheSignInStaysStored) {
-    SignInFrame f;
-    std::filesystem::create_directories(policy::policy_path(f.cloud.env) / "in-the-way");
-    auto answer = f.invoke("complete_pairing_code", {{"code", "AB2CD3"}});
+// The two commands that finish a sign-in, each from a signed-out or signed-in start.
+const struct {
+    const char* command;
+    CommandAnswer (*finish)(SignInFrame&);
+} kFinishers[] = {
+    {"complete_pairing_code",
+     [](SignInFrame& f) {
+         return f.invoke("complete_pairing_code", {{"code", "AB2CD3"}});
+     }},
+    {"complete_auth_callback",
+     [](SignInFrame& f) {
+         EXPECT_TRUE(f.invoke("start_browser_login", {{"provider", "github"}}));
+         return f.invoke("complete_auth_callback",
+                         {{"deepLinkUrl", SignInFrame::callback(f.opened_state())}});
+     }},
+};
+
+constexpr std::string_view kSignedInButNoCloudSync =
+    "Signed in to TORLU, but cloud sync could not be turned on in the collector policy file";
+
+// The sign-in is stored before the policy step: when the policy cannot follow, the answer says
+// the user is signed in and names the policy file once, and the pages hear of the account.
+void expect_signed_in_without_cloud_sync(SignInFrame& f, const CommandAnswer& answer,
+                                         const std::string& reason) {
     ASSERT_FALSE(answer);
-    EXPECT_FALSE(answer.error().empty());
+    EXPECT_EQ(answer.error(), std::string(kSignedInButNoCloudSync) + reason);
+    EXPECT_EQ(f.take_log(),
+              (std::vector<std::string>{
+                  R"({"event":"torlu-state-changed","payload":{"syncMode":"pro_cloud"}})"}));
     EXPECT_EQ(f.settings().syncMode, "pro_cloud");
+    EXPECT_EQ(f.settings().accountEmail, "user@example.com");
     EXPECT_TRUE(std::filesystem::exists(cloud::session_file_path(f.context)));
-    EXPECT_TRUE(f.take_log().empty()) << "no event without the policy";
+}
+
+TEST(SignInCommands, APolicyFileThatCannotBeWrittenLeavesTheUserSignedInAndSaysSo) {
+    for (const auto& finisher : kFinishers) {
+        SCOPED_TRACE(finisher.command);
+        SignInFrame f;
+        const auto policy = policy::policy_path(f.cloud.env);
+        std::filesystem::create_directories(policy / "in-the-way");
+        auto answer = finisher.finish(f);
+        expect_signed_in_without_cloud_sync(f, answer,
+                                            ": " + policy.string() + " is not a regular file");
+        EXPECT_TRUE(std::filesystem::is_directory(policy / "in-the-way")) << "left as it is";
+    }
+}
+
+// Another process keeps the policy locked: the sign-in waits for it as long as a logout does,
+// not until it lets go.
+TEST(SignInCommands, APolicyLockedElsewhereEndsTheWaitWithTheAnswer) {
+    SignInFrame f;
+    const auto policy = policy::policy_path(f.cloud.env);
+    std::filesystem::create_directories(policy.parent_path());
+    testing::LockHoldingChild other_writer(policy::policy_lock_path(f.cloud.env),
+                                           std::chrono::milliseconds(8000));
+    for (const auto& finisher : kFinishers) {
+        SCOPED_TRACE(finisher.command);
+        auto answer = finisher.finish(f);
+        expect_signed_in_without_cloud_sync(
+            f, answer, " " + policy.string() + ": still locked by another writer after 2000 ms");
+        EXPECT_FALSE(std::filesystem::exists(policy)) << "the other writer's until it lets go";
+    }
 }
 
 TEST(SignInCommands, LogoutReturnsToLocalOnly) {

@@ -18,13 +18,28 @@ constexpr std::string_view kForgetAccount =
     "UPDATE user_settings SET sync_mode = 'local_only', account_email = '', tenant_id = '', "
     "zero_knowledge_backup = 0, updated_at = ?1 WHERE id = 1";
 
-// As long as the credential lock is waited for: the user is signed out by then, and the answer
-// should not keep them waiting on another writer of the policy for longer.
-constexpr std::chrono::milliseconds kLogoutPolicyWait{2000};
+// As long as the credential lock is waited for: the sign-in or the logout has taken effect by
+// then, and the answer should not keep the user waiting on another writer of the policy for
+// longer.
+constexpr std::chrono::milliseconds kPolicyWait{2000};
+
+// The account has changed already when the policy cannot follow: the answer says so and names
+// the policy file once (some reasons name it themselves). A poisoned lock is a fault of this
+// process, not of the file, and is answered as it is.
+std::string policy_step_failed(const Context& context, std::string_view done,
+                               const std::string& reason) {
+    if (reason == kPoisonedLockText) {
+        return reason;
+    }
+    const std::string path = policy::policy_path(context.env).string();
+    const bool reason_names_it = reason.find(path) != std::string::npos;
+    return std::string(done) + " in the collector policy file" +
+           (reason_names_it ? "" : " " + path) + ": " + reason;
+}
 
 std::expected<void, std::string> set_cloud_sync(Context& context, bool enabled) {
-    auto changed = policy::change_policy(
-        context.state, context.env,
+    auto changed = policy::change_policy_within(
+        context.state, context.env, kPolicyWait,
         [&](policy::PolicyFile& policy) { policy.cloud_sync_enabled = enabled; });
     if (!changed) {
         return std::unexpected(changed.error());
@@ -78,35 +93,26 @@ std::expected<void, std::string> sign_out_of_account(Context& context) {
     return {};
 }
 
-// After the commit, with no database lock held: the policy is another process's file too, and
-// its lock may be kept by another writer. The user is signed out whatever happens here, so a
-// failure says so and names the file.
-std::expected<void, std::string> turn_cloud_sync_off(Context& context) {
-    auto changed = policy::change_policy_within(
-        context.state, context.env, kLogoutPolicyWait,
-        [](policy::PolicyFile& policy) { policy.cloud_sync_enabled = false; });
-    if (changed) {
-        return {};
-    }
-    if (changed.error() == kPoisonedLockText) {
-        return std::unexpected(changed.error());
-    }
-    return std::unexpected(
-        "Signed out of TORLU, but cloud sync could not be turned off in the collector policy "
-        "file " +
-        policy::policy_path(context.env).string() + ": " + changed.error());
-}
-
 }  // namespace
 
+// The sign-in is stored by now (session file and settings row): the pages hear of the account
+// whether or not the policy follows.
 std::expected<void, std::string> apply_sync_mode(Context& context, const UserSettings& settings) {
-    if (auto synced = set_cloud_sync(context, settings.syncMode == "pro_cloud"); !synced) {
-        return synced;
-    }
+    const bool enabled = settings.syncMode == "pro_cloud";
+    auto synced = set_cloud_sync(context, enabled);
     tell_pages(context, settings.syncMode);
+    if (!synced) {
+        return std::unexpected(policy_step_failed(
+            context,
+            enabled ? "Signed in to TORLU, but cloud sync could not be turned on"
+                    : "Signed in to TORLU, but cloud sync could not be turned off",
+            synced.error()));
+    }
     return {};
 }
 
+// The policy changes after the commit, with no database lock held: it is another process's file
+// too, and its lock may be kept by another writer. The user is signed out whatever happens there.
 std::expected<UserSettings, std::string> logout_account(Context& context) {
     auto lock = lock_cloud_credentials(context);
     if (!lock) {
@@ -115,10 +121,13 @@ std::expected<UserSettings, std::string> logout_account(Context& context) {
     if (auto signed_out = sign_out_of_account(context); !signed_out) {
         return std::unexpected(signed_out.error());
     }
-    if (auto synced = turn_cloud_sync_off(context); !synced) {
-        return std::unexpected(synced.error());
-    }
+    auto synced = set_cloud_sync(context, false);
     tell_pages(context, "local_only");
+    if (!synced) {
+        return std::unexpected(policy_step_failed(
+            context, "Signed out of TORLU, but cloud sync could not be turned off",
+            synced.error()));
+    }
     return store::get_settings(context);
 }
 

@@ -109,12 +109,6 @@ struct BackupKey {
     bool replaces_unopened_file = false;
 };
 
-// What no key of this user opens will not open on this machine again (damaged, or sealed under a
-// key the keyring lost); a key out of reach just now may still open it.
-bool opens_with_no_key(const std::string& unseal_error) {
-    return unseal_error == kKeyRemoved || unseal_error == kUnsealFailed;
-}
-
 // A key for a tenant without a readable key file: the previous session's for the same tenant,
 // else a new one, as on a new device.
 std::expected<BackupKey, std::string> backup_key_without_file(
@@ -148,8 +142,11 @@ std::expected<BackupKey, std::string> find_backup_key(const Context& context,
     if (key) {
         return BackupKey{std::move(*key), true};
     }
-    if (!opens_with_no_key(key.error())) {
-        return std::unexpected(key.error());
+    // Only what is known never to open again (no key of this user opens it: damaged, or sealed
+    // under a key the keyring lost) is set aside; a key out of reach just now, or a system that
+    // cannot say why it failed, may still open it later.
+    if (!key.error().for_good) {
+        return std::unexpected(std::move(key.error().text));
     }
     auto fresh = backup_key_without_file(context, tenant_id, previous);
     if (fresh) {

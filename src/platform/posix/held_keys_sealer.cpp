@@ -16,7 +16,8 @@ std::expected<std::string, SealError> unseal_with(const UnsealKeys& keys, std::s
             SealError("the bytes open with no key of this user; a keyring lost one",
                       SealFailure::KeyRemoved));
     }
-    return std::unexpected(SealError("the bytes open with no key of this user"));
+    return std::unexpected(
+        SealError("the bytes open with no key of this user", SealFailure::NoKeyOpens));
 }
 
 std::expected<std::string, SealError> HeldKeysSealer::seal(std::string_view plain) {

@@ -20,7 +20,7 @@ struct UnsealKeys {
 };
 
 // Tries every key; bytes that none opens fail with the reason the keys give: a keyring out of
-// reach first (the key may be there), then a lost key, else plain failure.
+// reach first (the key may be there), then a lost key, else no key that opens them.
 std::expected<std::string, SealError> unseal_with(const UnsealKeys& keys, std::string_view sealed);
 
 // Seals and unseals with keys read once, whatever the key stores do meanwhile.

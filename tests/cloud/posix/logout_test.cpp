@@ -19,6 +19,7 @@
 #include "cloud/sign_in_fixture.h"
 #include "records/json.h"
 #include "support/lock_holding_child.h"
+#include "support/posix/unprivileged_user.h"
 #include "support/small_disk.h"
 #include "support/write_lock_holding_child.h"
 
@@ -159,39 +160,22 @@ TEST(Logout, AFullDiskChangesNothing) {
     EXPECT_EQ(*outcome, 0);
 }
 
-// The start of the answer of a logout that signed out but could not turn cloud sync off.
-std::string policy_failure_start(testing::CloudTestContext& t) {
-    return "Signed out of TORLU, but cloud sync could not be turned off in the collector policy "
-           "file " +
-           policy::policy_path(t.env).string() + ": ";
-}
+// What a logout that signed out but could not turn cloud sync off answers starts with; the
+// policy file is named once, after it or in the reason.
+constexpr std::string_view kPolicyFailureStart =
+    "Signed out of TORLU, but cloud sync could not be turned off in the collector policy file";
 
-// Runs `check` in a child process as the unprivileged user `nobody` (when this runs as root,
-// which reads and writes whatever the permissions say); the child's report comes as text on the
-// standard error. Answers the child's exit code: 0 when `check` answered true.
-int as_unprivileged_user(const fs::path& tree, const std::function<bool()>& check) {
-    constexpr uid_t kNobody = 65534;
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        for (const auto& entry : fs::recursive_directory_iterator(tree)) {
-            EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
-        }
-        EXPECT_EQ(::chown(tree.c_str(), kNobody, kNobody), 0);
+std::size_t times_named(const std::string& text, const std::string& path) {
+    std::size_t count = 0;
+    for (auto at = text.find(path); at != std::string::npos; at = text.find(path, at + 1)) {
+        ++count;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-            std::_Exit(2);
-        }
-        std::_Exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return count;
 }
 
 // The user can always sign out: a policy file that cannot be read, is too large to be one or is
-// not a file at all is left as it is, and the answer names it; the session is gone all the same.
+// not a file at all is left as it is, and the answer names it once; the session is gone all the
+// same, and the pages hear of it.
 TEST(Logout, ABrokenPolicyFileStillSignsOutAndNamesTheFile) {
     const struct {
         const char* name;
@@ -224,10 +208,13 @@ TEST(Logout, ABrokenPolicyFileStillSignsOutAndNamesTheFile) {
         const auto policy_type = fs::symlink_status(policy).type();
         const auto policy_size = fs::is_regular_file(policy) ? fs::file_size(policy) : 0;
 
-        const std::string start = policy_failure_start(t);
-        const int exit_code = as_unprivileged_user(t.dir.path(), [&] {
+        const int exit_code = testing::as_unprivileged_user(t.dir.path(), [&] {
             auto out = logout_account(t.context);
-            if (out || !out.error().starts_with(start) || !out.error().ends_with(c.reason)) {
+            if (out || !out.error().starts_with(kPolicyFailureStart) ||
+                !out.error().ends_with(c.reason) ||
+                times_named(out.error(), policy.string()) != 1 ||
+                t.shell.events != decltype(t.shell.events){
+                                      {"torlu-state-changed", Json{{"syncMode", "local_only"}}}}) {
                 std::fprintf(stderr, "logout answered: %s\n",
                              out ? "signed out" : out.error().c_str());
                 return false;
@@ -248,7 +235,6 @@ TEST(Logout, ABrokenPolicyFileStillSignsOutAndNamesTheFile) {
         if (fs::is_regular_file(policy)) {
             EXPECT_EQ(fs::file_size(policy), policy_size);
         }
-        EXPECT_TRUE(t.shell.events.empty());
     }
 }
 
@@ -290,14 +276,16 @@ TEST(Logout, APolicyLockedElsewhereHoldsUpNoWriterOfTheDatabase) {
 
     auto out = logout.get();
     ASSERT_FALSE(out);
-    EXPECT_EQ(out.error(),
-              policy_failure_start(t) + "still locked by another writer after 2000 ms");
+    EXPECT_EQ(out.error(), std::string(kPolicyFailureStart) + " " +
+                               policy::policy_path(t.env).string() +
+                               ": still locked by another writer after 2000 ms");
     const Kept after = kept_now(t);
     EXPECT_FALSE(after.session);
     EXPECT_FALSE(after.pending);
     EXPECT_EQ(after.row.syncMode, "local_only");
     EXPECT_TRUE(after.cloud_sync) << "the policy is the other writer's until it lets go";
-    EXPECT_TRUE(t.shell.events.empty());
+    ASSERT_EQ(t.shell.events.size(), 1u) << "the pages hear of the logout all the same";
+    EXPECT_EQ(t.shell.events[0].second, (Json{{"syncMode", "local_only"}}));
 }
 
 }  // namespace

@@ -309,7 +309,7 @@ TEST_F(SealerTest, DamagedOrForeignKeysFailInsteadOfMakingANewKey) {
     fs::remove(key_file);
     auto shut = sealer.unseal(*sealed);
     ASSERT_FALSE(shut) << "a new key does not open the old bytes";
-    EXPECT_EQ(shut.error().failure, SealFailure::Failed) << "no keyring lost a key";
+    EXPECT_EQ(shut.error().failure, SealFailure::NoKeyOpens) << "no keyring lost a key";
 
     std::ofstream(key_file, std::ios::trunc) << "not a key";
     EXPECT_FALSE(sealer.seal("x"));
