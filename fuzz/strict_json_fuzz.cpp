@@ -1,5 +1,6 @@
-// The strict reader and the call-argument reader: any bytes give a value or an error, and a value
-// written out reads back as the same text.
+// The strict reader and the call-argument reader: any bytes give a value or an error, a text they
+// take holds no NUL (JSON has no place for one, and a reader that stops at it drops what
+// follows), and a value written out reads back as the same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,9 @@ void check_round_trip(std::string_view text, Parse parse) {
     auto parsed = parse(text, 128);
     if (!parsed) {
         return;
+    }
+    if (text.find('\0') != std::string_view::npos) {
+        std::abort();
     }
     const std::string written = torlu::to_compact_text(*parsed);
     auto again = parse(written, 128);
