@@ -324,12 +324,12 @@ std::expected<OrderedJson, std::string> parse_with(std::string_view text, std::s
     // it as such, and the process lives on.
     try {
         DomSaxBuilder builder(max_depth, repeats, text);
-        OrderedJson::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true);
-        auto parsed = builder.take();
-        if (const std::size_t nul = text.find('\0'); parsed && nul != std::string_view::npos) {
+        const bool read =
+            OrderedJson::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true);
+        if (const std::size_t nul = text.find('\0'); read && nul != std::string_view::npos) {
             return std::unexpected(trailing_nul_error(text, nul));
         }
-        return parsed;
+        return builder.take();
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string(kOutOfMemory));
     }
