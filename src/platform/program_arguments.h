@@ -10,7 +10,8 @@ namespace torlu::platform {
 // ANSI code page, which has no form for most of the world's letters, so there they are read
 // again from the UTF-16 command line; an argument with an unpaired surrogate has no UTF-8 form
 // and is refused with the reason, never changed to U+FFFD behind the user's back (the JSON
-// reader refuses ill-formed UTF-8 the same way). POSIX arguments are bytes and stay as they are.
+// reader refuses ill-formed UTF-8 the same way). POSIX arguments are bytes, taken as they are
+// when they are UTF-8 and refused the same way when they are not.
 std::expected<std::vector<std::string>, std::string> program_arguments(int argc, char** argv);
 
 }  // namespace torlu::platform

@@ -6,7 +6,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,56 @@ namespace torlu {
 namespace {
 
 enum class RepeatedKeys { KeepEach, LastWins };
+
+constexpr std::string_view kOutOfMemory = "not enough memory to read the text";
+
+std::string describe_parse_error(std::size_t position, const nlohmann::detail::exception& error) {
+    return std::string(error.what()) + " at byte " + std::to_string(position);
+}
+
+// Reads without building anything, for the text of the first error alone.
+class ErrorOnlySax : public nlohmann::json_sax<OrderedJson> {
+  public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& error) override {
+        error_ = describe_parse_error(position, error);
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+  private:
+    std::string error_;
+};
+
+// nlohmann's lexer takes a NUL byte for the end of the input, so whatever follows a complete value
+// after a NUL went unread. A text that read well can hold a NUL only there (in a string it is
+// refused, inside a value it ends the value too early). It gets the error any other control byte
+// gets in its place: the same text read with U+0001 there, naming U+0000.
+std::string trailing_nul_error(std::string_view text, std::size_t nul) {
+    std::string probe(text.substr(0, nul));
+    probe += '\x01';
+    ErrorOnlySax sax;
+    OrderedJson::sax_parse(probe, &sax, nlohmann::detail::input_format_t::json, true);
+    std::string error = sax.error();
+    constexpr std::string_view kShown = "<U+0001>";
+    if (const std::size_t at = error.rfind(kShown); at != std::string::npos) {
+        error.replace(at, kShown.size(), "<U+0000>");
+    }
+    return error;
+}
 
 // Marks each entry whose key an earlier entry has and moves its value to that first place. Each key
 // is hashed once into an open-addressing table of first places. A slot holds a first place plus
@@ -101,8 +154,13 @@ void keep_last_of_each_key(JsonEntries& entries) {
             continue;
         }
         if (kept != at) {
+            // The key is copied before anything is destroyed: a copy that runs out of memory
+            // then leaves every entry whole for the unwinding.
+            std::string key = entries[at].first;
             std::destroy_at(&entries[kept]);
-            std::construct_at(&entries[kept], std::move(entries[at]));
+            std::construct_at(&entries[kept], std::piecewise_construct,
+                              std::forward_as_tuple(std::move(key)),
+                              std::forward_as_tuple(std::move(entries[at].second)));
         }
         ++kept;
     }
@@ -114,7 +172,14 @@ void keep_last_of_each_key(JsonEntries& entries) {
 class DomSaxBuilder {
   public:
     DomSaxBuilder(std::size_t max_depth, RepeatedKeys repeats, std::string_view text)
-        : max_depth_(max_depth), repeats_(repeats), outline_(outline_json_text(text, max_depth)) {}
+        : max_depth_(max_depth), repeats_(repeats), outline_(outline_json_text(text, max_depth)) {
+        // Room for the deepest path the value can have, so that taking it apart never asks
+        // for memory; no value is deeper than its text is long.
+        stack_.reserve(std::min(max_depth, text.size() + 1));
+    }
+    DomSaxBuilder(const DomSaxBuilder&) = delete;
+    DomSaxBuilder& operator=(const DomSaxBuilder&) = delete;
+    ~DomSaxBuilder() { take_apart(root_); }
 
     bool null() { return add(OrderedJson(nullptr)); }
     bool boolean(bool value) { return add(OrderedJson(value)); }
@@ -143,7 +208,7 @@ class DomSaxBuilder {
 
     bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& error) {
-        return fail(std::string(error.what()) + " at byte " + std::to_string(position));
+        return fail(describe_parse_error(position, error));
     }
 
     std::expected<OrderedJson, std::string> take() {
@@ -154,6 +219,32 @@ class DomSaxBuilder {
     }
 
   private:
+    // A value left unread (the parse failed, or memory ran out) is freed from its deepest last
+    // element on. nlohmann's own teardown of a container first moves its elements into a list
+    // as long as the container, so freeing a large value would ask for memory where it had just
+    // run out, inside a destructor that may not throw.
+    void take_apart(OrderedJson& value) noexcept {
+        stack_.clear();
+        if (value.is_structured()) {
+            stack_.push_back(&value);
+        }
+        while (!stack_.empty()) {
+            OrderedJson& node = *stack_.back();
+            if (node.empty()) {
+                stack_.pop_back();
+                continue;
+            }
+            OrderedJson& last = node.is_array() ? node.back() : entries_of(node).back().second;
+            if (last.is_structured() && !last.empty()) {
+                stack_.push_back(&last);
+            } else if (node.is_array()) {
+                node.get_ref<OrderedJson::array_t&>().pop_back();
+            } else {
+                entries_of(node).pop_back();
+            }
+        }
+    }
+
     bool fail(std::string message) {
         if (error_.empty()) {
             error_ = std::move(message);
@@ -229,9 +320,19 @@ class DomSaxBuilder {
 
 std::expected<OrderedJson, std::string> parse_with(std::string_view text, std::size_t max_depth,
                                                    RepeatedKeys repeats) {
-    DomSaxBuilder builder(max_depth, repeats, text);
-    OrderedJson::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true);
-    return builder.take();
+    // A text too large for the memory left is as unreadable as a broken one: the caller answers
+    // it as such, and the process lives on.
+    try {
+        DomSaxBuilder builder(max_depth, repeats, text);
+        const bool read =
+            OrderedJson::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true);
+        if (const std::size_t nul = text.find('\0'); read && nul != std::string_view::npos) {
+            return std::unexpected(trailing_nul_error(text, nul));
+        }
+        return builder.take();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string(kOutOfMemory));
+    }
 }
 
 }  // namespace

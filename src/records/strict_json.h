@@ -10,9 +10,11 @@
 namespace torlu {
 
 // Parses exactly one JSON value, more strictly than nlohmann's own DOM parser: a byte-order mark
-// or any character after the value is an error, nesting of `max_depth` or more levels is an
-// error, and a key repeated inside an object is kept as a second entry (nlohmann would silently
-// keep the last one), so each decoder decides whether a repeat is allowed.
+// or any byte after the value but blanks is an error (a NUL too, where nlohmann stops reading),
+// nesting of `max_depth` or more levels is an error, and a key repeated inside an object is kept
+// as a second entry (nlohmann would silently keep the last one), so each decoder decides whether
+// a repeat is allowed. A text too large for the memory left is an error as well, never an
+// exception.
 std::expected<OrderedJson, std::string> parse_strict_json(std::string_view text,
                                                           std::size_t max_depth = 128);
 

@@ -7,6 +7,7 @@
 #include "cloud/protected_files.h"
 #include "records/json.h"
 #include "support/cloud_test_context.h"
+#include "support/trailing_bytes.h"
 
 namespace torlu::cloud {
 namespace {
@@ -91,6 +92,36 @@ TEST_F(SavedSessionTest, BackupKeysAreOneJsonStringInAFilePerTenant) {
     EXPECT_EQ(backup_key_path(context, "abc").filename(),
               "opaque-ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0.dpapi");
 }
+
+class SealedRecordTrailingBytes : public SavedSessionTest,
+                                  public ::testing::WithParamInterface<testing::TrailingBytes> {};
+
+// Each sealed record read back with bytes after its value: blanks are taken, anything else makes
+// it as invalid as a broken one, for the strict and the lenient reader alike.
+TEST_P(SealedRecordTrailingBytes, OnlyBlanksMayFollowTheRecord) {
+    const testing::TrailingBytes& trailing = GetParam();
+    const Session session = t.fresh_session();
+    const std::string plain = serialize_session(session) + trailing.bytes;
+    auto loaded = load_saved_session(context, sealed(plain));
+    EXPECT_EQ(loaded, trailing.accepted ? decltype(loaded)(session)
+                                        : std::unexpected(std::string(kCredentialInvalid)));
+    ASSERT_TRUE(write_protected_file(session_file_path(context), sealed(plain)));
+    EXPECT_EQ(read_saved_session(context).has_value(), trailing.accepted);
+
+    const std::string key = "q83vEjRWeJCrze8SNFZ4kKvN7xI0VniQq83vEjRWeJA=";
+    auto loaded_key = load_backup_key(context, sealed("\"" + key + "\"" + trailing.bytes));
+    EXPECT_EQ(loaded_key, trailing.accepted ? decltype(loaded_key)(key)
+                                            : std::unexpected(std::string(kCredentialInvalid)));
+
+    const PendingLogin pending{std::string(43, 's'), std::string(43, 'v'), 1700000000};
+    EXPECT_EQ(
+        deserialize_pending_login(serialize_pending_login(pending) + trailing.bytes).has_value(),
+        trailing.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEnding, SealedRecordTrailingBytes,
+                         ::testing::ValuesIn(testing::trailing_bytes_cases()),
+                         testing::TrailingBytesName());
 
 }  // namespace
 }  // namespace torlu::cloud

@@ -10,6 +10,7 @@
 #include "policy/policy_file_fixture.h"
 #include "records/json.h"
 #include "support/policy_of_size.h"
+#include "support/trailing_bytes.h"
 
 namespace torlu::policy {
 namespace {
@@ -56,6 +57,35 @@ TEST_F(PolicyFileTest, InvalidFilesGiveTheDefaultPolicy) {
         EXPECT_EQ(load_policy(env), default_policy(env)) << text;
     }
 }
+
+class PolicyFileTrailingBytes : public PolicyFileTest,
+                                public ::testing::WithParamInterface<testing::TrailingBytes> {};
+
+// Bytes after the policy other than blanks make the file as invalid as any broken one, for the
+// readers and for a change, which writes the defaults and its change over it.
+TEST_P(PolicyFileTrailingBytes, OnlyBlanksMayFollowThePolicy) {
+    const testing::TrailingBytes& trailing = GetParam();
+    const std::string text = default_with("\"live\"", "\"shield\"") + trailing.bytes;
+    const std::string kept_state = trailing.accepted ? "shield" : "live";
+    auto parsed = parse_policy_text(text);
+    EXPECT_EQ(parsed.has_value(), trailing.accepted);
+    if (!parsed) {
+        EXPECT_NE(parsed.error().find("; expected end of input at byte "), std::string::npos)
+            << parsed.error();
+    }
+    write_policy(text);
+    EXPECT_EQ(load_policy(env).collector_state.text(), kept_state);
+
+    AppState state(std::chrono::steady_clock::now());
+    ASSERT_TRUE(change_policy(state, env, [](PolicyFile& p) { p.retention_days = 7; }));
+    const PolicyFile changed = load_policy(env);
+    EXPECT_EQ(changed.collector_state.text(), kept_state);
+    EXPECT_EQ(changed.retention_days, 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEnding, PolicyFileTrailingBytes,
+                         ::testing::ValuesIn(testing::trailing_bytes_cases()),
+                         testing::TrailingBytesName());
 
 TEST_F(PolicyFileTest, ValidVariantsLoadAsStored) {
     write_policy(default_with("\"retention_days\": 30", "\"retention_days\": 4294967295"));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace torlu {
 namespace {
 
@@ -27,11 +30,38 @@ TEST(JsonTextOutline, CountsEachObjectsMembersAndTheNegativeZerosOutsideStrings)
     }
 }
 
-TEST(JsonTextOutline, StopsWhereTheNestingReachesTheLimit) {
-    const std::string deep = std::string(100'000, '{') + std::string(100'000, '}');
-    EXPECT_EQ(outline_json_text(deep, 128).object_sizes.size(), 127u);
-    EXPECT_EQ(outline_json_text("[{\"a\":[{\"b\":1}]}]", 3).object_sizes,
-              (std::vector<std::size_t>{1}));
+TEST(JsonTextOutline, HoldsNoSizesWhereTheNestingReachesTheLimit) {
+    const auto nested = [](int arrays) {
+        return std::string(arrays, '[') + R"({"a":1})" + std::string(arrays, ']');
+    };
+    EXPECT_EQ(outline_json_text(nested(126), 128).object_sizes, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(outline_json_text(nested(127), 128).object_sizes.empty());
+    EXPECT_TRUE(outline_json_text("[{\"a\":[{\"b\":1}]}]", 3).object_sizes.empty());
+}
+
+// Sizes counted in text that cannot be JSON could ask for any room at all: a run of colons
+// after one key would count a member for each. Only text whose tokens come in an order JSON
+// allows, through to its end, is sized.
+TEST(JsonTextOutline, SizesOnlyTextOfWellFormedStructure) {
+    using namespace std::string_literals;
+    const std::string colons = "{\"a\"" + std::string(1000, ':');
+    const std::string malformed[] = {
+        colons,        colons + "1}", R"({"a"::1})", R"({"a":1,})",   R"({"a":1 "b":2})",
+        R"({"a",1})",  R"({1:2})",    R"({"a":1])",  R"([1,])",       R"([1:2])",
+        R"({"a":1)",   R"({"a":"1)",  R"({"a":1}x)", R"({"a":1} {})", "{\"a\":1}\0garbage"s,
+        "{\"a\":1}\f", R"({"a":e})",
+    };
+    for (const auto& text : malformed) {
+        EXPECT_TRUE(outline_json_text(text, 128).object_sizes.empty()) << text.substr(0, 40);
+    }
+    // A leading byte-order mark, which the argument reader skips, and blanks anywhere between.
+    EXPECT_EQ(outline_json_text("\xEF\xBB\xBF {\"a\" : [ true , null ] ,\"b\":false}\r\n", 128)
+                  .object_sizes,
+              (std::vector<std::size_t>{2}));
+    // Where the structure fails, the negative zeros before it still count: they cost nothing
+    // the text does not hold.
+    EXPECT_EQ(outline_json_text("[-0, 1, -0 x", 128).negative_zeros,
+              (std::vector<std::size_t>{0, 2}));
 }
 
 }  // namespace

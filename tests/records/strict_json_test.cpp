@@ -6,6 +6,7 @@
 
 #include "records/json.h"
 #include "records/json_decode.h"
+#include "support/trailing_bytes.h"
 
 namespace torlu {
 namespace {
@@ -137,6 +138,64 @@ TEST(StrictJson, NegativeZeroIsAFloatAndNeverACount) {
         EXPECT_EQ(json_decode::read_i64(list[6][0]).error(),
                   "invalid type: floating point `-0.0`, expected i64");
     }
+}
+
+using Reader = std::expected<OrderedJson, std::string> (*)(std::string_view, std::size_t);
+
+// The error of `text` as nlohmann's own reading gives it for a control byte after the value: the
+// first NUL read as U+0001, and named U+0000 again in the text.
+std::string error_with_control_byte_for_nul(Reader parse, std::string text) {
+    text[text.find('\0')] = '\x01';
+    std::string error = parse(text, 128).error();
+    const std::size_t shown = error.rfind("<U+0001>");
+    return shown == std::string::npos ? error : error.replace(shown, 8, "<U+0000>");
+}
+
+class TrailingBytesAfterAValue : public ::testing::TestWithParam<testing::TrailingBytes> {};
+
+// Both readers, after a value of every kind: blanks are taken, and every other byte, a NUL
+// included, is the error trailing garbage has always been.
+TEST_P(TrailingBytesAfterAValue, OnlyBlanksMayFollow) {
+    const testing::TrailingBytes& trailing = GetParam();
+    for (const Reader parse : {&parse_strict_json, &parse_call_arguments}) {
+        for (const std::string value :
+             {R"({"a":1})", "1", "-0", R"("s")", "true", R"([{"b":[]}])"}) {
+            const std::string text = value + trailing.bytes;
+            auto parsed = parse(text, 128);
+            if (trailing.accepted) {
+                ASSERT_TRUE(parsed) << value << ": " << parsed.error();
+                EXPECT_EQ(to_compact_text(*parsed), to_compact_text(*parse(value, 128)));
+                continue;
+            }
+            ASSERT_FALSE(parsed) << value << " read as " << to_compact_text(*parsed);
+            EXPECT_NE(parsed.error().find("; expected end of input at byte "), std::string::npos)
+                << parsed.error();
+            if (trailing.bytes.contains('\0')) {
+                EXPECT_EQ(parsed.error(), error_with_control_byte_for_nul(parse, text)) << value;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachReader, TrailingBytesAfterAValue,
+                         ::testing::ValuesIn(testing::trailing_bytes_cases()),
+                         testing::TrailingBytesName());
+
+TEST(StrictJson, ANulAfterTheValueIsTrailingGarbage) {
+    using namespace std::string_literals;
+    EXPECT_EQ(parse_strict_json("{\"a\":1}\0garbage"s).error(),
+              "[json.exception.parse_error.101] parse error at line 1, column 8: syntax error "
+              "while parsing value - invalid literal; last read: '1}<U+0000>'; expected end of "
+              "input at byte 8");
+    EXPECT_EQ(parse_call_arguments("1\0e308"s).error(),
+              "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error "
+              "while parsing value - invalid literal; last read: '1<U+0000>'; expected end of "
+              "input at byte 2");
+    // Inside a value a NUL keeps the error it had: there it was never taken for an end.
+    EXPECT_NE(parse_strict_json("[1\0]"s).error().find("unexpected end of input; expected ']'"),
+              std::string::npos);
+    EXPECT_NE(parse_strict_json("\"a\0\""s).error().find("control character U+0000"),
+              std::string::npos);
 }
 
 TEST(JsonText, NumbersAreWrittenInTheirShortestForm) {

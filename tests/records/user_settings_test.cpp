@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "records/json_form.h"
+#include "records/strict_json.h"
+#include "support/trailing_bytes.h"
 
 namespace torlu {
 namespace {
@@ -101,6 +103,34 @@ TEST(UserSettingsJson, ArrayLengthAndNonContainerErrors) {
     EXPECT_EQ(decode_user_settings(OrderedJson("x")).error(),
               "invalid type: string \"x\", expected struct UserSettings");
 }
+
+class SettingsTrailingBytes : public ::testing::TestWithParam<testing::TrailingBytes> {};
+
+// The settings as a page sends them back, in either form, as the argument text of a save: bytes
+// after the arguments other than blanks leave nothing to decode.
+TEST_P(SettingsTrailingBytes, OnlyBlanksMayFollowTheArguments) {
+    const testing::TrailingBytes& trailing = GetParam();
+    const OrderedJson object = full_settings_object();
+    OrderedJson array = OrderedJson::array();
+    for (const auto& [key, value] : object.items()) {
+        array.push_back(value);
+    }
+    const auto expected = decode_user_settings(object);
+    ASSERT_TRUE(expected) << expected.error();
+    for (const OrderedJson& settings : {object, array}) {
+        const std::string text =
+            R"({"settings":)" + to_compact_text(settings) + "}" + trailing.bytes;
+        auto args = parse_call_arguments(text);
+        ASSERT_EQ(args.has_value(), trailing.accepted) << text;
+        if (args) {
+            EXPECT_EQ(decode_user_settings(args->at("settings")), expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEnding, SettingsTrailingBytes,
+                         ::testing::ValuesIn(testing::trailing_bytes_cases()),
+                         testing::TrailingBytesName());
 
 }  // namespace
 }  // namespace torlu
