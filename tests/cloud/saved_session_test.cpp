@@ -110,8 +110,13 @@ TEST_P(SealedRecordTrailingBytes, OnlyBlanksMayFollowTheRecord) {
 
     const std::string key = "q83vEjRWeJCrze8SNFZ4kKvN7xI0VniQq83vEjRWeJA=";
     auto loaded_key = load_backup_key(context, sealed("\"" + key + "\"" + trailing.bytes));
-    EXPECT_EQ(loaded_key, trailing.accepted ? decltype(loaded_key)(key)
-                                            : std::unexpected(std::string(kCredentialInvalid)));
+    EXPECT_EQ(loaded_key.has_value(), trailing.accepted);
+    if (loaded_key) {
+        EXPECT_EQ(*loaded_key, key);
+    } else {
+        EXPECT_EQ(loaded_key.error().text, kCredentialInvalid);
+        EXPECT_FALSE(loaded_key.error().for_good) << "the bytes did open";
+    }
 
     const PendingLogin pending{std::string(43, 's'), std::string(43, 'v'), 1700000000};
     EXPECT_EQ(
