@@ -78,6 +78,7 @@ TEST(TrayPopoverPosition, StaysInsideTheAvailableAreaOfTheClickedScreenAtItsScal
     const ScreenArea right_panel = screen(0, 0, 1920, 1080, 1.0, Panel::right, 60);
     const ScreenArea left_panel = screen(0, 0, 1920, 1080, 1.0, Panel::left, 60);
     const ScreenArea tiny = screen(0, 0, 300, 300, 1.0, Panel::bottom, 0);
+    const ScreenArea narrow = screen(0, 0, 346, 1080, 1.0, Panel::bottom, 40);
     // A scale-1 screen with a 4K screen at scale 2 to its right.
     const std::vector<ScreenArea> two = {full_hd,
                                          screen(1920, 0, 3840, 2160, 2.0, Panel::bottom, 80)};
@@ -96,14 +97,17 @@ TEST(TrayPopoverPosition, StaysInsideTheAvailableAreaOfTheClickedScreenAtItsScal
         {"scale 2, top tray", {uhd_top}, 3820, 40, {3148, 136}},
         {"scale 2, below a tall top panel", {uhd_tall_top}, 3820, 100, {3148, 200}},
         {"right panel", {right_panel}, 1890, 1000, {1524, 560}},
-        {"left panel", {left_panel}, 30, 1000, {60, 560}},
-        {"left end of a bottom tray", {full_hd}, 100, 1060, {0, 620}},
+        {"left end of a bottom tray: the margin", {full_hd}, 100, 1060, {24, 620}},
+        {"left end at scale 2: the margin at scale", {uhd_bottom}, 100, 2140, {48, 1260}},
+        {"left end of a top tray: both margins", {uhd_top}, 10, 40, {48, 136}},
+        {"a left panel wider than the margin", {left_panel}, 30, 1000, {60, 560}},
+        {"screen with room for part of the margin", {narrow}, 100, 1060, {10, 620}},
         {"screen smaller than the popover", {tiny}, 290, 290, {0, 0}},
         {"first screen of two", two, 1900, 1060, {1564, 620}},
         {"second screen of two, at its scale", two, 5700, 2140, {5028, 1260}},
-        {"top of the second screen", two, 1930, 10, {1920, 106}},
+        {"top of the second screen", two, 1930, 10, {1968, 106}},
         {"off every screen: the nearest", two, 6000, 3000, {5088, 1296}},
-        {"no position known", {full_hd}, std::numeric_limits<double>::quiet_NaN(), 0, {0, 48}},
+        {"no position known", {full_hd}, std::numeric_limits<double>::quiet_NaN(), 0, {24, 48}},
     };
     for (const Case& c : cases) {
         const PopoverPosition at = tray_popover_position(c.x, c.y, c.screens);

@@ -10,6 +10,7 @@ import { freePort, launchApp, lineFrom, privateFolders, startXvfb, stop } from '
 const drawing = inject('drawing');
 const torluPath = inject('torluPath');
 const appEnv = inject('appEnv');
+const screenshotDir = inject('screenshotDir');
 const asRoot = process.getuid?.() === 0;
 
 /** Everything a test started, ended in reverse order after it. */
@@ -74,7 +75,7 @@ async function appOn(display: string, extra: Record<string, string> = {}): Promi
   return port;
 }
 
-async function surfacePage(port: number, surface: 'main' | 'tray'): Promise<CdpPage> {
+async function surfacePage(port: number, surface: 'main' | 'tray' | 'spotlight'): Promise<CdpPage> {
   const target = (await listTargets(port)).find((candidate) =>
     surface === 'main' ? !candidate.url.includes('surface=') : candidate.url.includes(`surface=${surface}`),
   );
@@ -172,7 +173,7 @@ describe('the main window under a window manager', () => {
     return { display, main };
   }
 
-  it('resizes from its right edge and bottom-right corner, and moves by its title bar', async () => {
+  it('resizes from its right edge and its bottom-right and top-right corners, and moves by its title bar', async () => {
     const { display, main } = await mainWindowUnderOpenbox();
     const before = await frame(main);
     const edge = { x: before.x + before.width - 2, y: before.y + Math.round(before.height / 2) };
@@ -190,6 +191,17 @@ describe('the main window under a window manager', () => {
     const smaller = await frame(main);
     expect(smaller.width).toBeLessThanOrEqual(wider.width - 80);
 
+    // The corner's outermost pixels over the Close button: they resize as the other corners do.
+    const low = xGeometry(display);
+    const topRight = { x: low.x + low.width - 1, y: low.y + 1 };
+    xdotool(display, 'mousemove', `${topRight.x}`, `${topRight.y}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.2',
+      'mousemove', `${topRight.x + 30}`, `${topRight.y - 20}`, 'sleep', '0.2', 'mousemove', `${topRight.x + 60}`, `${topRight.y - 40}`, 'sleep', '0.3', 'mouseup', '1');
+    await main.waitFor((size) => window.innerWidth >= size.width + 50 && window.innerHeight >= size.height + 30, smaller);
+    for (let attempt = 0; attempt < 50 && xGeometry(display).y === low.y; attempt++) await sleep(100);
+    const raised = xGeometry(display);
+    expect(raised.x).toBe(low.x);
+    expect(low.y - raised.y).toBe(raised.height - low.height);
+
     const placed = xGeometry(display);
     const grip = await emptyTitleBarPoint(main);
     xdotool(display, 'mousemove', `${grip.x}`, `${grip.y}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.2',
@@ -202,6 +214,18 @@ describe('the main window under a window manager', () => {
     expect([moved.x - placed.x, moved.y - placed.y]).toEqual([-60, 30]);
     expect([moved.width, moved.height]).toEqual([placed.width, placed.height]);
     expect(main.exceptions).toEqual([]);
+
+    // Just inside the corner's band, Close still takes the click: the app ends.
+    const close = { x: moved.x + moved.width - 8, y: moved.y + 8 };
+    const closeButton = await main.call(
+      (at) => document.elementFromPoint(at.x, at.y)?.closest('button')?.getAttribute('aria-label'),
+      { x: moved.width - 8, y: 8 },
+    );
+    expect(closeButton).toBe('Close');
+    xdotool(display, 'mousemove', `${close.x}`, `${close.y}`, 'sleep', '0.2', 'click', '1');
+    const shown = () => spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^TORLU$'], { env: { ...process.env, DISPLAY: display } }).status === 0;
+    for (let attempt = 0; attempt < 100 && shown(); attempt++) await sleep(100);
+    expect(shown()).toBe(false);
   });
 
   it('maximizes on a double click on an empty part of its title bar, and restores on the next', async () => {
@@ -249,5 +273,86 @@ describe('the tray popover at scale 2 under a window manager', () => {
     else expect(box.bottom).toBeLessThanOrEqual(2000 - 64);
     expect(box.top).toBeGreaterThanOrEqual(0);
     expect(box.bottom).toBeLessThanOrEqual(2000);
+  }, 60_000);
+});
+
+describe('the popover and the spotlight on a desktop without a compositing manager', () => {
+  /** The colour the app draws where a window would show the desktop but the desktop cannot show through. */
+  const FALLBACK = [2, 5, 11];
+  type Rect = { x: number; y: number; width: number; height: number };
+
+  /** The pixels of `window` on the X screen as the server holds them (what a user sees, whatever
+   * drew them), kept as a PNG to look at; answers the colours found in it outside `card` (window
+   * pixels) other than the fallback's, with how often each occurs. */
+  function colorsAround(display: string, window: Rect, card: Rect, name: string): Record<string, number> {
+    const script = fileURLToPath(new URL('./screenCapture.py', import.meta.url));
+    const png = join(screenshotDir, `${name}-${drawing}-x-screen.png`);
+    const capture = spawnSync('/usr/bin/python3', [script, ...[window.x, window.y, window.width, window.height].map(String), png], {
+      env: { PATH: process.env.PATH, DISPLAY: display },
+      maxBuffer: 64 * 1024 * 1024,
+    });
+    if (capture.status !== 0) throw new Error(`no capture of the screen: ${capture.stderr}`);
+    const rgb = capture.stdout;
+    const found: Record<string, number> = {};
+    for (let y = 0; y < window.height; y++) {
+      for (let x = 0; x < window.width; x++) {
+        const inCard = x >= card.x && x < card.x + card.width && y >= card.y && y < card.y + card.height;
+        if (inCard) continue;
+        const at = (y * window.width + x) * 3;
+        const pixel = [rgb[at], rgb[at + 1], rgb[at + 2]];
+        if (pixel.every((value, channel) => Math.abs(value - FALLBACK[channel]) <= 1)) continue;
+        const key = pixel.join(',');
+        found[key] = (found[key] ?? 0) + 1;
+      }
+    }
+    return found;
+  }
+
+  /** The page's window on the screen and `selector`'s box in it, in pixels of the window. */
+  const layoutOf = (page: CdpPage, selector: string) =>
+    page.call((selector) => {
+      const box = document.querySelector(selector)!.getBoundingClientRect();
+      return {
+        window: { x: window.screenX, y: window.screenY, width: window.innerWidth, height: window.innerHeight },
+        card: { x: box.left, y: box.top, width: box.width, height: box.height },
+      };
+    }, selector);
+
+  async function appUnderOpenbox(): Promise<{ display: string; port: number }> {
+    const display = await xServer('1600x1000');
+    await windowManager(display);
+    const { docked } = await trayAt(display, 'bottom');
+    const port = await appOn(display);
+    await docked;
+    return { display, port };
+  }
+
+  it('draws the popover as its card and the dark fallback around it, no taller than the card needs', async () => {
+    const { display, port } = await appUnderOpenbox();
+    const tray = await surfacePage(port, 'tray');
+    await tray.waitFor(() => document.querySelector('[data-testid="tray-thread-title"]') !== null);
+    xdotool(display, 'mousemove', '1568', '968', 'sleep', '0.2', 'click', '1');
+    await tray.waitFor(() => document.visibilityState === 'visible');
+    await sleep(500); // a frame or two, drawn and on the screen
+    const { window: box, card } = await layoutOf(tray, '[data-view="tray-card"]');
+    expect([box.width, box.height]).toEqual([336, 392]);
+    // The card 8 px in from every edge of its window: nothing of the window but that frame.
+    expect(card).toEqual({ x: 8, y: 8, width: 320, height: 376 });
+    expect(colorsAround(display, box, card, 'tray-popover')).toEqual({});
+    expect(tray.exceptions).toEqual([]);
+  }, 60_000);
+
+  it('draws the spotlight’s overlay over the dark fallback', async () => {
+    const { display, port } = await appUnderOpenbox();
+    const main = await surfacePage(port, 'main');
+    await main.waitFor(() => document.querySelector('header') !== null);
+    const spotlight = await surfacePage(port, 'spotlight');
+    await main.call(() => window.__TORLU__!.invoke('open_spotlight_window', {}));
+    await spotlight.waitFor(() => document.visibilityState === 'visible' && document.querySelector('[data-view="spotlight"]') !== null);
+    await sleep(500);
+    const { window: box, card } = await layoutOf(spotlight, '[data-view="spotlight"]');
+    expect([box.width, box.height]).toEqual([700, 520]);
+    expect(colorsAround(display, box, card, 'spotlight')).toEqual({});
+    expect(spotlight.exceptions).toEqual([]);
   }, 60_000);
 });

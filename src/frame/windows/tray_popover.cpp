@@ -57,10 +57,12 @@ const ScreenArea& screen_nearest(std::span<const ScreenArea> screens, std::int64
 }
 
 // Puts [start, start + extent) inside [low, low + span), its start edge first when it is
-// longer.
+// longer, and no nearer to `low` than `margin_edge` as far as the span leaves room.
 std::int64_t keep_inside(std::int64_t start, std::int64_t extent, std::int64_t low,
-                         std::int64_t span) {
-    return std::max(low, std::min(start, low + span - extent));
+                         std::int64_t span, std::int64_t margin_edge) {
+    const std::int64_t last = low + span - extent;
+    const std::int64_t first = std::max(low, std::min(margin_edge, last));
+    return std::max(first, std::min(start, last));
 }
 
 PopoverPosition place_on_screen(std::int64_t x, std::int64_t y, const ScreenArea& screen) {
@@ -68,12 +70,13 @@ PopoverPosition place_on_screen(std::int64_t x, std::int64_t y, const ScreenArea
     const std::int64_t width = physical(kTrayPopoverSize.width, scale);
     const std::int64_t height = physical(kTrayPopoverSize.height, scale);
     const std::int64_t gap = physical(kClickGap, scale);
+    const std::int64_t margin = physical(kScreenMargin, scale);
     const PixelRect& screen_rect = screen.geometry;
     const bool tray_below = 2 * (y - screen_rect.y) >= screen_rect.height;
     const std::int64_t top = tray_below ? y - gap - height : y + gap;
     const PixelRect& area = screen.available;
-    return {keep_inside(x - width, width, area.x, area.width),
-            keep_inside(top, height, area.y, area.height)};
+    return {keep_inside(x - width, width, area.x, area.width, screen_rect.x + margin),
+            keep_inside(top, height, area.y, area.height, screen_rect.y + margin)};
 }
 
 bool just_dismissed(Context& context) {

@@ -24,7 +24,8 @@ inline constexpr LogicalSize kTrayPopoverSize{336, 392};
 // edge is at the click; it opens above a tray in the lower half of its screen and below one in
 // the upper half, 48 logical pixels off the click, and stays inside the available area of the
 // screen that holds the click (the nearest one when none does), its size taken at that screen's
-// scale. Without any screen known, it goes up and to the left of the click by its size and that
+// scale, and 24 logical pixels off that screen's left and top edges wherever the area leaves room
+// for them. Without any screen known, it goes up and to the left of the click by its size and that
 // gap, never closer than 24 pixels to the desktop's top-left corner.
 PopoverPosition tray_popover_position(double click_x, double click_y,
                                       std::span<const ScreenArea> screens);

@@ -19,13 +19,23 @@ bool over_window_buttons(QPoint position, QSize size) {
            position.y() < kWindowButtonsArea.height();
 }
 
+// Near a corner, a press on either edge takes the corner: a 5-pixel square is hard to hit.
+Qt::Edges corner_along_edge(QPoint position, QSize size, Qt::Edges horizontal, Qt::Edges vertical) {
+    if (vertical == Qt::Edges()) {
+        return near_ends(position.y(), size.height(), kResizeCorner, Qt::TopEdge, Qt::BottomEdge);
+    }
+    if (horizontal == Qt::Edges()) {
+        return near_ends(position.x(), size.width(), kResizeCorner, Qt::LeftEdge, Qt::RightEdge);
+    }
+    return {};
+}
+
 }  // namespace
 
 Qt::Edges resize_edges_at(QPoint position, QSize size) {
     const int x = position.x();
     const int y = position.y();
-    if (x < 0 || y < 0 || x >= size.width() || y >= size.height() ||
-        over_window_buttons(position, size)) {
+    if (x < 0 || y < 0 || x >= size.width() || y >= size.height()) {
         return {};
     }
     const Qt::Edges horizontal =
@@ -35,14 +45,14 @@ Qt::Edges resize_edges_at(QPoint position, QSize size) {
     if (horizontal == Qt::Edges() && vertical == Qt::Edges()) {
         return {};
     }
-    // Near a corner, a press on either edge takes the corner: a 5-pixel square is hard to hit.
-    if (vertical == Qt::Edges()) {
-        return horizontal | near_ends(y, size.height(), kResizeCorner, Qt::TopEdge, Qt::BottomEdge);
+    const Qt::Edges edges =
+        horizontal | vertical | corner_along_edge(position, size, horizontal, vertical);
+    // Over the window buttons only the corner's own band resizes: the rest of the top and right
+    // edges there belongs to the buttons, so a press meant for Close is never taken.
+    if (over_window_buttons(position, size) && edges != (Qt::TopEdge | Qt::RightEdge)) {
+        return {};
     }
-    if (horizontal == Qt::Edges()) {
-        return vertical | near_ends(x, size.width(), kResizeCorner, Qt::LeftEdge, Qt::RightEdge);
-    }
-    return horizontal | vertical;
+    return edges;
 }
 
 Qt::CursorShape resize_cursor(Qt::Edges edges) {

@@ -10,8 +10,8 @@ namespace torlu::shell {
 // a corner a press takes that corner, in logical pixels.
 inline constexpr int kResizeBand = 5;
 inline constexpr int kResizeCorner = 14;
-// The title bar's window buttons fill this much of the window's top-right corner: no resizing
-// there, so the edge never takes a press meant for Close.
+// The title bar's window buttons fill this much of the window's top-right corner: only the
+// corner's outermost band resizes there, so the edges never take a press meant for Close.
 inline constexpr QSize kWindowButtonsArea{120, 46};
 
 // The edges a press at `position` (inside a window of `size`) resizes; none away from the edges

@@ -8,8 +8,10 @@ import { registerPopoverDismiss } from './popoverDismiss';
 
 export function TraySurface({ state, frame }: { state: FrameState; frame: FrameController }) {
   useEffect(() => registerPopoverDismiss(window, () => act(commandClient.windowClose())), []);
+  // The card fills its window but for 8 px all round: the window is sized for the card, and a
+  // transparent strip below it would still take the clicks meant for the desktop there.
   return (
-    <div className="p-[8px] bg-transparent">
+    <div className="h-full p-[8px] bg-transparent">
       <TrayCard
         health={state.health}
         activeThread={state.threads[0] ?? null}

@@ -32,7 +32,7 @@ export function TrayCard({ health, activeThread, onChangeState, onOpenFocusCanva
     <section
       data-view="tray-card"
       aria-label="TORLU tray"
-      className="w-[320px] rounded-[10px] bg-[#0B111E] border border-[#1E293B] p-[16px] flex flex-col gap-[14px] text-[#F8FAFC]"
+      className="w-[320px] h-full rounded-[10px] bg-[#0B111E] border border-[#1E293B] p-[16px] flex flex-col gap-[14px] text-[#F8FAFC]"
     >
       <div className="flex items-center justify-between">
         <TorluLogo mode={display.logoMode} size={20} />
@@ -46,7 +46,8 @@ export function TrayCard({ health, activeThread, onChangeState, onOpenFocusCanva
 
       <StateSwitch state={health.state} onChoose={changeState} />
 
-      <div className="rounded-[8px] bg-[#162033] border border-[#1E293B] p-[12px] flex flex-col gap-[4px] min-w-0">
+      {/* The thread's box takes the height the card has beyond its parts. */}
+      <div className="flex-1 rounded-[8px] bg-[#162033] border border-[#1E293B] p-[12px] flex flex-col gap-[4px] min-w-0">
         <span className="font-mono-telemetry text-[10px] uppercase text-[#64748B]">Where You Left Off</span>
         <p data-testid="tray-thread-title" className="m-0 text-[13px] font-semibold leading-[18px] min-h-[18px] truncate">
           {activeThread ? activeThread.title : 'Ready to track your day'}
