@@ -147,7 +147,9 @@ TEST(DatabaseStatus, TheHintNamesTheReasonAndThePath) {
 
 // The collector's file can be swapped for something else while the app runs, after the schema
 // was set up and with connections kept: the status reads the file, so the banner and the tray's
-// hint show it (the native recheck keeps them) and both go once a database is back.
+// hint show it (the native recheck keeps them) and both go once a database is back. Windows
+// keeps a file the app holds open from being moved or replaced.
+#ifndef _WIN32
 TEST(DatabaseStatus, AFileThatStopsBeingADatabaseWhileTheAppRunsIsShown) {
     FrameFixture fixture;
     fixture.database.keep_connections(2);
@@ -181,6 +183,7 @@ TEST(DatabaseStatus, AFileThatStopsBeingADatabaseWhileTheAppRunsIsShown) {
     EXPECT_TRUE(get_database_status(fixture.context).available);
     EXPECT_EQ(tray->tooltip(), live_tooltip);
 }
+#endif
 
 // Hidden pages stop refreshing; the native side tries the database again at their pace while
 // they do not ask, so the tray's hint goes once the file opens even with no window shown.
