@@ -1,7 +1,7 @@
 #include "cloud/protected_files.h"
 
-#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "cloud/set_aside_session.h"
 #include "platform/private_file.h"
@@ -36,6 +36,12 @@ fs::path in_credential_folder(const Context& context, std::string_view name) {
     return in_credential_folder(context.database, name);
 }
 
+// The files a logout sets aside: the saved session, then the pending sign-in.
+std::vector<fs::path> session_files(const store::Database& database) {
+    return {in_credential_folder(database, kSessionFileName),
+            in_credential_folder(database, kPendingFileName)};
+}
+
 std::expected<CredentialLock, std::string> take_credential_lock(store::Database& database,
                                                                 std::chrono::milliseconds wait) {
     const fs::path path = in_credential_folder(database, "auth-session.lock");
@@ -48,10 +54,7 @@ std::expected<CredentialLock, std::string> take_credential_lock(store::Database&
     if (!lock) {
         return std::unexpected(std::string(kCredentialsBusy));
     }
-    auto settled =
-        settle_set_aside_session(database, {in_credential_folder(database, kSessionFileName),
-                                            in_credential_folder(database, kPendingFileName)});
-    if (!settled) {
+    if (auto settled = settle_set_aside_session(database, session_files(database)); !settled) {
         return std::unexpected(settled.error());
     }
     return std::move(*lock);
@@ -154,18 +157,10 @@ std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context&
 }
 
 std::expected<void, std::string> settle_before_reading(const Context& context) {
-    const bool set_aside =
-        std::ranges::any_of(std::array{session_file_path(context), pending_login_path(context)},
-                            [](const fs::path& own) {
-                                std::error_code error;
-                                return fs::symlink_status(set_aside_path(own), error).type() !=
-                                       fs::file_type::not_found;
-                            });
-    if (!set_aside) {
+    if (set_aside_among(session_files(context.database)).empty()) {
         return {};
     }
-    auto lock = lock_cloud_credentials(context);
-    if (!lock) {
+    if (auto lock = lock_cloud_credentials(context); !lock) {
         return std::unexpected(lock.error());
     }
     return {};

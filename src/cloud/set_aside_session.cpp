@@ -87,14 +87,19 @@ std::expected<SetAsideSession, std::string> set_aside_saved_session(const Contex
     return aside;
 }
 
-std::expected<void, std::string> settle_set_aside_session(store::Database& database,
-                                                          const std::vector<fs::path>& own_names) {
+std::vector<fs::path> set_aside_among(const std::vector<fs::path>& own_names) {
     std::vector<fs::path> set_aside;
     for (const fs::path& own : own_names) {
         if (anything_at(set_aside_path(own))) {
             set_aside.push_back(own);
         }
     }
+    return set_aside;
+}
+
+std::expected<void, std::string> settle_set_aside_session(store::Database& database,
+                                                          const std::vector<fs::path>& own_names) {
+    const std::vector<fs::path> set_aside = set_aside_among(own_names);
     if (set_aside.empty()) {
         return {};
     }

@@ -42,6 +42,10 @@ class SetAsideSession {
 // the saved TORLU cloud session".
 std::expected<SetAsideSession, std::string> set_aside_saved_session(const Context& context);
 
+// Those of `own_names` that stand set aside (anything at their set-aside name).
+std::vector<std::filesystem::path> set_aside_among(
+    const std::vector<std::filesystem::path>& own_names);
+
 // What a logout cut short left set aside is settled by the settings row: each file goes back
 // while the row still names the account (the logout never committed), and is deleted once it
 // does not (the logout committed, or nobody was signed in). A file that was written anew under

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torlu::platform {
@@ -13,5 +14,8 @@ namespace torlu::platform {
 // reader refuses ill-formed UTF-8 the same way). POSIX arguments are bytes, taken as they are
 // when they are UTF-8 and refused the same way when they are not.
 std::expected<std::vector<std::string>, std::string> program_arguments(int argc, char** argv);
+
+// The refusal of argument `index` (from 1) for what it holds that has no Unicode form.
+std::string unreadable_argument_text(int index, std::string_view what_it_holds);
 
 }  // namespace torlu::platform

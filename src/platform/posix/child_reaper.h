@@ -59,7 +59,8 @@ class ChildReaper {
     // Looks at every child once, with `mutex_` held.
     void look_at_children();
     // How long the thread may sleep before a limit passes or a child without a process
-    // descriptor is due for a look; -1 for as long as nothing happens. With `mutex_` held.
+    // descriptor is due for a look (that nap grows with each call once every such child has its
+    // answer); -1 for as long as nothing happens. With `mutex_` held.
     int sleep_milliseconds();
     void wake();
 

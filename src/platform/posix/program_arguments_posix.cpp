@@ -11,9 +11,7 @@ std::expected<std::vector<std::string>, std::string> program_arguments(int argc,
     for (int index = 1; index < argc; ++index) {
         std::string argument(argv[index]);
         if (!is_valid_utf8(argument)) {
-            return std::unexpected("argument " + std::to_string(index) +
-                                   " cannot be read: it holds bytes that are not UTF-8, which "
-                                   "is no Unicode text");
+            return std::unexpected(unreadable_argument_text(index, "bytes that are not UTF-8"));
         }
         arguments.push_back(std::move(argument));
     }

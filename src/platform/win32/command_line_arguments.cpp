@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/os_error.h"
+#include "platform/program_arguments.h"
 #include "platform/win32/wide_text.h"
 
 namespace torlu::platform {
@@ -29,9 +30,7 @@ std::expected<std::vector<std::string>, std::string> arguments_of_command_line(
     for (int index = 1; index < count; ++index) {
         auto text = narrow_strict(wide.get()[index]);
         if (!text) {
-            return std::unexpected("argument " + std::to_string(index) +
-                                   " cannot be read: it holds an unpaired UTF-16 surrogate, "
-                                   "which is no Unicode text");
+            return std::unexpected(unreadable_argument_text(index, "an unpaired UTF-16 surrogate"));
         }
         arguments.push_back(std::move(*text));
     }
