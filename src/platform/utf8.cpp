@@ -1,10 +1,11 @@
 #include "platform/utf8.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace torlu::platform {
 
-bool is_valid_utf8(std::string_view bytes) {
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
     while (i < n) {
@@ -29,24 +30,28 @@ bool is_valid_utf8(std::string_view bytes) {
             code = lead & 0x07;
             minimum = 0x10000;
         } else {
-            return false;
+            return i;
         }
         if (i + length > n) {
-            return false;
+            return i;
         }
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<std::uint8_t>(bytes[i + k]);
             if ((next & 0xC0) != 0x80) {
-                return false;
+                return i;
             }
             code = (code << 6) | (next & 0x3F);
         }
         if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
+            return i;
         }
         i += length;
     }
-    return true;
+    return std::nullopt;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    return !first_invalid_utf8(bytes).has_value();
 }
 
 }  // namespace torlu::platform

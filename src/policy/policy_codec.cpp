@@ -138,14 +138,21 @@ Result<std::vector<ExclusionRule>> decode_exclusions(const OrderedJson& value) {
     for (const auto& element : value) {
         auto rule = decode_exclusion_rule(element);
         if (!rule) {
-            return std::unexpected(rule.error());
+            // A file may hold thousands of rules: the one at fault is named, counting from 1.
+            return std::unexpected("rule " + std::to_string(rules.size() + 1) + ": " +
+                                   rule.error());
         }
         rules.push_back(std::move(*rule));
     }
     return rules;
 }
 
-std::string decode_policy_field(std::size_t index, const OrderedJson& value, PolicyFile& policy) {
+constexpr std::array<const char*, 9> kPolicyKeys = {
+    "collector_state", "cloud_sync_enabled", "retention_days",
+    "global_hotkey",   "launch_at_login",    "morning_report_enabled",
+    "primitives",      "gate_policies",      "exclusions"};
+
+std::string decode_policy_value(std::size_t index, const OrderedJson& value, PolicyFile& policy) {
     using namespace json_decode;
     switch (index) {
         case 0:
@@ -169,10 +176,15 @@ std::string decode_policy_field(std::size_t index, const OrderedJson& value, Pol
     }
 }
 
+// The reader's message says which member of the file is at fault, so its user can mend it.
+std::string decode_policy_field(std::size_t index, const OrderedJson& value, PolicyFile& policy) {
+    std::string error = decode_policy_value(index, value, policy);
+    return error.empty() ? error : "`" + std::string(kPolicyKeys[index]) + "`: " + error;
+}
+
 const RecordShape<PolicyFile, 9> kPolicyShape{
     "PolicyFile",
-    {"collector_state", "cloud_sync_enabled", "retention_days", "global_hotkey", "launch_at_login",
-     "morning_report_enabled", "primitives", "gate_policies", "exclusions"},
+    kPolicyKeys,
     decode_policy_field,
     {false, false, false, false, false, true, false, false, false}};
 

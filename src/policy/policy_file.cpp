@@ -6,8 +6,9 @@
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
 #include "platform/private_folder.h"
+#include "platform/utf8.h"
 #include "records/json_form.h"
-#include "records/text.h"
+#include "records/strict_json.h"
 
 namespace torlu::policy {
 
@@ -33,34 +34,73 @@ std::string max_size_text() {
     return std::to_string(kMaxPolicyBytes >> 20) + " MiB";
 }
 
-std::expected<std::string, platform::FileReadError> read_policy_text(
-    const platform::Environment& env) {
-    return platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
+// Why the file gives no policy: there is none yet (no file, or an empty one), or there is one
+// that cannot be taken, which stays as it is until the user mends it.
+struct NoStoredPolicy {
+    bool missing = false;
+    std::string text;
+};
+
+std::string left_as_it_is(const platform::Environment& env, std::string_view problem) {
+    return "the policy file " + policy_path(env).string() + " " + std::string(problem) +
+           "; it is left as it is";
 }
 
-// Loading for a writer: a missing or invalid file gives the defaults (the change then writes
-// them out), but a file that exists and cannot be read is an error, so the user's policy is not
-// replaced by the defaults because of a passing I/O failure. Nor is a file too large to read, or
-// anything that is not a regular file.
-std::expected<PolicyFile, std::string> load_policy_for_change(const platform::Environment& env) {
-    auto text = read_policy_text(env);
+// The policy the file holds. Editors and other programs may put a byte-order mark before the
+// text; it is read past, as blanks so that the places a parse error names stay those of the
+// file. A file that is empty but for such a mark is as empty as one of no bytes.
+std::expected<PolicyFile, NoStoredPolicy> read_stored_policy(const platform::Environment& env) {
+    auto text = platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
     if (!text) {
         switch (text.error().kind) {
             case platform::ReadFailure::Missing:
-                return default_policy(env);
+                return std::unexpected(NoStoredPolicy{.missing = true, .text = {}});
             case platform::ReadFailure::TooLarge:
-                return std::unexpected("the policy file " + policy_path(env).string() +
-                                       " is larger than " + max_size_text() +
-                                       "; it is left as it is");
+                return std::unexpected(NoStoredPolicy{
+                    .text = left_as_it_is(env, "is larger than " + max_size_text())});
             default:
-                return std::unexpected(text.error().text);
+                return std::unexpected(NoStoredPolicy{.text = std::move(text.error().text)});
         }
     }
-    if (!text::is_valid_utf8(*text)) {
-        return default_policy(env);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text->starts_with(kByteOrderMark)) {
+        text->replace(0, kByteOrderMark.size(), kByteOrderMark.size(), ' ');
+        if (text->size() == kByteOrderMark.size()) {
+            text->clear();
+        }
+    }
+    if (text->empty()) {
+        return std::unexpected(NoStoredPolicy{.missing = true, .text = {}});
+    }
+    if (const auto bad = platform::first_invalid_utf8(*text)) {
+        return std::unexpected(NoStoredPolicy{
+            .text = left_as_it_is(
+                env, "does not parse: a byte that is not UTF-8 at byte " + std::to_string(*bad))});
     }
     auto parsed = parse_policy_text(*text);
-    return parsed ? *parsed : default_policy(env);
+    if (!parsed) {
+        // Memory that ran short is a passing failure, like an I/O error: the text may be fine.
+        const std::string problem = parsed.error() == kNotEnoughMemoryText
+                                        ? "could not be read: " + parsed.error()
+                                        : "does not parse: " + parsed.error();
+        return std::unexpected(NoStoredPolicy{.text = left_as_it_is(env, problem)});
+    }
+    return std::move(*parsed);
+}
+
+// Loading for a writer: only a file that is not there (or empty) gives the defaults, which the
+// change then writes out. Any other file is the user's policy even when it cannot be taken (a
+// broken text, a passing I/O failure, too little memory, too large, not a regular file): the
+// change is refused and the file kept, never replaced by the defaults.
+std::expected<PolicyFile, std::string> load_policy_for_change(const platform::Environment& env) {
+    auto stored = read_stored_policy(env);
+    if (stored) {
+        return std::move(*stored);
+    }
+    if (stored.error().missing) {
+        return default_policy(env);
+    }
+    return std::unexpected(std::move(stored.error().text));
 }
 
 std::expected<void, std::string> create_data_folder(const platform::Environment& env) {
@@ -123,12 +163,8 @@ PolicyFile default_policy(const platform::Environment& env) {
 }
 
 PolicyFile load_policy(const platform::Environment& env) {
-    auto text = read_policy_text(env);
-    if (!text || !text::is_valid_utf8(*text)) {
-        return default_policy(env);
-    }
-    auto parsed = parse_policy_text(*text);
-    return parsed ? *parsed : default_policy(env);
+    auto stored = read_stored_policy(env);
+    return stored ? std::move(*stored) : default_policy(env);
 }
 
 std::expected<void, std::string> save_policy(const platform::Environment& env,

@@ -72,8 +72,8 @@ std::filesystem::path policy_lock_path(const platform::Environment& env);
 PolicyFile default_policy(const platform::Environment& env);
 
 // Never fails: a missing, unreadable or invalid file gives the default policy, and so does a file
-// over kMaxPolicyBytes or anything but a regular file at the path. Writes nothing, and never
-// waits.
+// over kMaxPolicyBytes or anything but a regular file at the path. A leading byte-order mark is
+// read past. Writes nothing, and never waits.
 PolicyFile load_policy(const platform::Environment& env);
 
 // Rewrites the file whole (creating the data folder), replacing it atomically; a symbolic link at
@@ -84,8 +84,9 @@ std::expected<void, std::string> save_policy(const platform::Environment& env,
 
 // The one procedure for every change of the file: take `policy_lock` and the lock file's lock
 // (shared with other processes), load, let `change` edit the fields the operation owns, save,
-// release. A file that cannot be read (too large, not a regular file) is refused, not replaced.
-// Returns the saved policy.
+// release. Only a missing or empty file starts from the defaults: one that cannot be read or
+// taken (too large, not a regular file, a text that does not parse, too little memory to read
+// it) is refused with the reason and left as it is. Returns the saved policy.
 std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,
     const std::function<void(PolicyFile&)>& change);

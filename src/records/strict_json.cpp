@@ -21,8 +21,6 @@ namespace {
 
 enum class RepeatedKeys { KeepEach, LastWins };
 
-constexpr std::string_view kOutOfMemory = "not enough memory to read the text";
-
 std::string describe_parse_error(std::size_t position, const nlohmann::detail::exception& error) {
     return std::string(error.what()) + " at byte " + std::to_string(position);
 }
@@ -331,7 +329,7 @@ std::expected<OrderedJson, std::string> parse_with(std::string_view text, std::s
         }
         return builder.take();
     } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string(kOutOfMemory));
+        return std::unexpected(std::string(kNotEnoughMemoryText));
     }
 }
 

@@ -9,6 +9,9 @@
 
 namespace torlu {
 
+// The error of a reader that ran out of memory: a passing failure, unlike a text that is broken.
+inline constexpr std::string_view kNotEnoughMemoryText = "not enough memory to read the text";
+
 // Parses exactly one JSON value, more strictly than nlohmann's own DOM parser: a byte-order mark
 // or any byte after the value but blanks is an error (a NUL too, where nlohmann stops reading),
 // nesting of `max_depth` or more levels is an error, and a key repeated inside an object is kept

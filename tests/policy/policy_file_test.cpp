@@ -32,7 +32,7 @@ TEST_F(PolicyFileTest, InvalidFilesGiveTheDefaultPolicy) {
     const std::string cases[] = {
         "",
         "   \n",
-        "\xEF\xBB\xBF" + shield_state,
+        "\xEF\xBB\xBF",
         shield_state + "x",
         default_with("\"retention_days\": 30", "\"retention_days\": 30.0"),
         default_with("\"retention_days\": 30", "\"retention_days\": -1"),
@@ -61,8 +61,8 @@ TEST_F(PolicyFileTest, InvalidFilesGiveTheDefaultPolicy) {
 class PolicyFileTrailingBytes : public PolicyFileTest,
                                 public ::testing::WithParamInterface<testing::TrailingBytes> {};
 
-// Bytes after the policy other than blanks make the file as invalid as any broken one, for the
-// readers and for a change, which writes the defaults and its change over it.
+// Bytes after the policy other than blanks make the file as invalid as any broken one: the readers
+// see the defaults, and a change is refused with the file kept.
 TEST_P(PolicyFileTrailingBytes, OnlyBlanksMayFollowThePolicy) {
     const testing::TrailingBytes& trailing = GetParam();
     const std::string text = default_with("\"live\"", "\"shield\"") + trailing.bytes;
@@ -77,10 +77,14 @@ TEST_P(PolicyFileTrailingBytes, OnlyBlanksMayFollowThePolicy) {
     EXPECT_EQ(load_policy(env).collector_state.text(), kept_state);
 
     AppState state(std::chrono::steady_clock::now());
-    ASSERT_TRUE(change_policy(state, env, [](PolicyFile& p) { p.retention_days = 7; }));
-    const PolicyFile changed = load_policy(env);
-    EXPECT_EQ(changed.collector_state.text(), kept_state);
-    EXPECT_EQ(changed.retention_days, 7u);
+    auto changed = change_policy(state, env, [](PolicyFile& p) { p.retention_days = 7; });
+    EXPECT_EQ(changed.has_value(), trailing.accepted);
+    if (!changed) {
+        EXPECT_EQ(read_policy(), text);
+        return;
+    }
+    EXPECT_EQ(load_policy(env).collector_state.text(), kept_state);
+    EXPECT_EQ(load_policy(env).retention_days, 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEnding, PolicyFileTrailingBytes,
@@ -97,6 +101,10 @@ TEST_F(PolicyFileTest, ValidVariantsLoadAsStored) {
     write_policy(default_with("\"active_windows\": true",
                               "\"active_windows\": true, \"active_windows\": false"));
     EXPECT_FALSE(load_policy(env).primitives.at("active_windows"));
+
+    // Editors and other programs may begin the file with a byte-order mark.
+    write_policy("\xEF\xBB\xBF" + default_with("\"live\"", "\"shield\""));
+    EXPECT_EQ(load_policy(env).collector_state.text(), "shield");
 
     write_policy(R"(["shield", true, 7, "Alt + T", false, false, {}, [false, true, true], []])");
     auto policy = load_policy(env);
@@ -165,15 +173,97 @@ TEST_F(PolicyFileTest, StringsAreEscapedLikeJson) {
     EXPECT_EQ(load_policy(env).global_hotkey, policy.global_hotkey);
 }
 
-TEST_F(PolicyFileTest, ChangeWritesDefaultsPlusTheChangeOverAnInvalidFile) {
-    write_policy("not json");
+// The user's policy: a retention and an exclusion of their own, which a change must never lose.
+std::string users_policy() {
+    std::string text(kDefaultPolicyText);
+    text.replace(text.find("\"retention_days\": 30"), 20, "\"retention_days\": 77");
+    text.replace(text.rfind("\n  ]"), 0,
+                 ",\n    {\"id\": \"mine\", \"label\": \"Work chat\", \"policy\": \"Excluded\", "
+                 "\"removable\": true}");
+    return text;
+}
+
+// Only a missing or empty file starts from the defaults. A text that does not parse is still the
+// user's policy: every change is refused with where and why, and the file keeps its bytes and
+// mode, so the user can mend it.
+TEST_F(PolicyFileTest, ChangeRefusesATextThatDoesNotParseAndKeepsIt) {
+    const std::string policy = users_policy();
+    ASSERT_TRUE(parse_policy_text(policy)) << policy;
+    const std::string trailing_comma = [&] {
+        std::string text = policy;
+        text.replace(text.rfind("\n  ]"), 0, ",");
+        return text;
+    }();
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string reason;  // what the error says after "does not parse: "
+    };
+    const Case cases[] = {
+        {"nul after the value", policy + std::string(1, '\0'),
+         "<U+0000>'; expected end of input at byte " + std::to_string(policy.size() + 1)},
+        {"trailing comma", trailing_comma, "expected '[', '{', or a literal at byte"},
+        {"garbage", "not json", "syntax error while parsing value - invalid literal"},
+        {"blanks only", " \n", "unexpected end of input"},
+        {"byte-order mark and garbage", "\xEF\xBB\xBF{x", "at byte 5"},
+        {"not UTF-8", "\"shield\xC3\x28\"", "a byte that is not UTF-8 at byte 7"},
+        {"a member of the wrong type",
+         default_with("\"retention_days\": 30", "\"retention_days\": 30.0"),
+         "`retention_days`: invalid type: floating point `30.0`, expected u32"},
+        {"a rule of the wrong shape",
+         default_with("\"removable\": false\n    }\n  ]", "\"removable\": 0\n    }\n  ]"),
+         "`exclusions`: rule 3: invalid type: integer `0`, expected a boolean"},
+    };
     AppState state(std::chrono::steady_clock::now());
-    auto changed = change_policy(state, env,
-                                 [](PolicyFile& p) { p.collector_state = CollectorState::shield; });
-    ASSERT_TRUE(changed) << changed.error();
-    auto expected = default_policy(env);
-    expected.collector_state = CollectorState::shield;
-    EXPECT_EQ(load_policy(env), expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_policy(c.text);
+        std::filesystem::permissions(policy_path(env), std::filesystem::perms(0640));
+        const auto writers = {
+            std::function([](PolicyFile& p) { p.collector_state = CollectorState::paused; }),
+            std::function([](PolicyFile& p) { p.primitives["file_changes"] = false; }),
+        };
+        for (const auto& change : writers) {
+            auto changed = change_policy(state, env, change);
+            ASSERT_FALSE(changed);
+            const std::string lead =
+                "the policy file " + policy_path(env).string() + " does not parse: ";
+            EXPECT_TRUE(changed.error().starts_with(lead)) << changed.error();
+            EXPECT_NE(changed.error().find(c.reason, lead.size()), std::string::npos)
+                << changed.error();
+            EXPECT_TRUE(changed.error().ends_with("; it is left as it is")) << changed.error();
+            auto bounded = change_policy_within(state, env, std::chrono::seconds(1), change);
+            EXPECT_EQ(bounded.error(), changed.error());
+        }
+        EXPECT_EQ(read_policy(), c.text);
+        EXPECT_EQ(std::filesystem::status(policy_path(env)).permissions(),
+                  std::filesystem::perms(0640));
+        // A read for display still shows the defaults.
+        EXPECT_EQ(load_policy(env), default_policy(env));
+    }
+}
+
+// An empty file (no bytes, or a byte-order mark alone) is as good as none: the change writes the
+// defaults and itself. A readable policy behind a byte-order mark keeps all the user put in it.
+TEST_F(PolicyFileTest, ChangeStartsFromTheDefaultsOnlyWhereThereIsNoPolicy) {
+    AppState state(std::chrono::steady_clock::now());
+    const auto to_shield = [](PolicyFile& p) { p.collector_state = CollectorState::shield; };
+    for (const std::string empty : {"", "\xEF\xBB\xBF"}) {
+        write_policy(empty);
+        auto changed = change_policy(state, env, to_shield);
+        ASSERT_TRUE(changed) << changed.error();
+        auto expected = default_policy(env);
+        expected.collector_state = CollectorState::shield;
+        EXPECT_EQ(load_policy(env), expected);
+    }
+
+    write_policy("\xEF\xBB\xBF" + users_policy());
+    ASSERT_TRUE(change_policy(state, env, to_shield));
+    const PolicyFile kept = load_policy(env);
+    EXPECT_EQ(kept.retention_days, 77u);
+    ASSERT_EQ(kept.exclusions.size(), 4u);
+    EXPECT_EQ(kept.exclusions.back().id, "mine");
+    EXPECT_EQ(kept.collector_state, CollectorState::shield);
 }
 
 TEST_F(PolicyFileTest, ChangeRefusesToOverwriteAFileItCannotRead) {
