@@ -185,19 +185,18 @@ TEST(DatabaseStatus, AFileThatStopsBeingADatabaseWhileTheAppRunsIsShown) {
 }
 #endif
 
-// Hidden pages stop refreshing; the native side tries the database again at their pace while
-// they do not ask, so the tray's hint goes once the file opens even with no window shown.
-TEST(DatabaseRecheck, TriesAgainOnlyWhileTheHintStandsAndNoPageAsks) {
+// Hidden pages stop refreshing; the native side checks the database at their pace while they do
+// not ask, so the tray's hint comes and goes with no window shown.
+TEST(DatabaseRecheck, ChecksOnlyWhileNoPageAsks) {
     FrameFixture fixture;
     const auto file = fixture.dir / "notes.db";
     std::ofstream(file) << "notes, not a database\n" << std::string(4096, 'x');
     fixture.env.set("ORVANE_TORLU_DB", file.string());
     auto* tray = fixture.shell.headless_tray();
     const std::string live_tooltip(privacy::tray_status_texts(CollectorState::live).tooltip);
-
-    EXPECT_FALSE(recheck_database_unattended(fixture.context)) << "no hint to keep true yet";
-    ASSERT_TRUE(fixture.invoke("get_database_status", OrderedJson::object()));
     const std::string hint = kHintPrefix + std::string("file is not a database: ") + file.string();
+
+    ASSERT_TRUE(fixture.invoke("get_database_status", OrderedJson::object()));
     EXPECT_EQ(tray->tooltip(), hint);
 
     // The file becomes a database while the window is hidden.
@@ -211,8 +210,41 @@ TEST(DatabaseRecheck, TriesAgainOnlyWhileTheHintStandsAndNoPageAsks) {
     EXPECT_EQ(**fixture.state.database_problem.lock(), "");
 
     fixture.clock.advance(kDatabaseRecheckInterval.count() * 4);
-    EXPECT_FALSE(recheck_database_unattended(fixture.context)) << "nothing left to correct";
+    EXPECT_TRUE(recheck_database_unattended(fixture.context)) << "still no page asks";
+    EXPECT_EQ(tray->tooltip(), live_tooltip);
 }
+
+// The windows rest in the tray with a good database, and then the collector's file is replaced by
+// something else: the hint comes at the next check without any page asking, and goes once the
+// database is back. Windows keeps a file the app holds open from being replaced.
+#ifndef _WIN32
+TEST(DatabaseRecheck, SeesAFileReplacedWhileTheWindowsAreHidden) {
+    FrameFixture fixture;
+    fixture.database.keep_connections(2);
+    const auto file = fixture.dir / "db" / "torlu.db";
+    auto* tray = fixture.shell.headless_tray();
+    const std::string live_tooltip(privacy::tray_status_texts(CollectorState::live).tooltip);
+    ASSERT_TRUE(open_database_once(fixture.database));
+    ASSERT_TRUE(fixture.invoke("get_database_status", OrderedJson::object()));
+    ASSERT_TRUE(fixture.invoke("list_work_threads", OrderedJson::object()));
+
+    const auto good = fixture.dir / "good.db";
+    std::filesystem::rename(file, good);
+    const auto text = fixture.dir / "notes.txt";
+    std::ofstream(text) << "notes, not a database\n" << std::string(4096, 'x');
+    std::filesystem::rename(text, file);
+
+    fixture.clock.advance(kDatabaseRecheckInterval.count());
+    EXPECT_TRUE(recheck_database_unattended(fixture.context));
+    EXPECT_EQ(tray->tooltip(),
+              kHintPrefix + std::string("file is not a database: ") + file.string());
+
+    std::filesystem::rename(good, file);
+    fixture.clock.advance(kDatabaseRecheckInterval.count());
+    EXPECT_TRUE(recheck_database_unattended(fixture.context));
+    EXPECT_EQ(tray->tooltip(), live_tooltip);
+}
+#endif
 
 // Before any page has asked (a start with every window hidden), the start-up hint is checked
 // at the first tick.

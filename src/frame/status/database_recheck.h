@@ -10,11 +10,11 @@ namespace torlu {
 // same pace while they do not.
 inline constexpr std::chrono::seconds kDatabaseRecheckInterval{15};
 
-// While the database cannot be opened and no page asked about it for a whole interval (hidden
-// pages stop refreshing, and the app may rest in the tray for hours), tries it again, so the
-// tray's hint goes once it opens. Answers whether it tried. Called by the native side's timer
-// every `kDatabaseRecheckInterval`; the attempt may wait on the database, so not on the UI
-// thread.
+// While no page asked about the database for a whole interval (hidden pages stop refreshing, and
+// the app may rest in the tray for hours), checks it as they would, so the tray's hint comes when
+// the file stops being a database and goes once it opens again. The check is one pragma and a
+// 16-byte read. Answers whether it checked. Called by the native side's timer every
+// `kDatabaseRecheckInterval`; the check may wait on the database, so not on the UI thread.
 bool recheck_database_unattended(Context& context);
 
 }  // namespace torlu
