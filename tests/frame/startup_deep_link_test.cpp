@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "cloud/sign_in/browser_login.h"
@@ -11,7 +13,9 @@
 #include "frame/status/sign_in_failure.h"
 #include "platform/data_dir.h"
 #include "platform/file_replace.h"
+#include "policy/policy_file.h"
 #include "sign_in_fixture.h"
+#include "support/lock_holding_child.h"
 
 namespace torlu {
 namespace {
@@ -168,12 +172,70 @@ TEST_F(DeepLinkTask, AFailedCallbackBringsMainForwardAndKeepsItsErrorForThePage)
     EXPECT_FALSE(f.shell.find_window("tray-popover")->visible());
     EXPECT_TRUE(f.shell.find_window("main")->visible());
     EXPECT_TRUE(f.shell.find_window("main")->focused());
-    EXPECT_EQ(take_sign_in_failure(f.context), "Start sign-in from TORLU Desktop first");
+    EXPECT_EQ(take_sign_in_failure(f.context),
+              "Sign-in failed: Start sign-in from TORLU Desktop first");
     EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt) << "handed out once";
 
     // A success tells nothing of the kind.
     ASSERT_TRUE(scan_launch_args(f.context, {"torlu", started_sign_in()}, "startup"));
     EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
+}
+
+// A browser sign-in always ends here. When the policy cannot follow (another writer keeps it past
+// the bound, or a folder stands in its place) the user is signed in all the same, and hears that
+// cloud sync stayed off: in the log, without the link, and in the main window, as what it is.
+TEST_F(DeepLinkTask, APolicyStepThatFailsIsLoggedAndShown) {
+    const auto policy = policy::policy_path(f.cloud.env);
+    const std::string lead =
+        "Signed in to TORLU, but cloud sync could not be turned on in the collector policy file";
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> block;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a folder in the file's place",
+         [&] {
+             std::filesystem::create_directories(policy / "in-the-way");
+             return std::shared_ptr<void>(nullptr,
+                                          [&](void*) { std::filesystem::remove_all(policy); });
+         },
+         lead + ": " + policy.string() + " is not a regular file"},
+        {"the lock held by another process",
+         [&] {
+             std::filesystem::create_directories(policy.parent_path());
+             return std::make_shared<testing::LockHoldingChild>(
+                 policy::policy_lock_path(f.cloud.env), std::chrono::milliseconds(4000));
+         },
+         lead + " " + policy.string() + ": still locked by another writer after 2000 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(f.shell.find_window("main")->minimize());
+        const std::string link = started_sign_in();
+        const auto blocked = c.block();
+        f.take_log();
+        std::filesystem::remove(log_path());
+
+        second_instance_handler(f.shell, {"/usr/bin/torlu", link}, launcher());
+        EXPECT_EQ(f.settings().syncMode, "pro_cloud");
+        EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                                   stamped("single_instance: received TORLU desktop callback"),
+                                   stamped("single_instance: cloud callback OK (mode=pro_cloud)"),
+                                   stamped("single_instance: scanned 2 arg(s)"),
+                                   stamped("single_instance: sync mode ERR: " + c.text),
+                               }));
+        const auto events = f.take_log();
+        EXPECT_NE(
+            std::ranges::find(
+                events, R"({"event":"torlu-state-changed","payload":{"syncMode":"pro_cloud"}})"),
+            events.end());
+        EXPECT_NE(std::ranges::find(events, R"({"event":"torlu-sign-in-failed","payload":null})"),
+                  events.end());
+        EXPECT_TRUE(f.shell.find_window("main")->visible());
+        EXPECT_TRUE(f.shell.find_window("main")->focused());
+        EXPECT_EQ(take_sign_in_failure(f.context), c.text);
+    }
 }
 
 TEST_F(DeepLinkTask, ALogThatCannotBeWrittenChangesNothingElse) {

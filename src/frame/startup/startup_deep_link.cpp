@@ -52,10 +52,18 @@ std::optional<UserSettings> scan_launch_args(Context& context,
     return kept;
 }
 
+// The user is signed in by now; a policy step that failed (the collector busy with the file past
+// the bound, a file that cannot be read or written) leaves cloud sync as it was, and the user must
+// hear of it: the browser hands the link over while nobody looks at the app.
 void run_deep_link_task(Context& context, const std::vector<std::string>& arguments,
                         std::string_view tag) {
-    if (auto settings = scan_launch_args(context, arguments, tag)) {
-        (void)cloud::apply_sync_mode(context, *settings);
+    const auto settings = scan_launch_args(context, arguments, tag);
+    if (!settings) {
+        return;
+    }
+    if (auto applied = cloud::apply_sync_mode(context, *settings); !applied) {
+        append_deep_link_log(context, std::string(tag) + ": sync mode ERR: " + applied.error());
+        announce_sign_in_trouble(context, applied.error());
     }
 }
 

@@ -28,8 +28,8 @@ std::optional<UserSettings> scan_launch_args(Context& context,
                                              std::string_view tag);
 
 // The background task over a launch's arguments: the scan, then, when a callback succeeded, the
-// policy's cloud sync brought in line with the account and the pages told. Its failures have no
-// one to go to but the log.
+// policy's cloud sync brought in line with the account and the pages told. What goes wrong is
+// written to the log and shown in the main window.
 void run_deep_link_task(Context& context, const std::vector<std::string>& arguments,
                         std::string_view tag);
 

@@ -7,12 +7,16 @@
 
 namespace torlu {
 
-void announce_sign_in_failure(Context& context, const std::string& error) {
+void announce_sign_in_trouble(Context& context, std::string text) {
     if (auto kept = context.state.sign_in_failure.lock()) {
-        **kept = error;
+        **kept = std::move(text);
     }
     open_main_window(context, std::nullopt);
     (void)context.shell.emit(kSignInFailedEvent, Json(nullptr));
+}
+
+void announce_sign_in_failure(Context& context, const std::string& error) {
+    announce_sign_in_trouble(context, "Sign-in failed: " + error);
 }
 
 std::optional<std::string> take_sign_in_failure(Context& context) {

@@ -7,15 +7,19 @@
 
 namespace torlu {
 
-// The event that tells the pages a browser sign-in callback failed; the text is taken with
+// The event that tells the pages a browser sign-in went wrong; the text is taken with
 // `take_sign_in_failure`, so a failure during start-up, before any page listened, is not lost.
 inline constexpr std::string_view kSignInFailedEvent = "torlu-sign-in-failed";
 
-// Keeps the error for the main page, brings the main window forward and tells the pages: a
-// callback arrives from the browser, and without this its failure would reach only the log.
+// Keeps the text for the main page, which shows it as it stands, brings the main window forward
+// and tells the pages: a callback arrives from the browser, and without this what went wrong
+// would reach only the log.
+void announce_sign_in_trouble(Context& context, std::string text);
+
+// A callback that failed: the user is not signed in.
 void announce_sign_in_failure(Context& context, const std::string& error);
 
-// The kept error, handed out once; nothing when no callback failed since the last take.
+// The kept text, handed out once; nothing when nothing went wrong since the last take.
 std::optional<std::string> take_sign_in_failure(Context& context);
 
 }  // namespace torlu

@@ -22,7 +22,7 @@ export async function onStateChanged(fn: () => void): Promise<Unlisten> {
   return listenWindow(STATE_CHANGED_EVENT, () => fn());
 }
 
-/** A browser sign-in callback failed; the text itself is taken with `take_sign_in_failure`. */
+/** A browser sign-in went wrong; the text to show is taken with `take_sign_in_failure`. */
 export async function onSignInFailed(fn: () => void): Promise<Unlisten> {
   if (isInsideShell()) return listenNative(SIGN_IN_FAILED_EVENT, () => fn());
   return () => {};

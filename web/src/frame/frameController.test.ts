@@ -357,8 +357,12 @@ describe('failures outside the page', () => {
     [null, 1],
     ['tray', 0],
     ['spotlight', 0],
-  ])('shows a failed sign-in taken at start and on the event in the %s page %i time(s)', async (surface, shown) => {
-    const failures = ['This sign-in is expired or was started on a different device', 'Could not contact TORLU. Check your connection and try again.'];
+  ])('shows what went wrong with a sign-in, taken at start and on the event, in the %s page %i time(s)', async (surface, shown) => {
+    const failures = [
+      'Sign-in failed: This sign-in is expired or was started on a different device',
+      'Signed in to TORLU, but cloud sync could not be turned on in the collector policy file /home/u/.local/share/OrvaneTorlu/collector-policy.json: still locked by another writer after 2000 ms',
+    ];
+    const [atStart, onEvent] = failures;
     bridge.answers.set('take_sign_in_failure', () => failures.shift() ?? null);
     const frame = createFrameController({
       client,
@@ -368,10 +372,11 @@ describe('failures outside the page', () => {
     });
     frame.start(TODAY);
     await settle();
-    expect(frame.getState().toast?.msg).toBe(shown ? 'Sign-in failed: This sign-in is expired or was started on a different device' : undefined);
+    expect(frame.getState().toast?.msg).toBe(shown ? atStart : undefined);
     bridge.emit('torlu-sign-in-failed', null);
     await settle();
-    expect(frame.getState().toast?.msg).toBe(shown ? 'Sign-in failed: Could not contact TORLU. Check your connection and try again.' : undefined);
+    // Shown as it came: a sign-in that succeeded is never called failed.
+    expect(frame.getState().toast?.msg).toBe(shown ? onEvent : undefined);
     // Nothing left to take: a later event (or start) shows nothing new.
     frame.clearToast();
     bridge.emit('torlu-sign-in-failed', null);

@@ -109,11 +109,13 @@ export function createFrameController({
     setState({ health: { ...state.health, state: next, isPaused: next === 'paused', isActive: next !== 'paused' } });
   };
 
-  // A failed browser sign-in happens outside the page: the native side keeps its text until the
-  // main page takes it, so a failure during start-up, before this page listened, is shown too.
+  // A browser sign-in ends outside the page: when it goes wrong the native side keeps the text to
+  // show until the main page takes it, so trouble during start-up, before this page listened, is
+  // shown too. The text says what went wrong as it is: a failed sign-in, or one that succeeded
+  // while cloud sync could not follow.
   const showSignInFailure = async () => {
     const text = await client.takeSignInFailure().catch(() => null);
-    if (text) showToast(`Sign-in failed: ${text}`);
+    if (text) showToast(text);
   };
 
   const handlers = createFrameHandlers({
