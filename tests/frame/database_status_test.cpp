@@ -145,41 +145,54 @@ TEST(DatabaseStatus, TheHintNamesTheReasonAndThePath) {
     }
 }
 
+#ifndef _WIN32
+// A database in use, with the schema set up and connections kept, as the app keeps them, that the
+// test can swap for a text file the way another program would under the running app. Windows
+// keeps a file the app holds open from being moved or replaced.
+struct DatabaseSwap : ::testing::Test {
+    void SetUp() override {
+        fixture.database.keep_connections(2);
+        ASSERT_TRUE(open_database_once(fixture.database));
+        ASSERT_TRUE(get_database_status(fixture.context).available);
+        ASSERT_TRUE(fixture.invoke("list_work_threads", OrderedJson::object()));
+    }
+    // Moves the database aside and puts a text file in its place.
+    void swap_for_text() {
+        std::filesystem::rename(file, good);
+        const auto text = fixture.dir / "notes.txt";
+        std::ofstream(text) << "notes, not a database\n" << std::string(4096, 'x');
+        std::filesystem::rename(text, file);
+    }
+    void swap_back() { std::filesystem::rename(good, file); }
+
+    FrameFixture fixture;
+    const std::filesystem::path file = fixture.dir / "db" / "torlu.db";
+    const std::filesystem::path good = fixture.dir / "good.db";
+    headless::HeadlessTray* tray = fixture.shell.headless_tray();
+    const std::string hint = kHintPrefix + std::string("file is not a database: ") + file.string();
+    const std::string live_tooltip{privacy::tray_status_texts(CollectorState::live).tooltip};
+};
+#endif
+
 // The collector's file can be swapped for something else while the app runs, after the schema
 // was set up and with connections kept: the status reads the file, so the banner and the tray's
-// hint show it (the native recheck keeps them) and both go once a database is back. Windows
-// keeps a file the app holds open from being moved or replaced.
+// hint show it (the native recheck keeps them) and both go once a database is back.
 #ifndef _WIN32
-TEST(DatabaseStatus, AFileThatStopsBeingADatabaseWhileTheAppRunsIsShown) {
-    FrameFixture fixture;
-    fixture.database.keep_connections(2);
-    const auto file = fixture.dir / "db" / "torlu.db";
-    auto* tray = fixture.shell.headless_tray();
-    const std::string live_tooltip(privacy::tray_status_texts(CollectorState::live).tooltip);
-    ASSERT_TRUE(open_database_once(fixture.database));
-    ASSERT_TRUE(get_database_status(fixture.context).available);
-    ASSERT_TRUE(
-        fixture.invoke("list_work_threads", OrderedJson::object()));  // leaves a kept connection
-
-    const auto good = fixture.dir / "good.db";
-    std::filesystem::rename(file, good);
-    const auto text = fixture.dir / "notes.txt";
-    std::ofstream(text) << "notes, not a database\n" << std::string(4096, 'x');
-    std::filesystem::rename(text, file);
+TEST_F(DatabaseSwap, AFileThatStopsBeingADatabaseWhileTheAppRunsIsShown) {
+    swap_for_text();
 
     auto answer = fixture.invoke("get_database_status", OrderedJson::object());
     ASSERT_TRUE(answer && *answer);
     const OrderedJson expected = {
         {"available", false}, {"reason", "file is not a database"}, {"path", file.string()}};
     EXPECT_EQ(to_compact_text(**answer), to_compact_text(expected));
-    const std::string hint = kHintPrefix + std::string("file is not a database: ") + file.string();
     EXPECT_EQ(tray->tooltip(), hint);
 
     fixture.clock.advance(kDatabaseRecheckInterval.count());
     EXPECT_TRUE(recheck_database_unattended(fixture.context));
     EXPECT_EQ(tray->tooltip(), hint) << "the hidden windows' recheck keeps the hint";
 
-    std::filesystem::rename(good, file);
+    swap_back();
     EXPECT_TRUE(get_database_status(fixture.context).available);
     EXPECT_EQ(tray->tooltip(), live_tooltip);
 }
@@ -216,30 +229,16 @@ TEST(DatabaseRecheck, ChecksOnlyWhileNoPageAsks) {
 
 // The windows rest in the tray with a good database, and then the collector's file is replaced by
 // something else: the hint comes at the next check without any page asking, and goes once the
-// database is back. Windows keeps a file the app holds open from being replaced.
+// database is back.
 #ifndef _WIN32
-TEST(DatabaseRecheck, SeesAFileReplacedWhileTheWindowsAreHidden) {
-    FrameFixture fixture;
-    fixture.database.keep_connections(2);
-    const auto file = fixture.dir / "db" / "torlu.db";
-    auto* tray = fixture.shell.headless_tray();
-    const std::string live_tooltip(privacy::tray_status_texts(CollectorState::live).tooltip);
-    ASSERT_TRUE(open_database_once(fixture.database));
-    ASSERT_TRUE(fixture.invoke("get_database_status", OrderedJson::object()));
-    ASSERT_TRUE(fixture.invoke("list_work_threads", OrderedJson::object()));
-
-    const auto good = fixture.dir / "good.db";
-    std::filesystem::rename(file, good);
-    const auto text = fixture.dir / "notes.txt";
-    std::ofstream(text) << "notes, not a database\n" << std::string(4096, 'x');
-    std::filesystem::rename(text, file);
+TEST_F(DatabaseSwap, SeesAFileReplacedWhileTheWindowsAreHidden) {
+    swap_for_text();
 
     fixture.clock.advance(kDatabaseRecheckInterval.count());
     EXPECT_TRUE(recheck_database_unattended(fixture.context));
-    EXPECT_EQ(tray->tooltip(),
-              kHintPrefix + std::string("file is not a database: ") + file.string());
+    EXPECT_EQ(tray->tooltip(), hint);
 
-    std::filesystem::rename(good, file);
+    swap_back();
     fixture.clock.advance(kDatabaseRecheckInterval.count());
     EXPECT_TRUE(recheck_database_unattended(fixture.context));
     EXPECT_EQ(tray->tooltip(), live_tooltip);
