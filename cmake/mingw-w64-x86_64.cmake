@@ -16,8 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Test discovery and the tests themselves run the executables under Wine.
+# Test discovery and the tests themselves run the executables under Wine, started through
+# run-under-wine, which keeps Wine's rare failed starts from failing a test.
 find_program(TORLU_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(TORLU_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${TORLU_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine ${TORLU_WINE})
 endif()
