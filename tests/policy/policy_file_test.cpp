@@ -218,7 +218,9 @@ TEST_F(PolicyFileTest, ChangeRefusesATextThatDoesNotParseAndKeepsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_policy(c.text);
+#ifndef _WIN32
         std::filesystem::permissions(policy_path(env), std::filesystem::perms(0640));
+#endif
         const auto writers = {
             std::function([](PolicyFile& p) { p.collector_state = CollectorState::paused; }),
             std::function([](PolicyFile& p) { p.primitives["file_changes"] = false; }),
@@ -236,8 +238,10 @@ TEST_F(PolicyFileTest, ChangeRefusesATextThatDoesNotParseAndKeepsIt) {
             EXPECT_EQ(bounded.error(), changed.error());
         }
         EXPECT_EQ(read_policy(), c.text);
+#ifndef _WIN32
         EXPECT_EQ(std::filesystem::status(policy_path(env)).permissions(),
                   std::filesystem::perms(0640));
+#endif
         // A read for display still shows the defaults.
         EXPECT_EQ(load_policy(env), default_policy(env));
     }
