@@ -30,7 +30,7 @@ void BM_ReadLargeArguments(benchmark::State& state) {
             state.SkipWithError(args.error().c_str());
             break;
         }
-        auto thread_id = commands::Arguments("get_thread_detail", *args).text("threadId");
+        auto thread_id = commands::Arguments("get_thread_detail", args->json()).text("threadId");
         benchmark::DoNotOptimize(thread_id);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!args) {
         return 0;
     }
-    const torlu::commands::Arguments reader("fuzz", *args);
+    const torlu::commands::Arguments reader("fuzz", args->json());
     for (const std::string_view key :
          {"threadId", "snapshotId", "minutes", "hours", "minPriority", "enabled", "uri", "uris",
           "settings", "policies", "patch", "query", "state", "x"}) {

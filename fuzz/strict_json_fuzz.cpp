@@ -23,9 +23,9 @@ void check_round_trip(std::string_view text, Parse parse) {
     if (text.find('\0') != std::string_view::npos) {
         std::abort();
     }
-    const std::string written = torlu::to_compact_text(*parsed);
+    const std::string written = torlu::to_compact_text(parsed->json());
     auto again = parse(written, 128);
-    if (!again || torlu::to_compact_text(*again) != written) {
+    if (!again || torlu::to_compact_text(again->json()) != written) {
         std::abort();
     }
 }
@@ -50,7 +50,7 @@ void check_outline(std::string_view text) {
         return;
     }
     std::vector<std::size_t> sizes;
-    collect_object_sizes(*parsed, sizes);
+    collect_object_sizes(parsed->json(), sizes);
     if (torlu::outline_json_text(text, 128).object_sizes != sizes) {
         std::abort();
     }

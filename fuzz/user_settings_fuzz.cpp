@@ -22,7 +22,7 @@ void check(const torlu::OrderedJson& value) {
     if (!again) {
         std::abort();
     }
-    auto decoded = torlu::decode_user_settings(*again);
+    auto decoded = torlu::decode_user_settings(again->json());
     if (!decoded || *decoded != *settings) {
         std::abort();
     }
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!value) {
         return 0;
     }
-    check(*value);
-    if (value->is_object()) {
-        for (const auto& [key, member] : value->items()) {
+    check(value->json());
+    if (value->json().is_object()) {
+        for (const auto& [key, member] : value->json().items()) {
             check(member);
         }
     }

@@ -61,7 +61,7 @@ std::optional<OrderedJson> parse_json_value(std::string_view text) {
     if (!parsed) {
         return std::nullopt;
     }
-    return last_value_wins(std::move(*parsed));
+    return last_value_wins(std::move(parsed->json()));
 }
 
 std::optional<OrderedJson> read_answer_json(const platform::HttpResponse& response) {

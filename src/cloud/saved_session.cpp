@@ -53,10 +53,10 @@ std::expected<std::string, UnsealError> load_backup_key(const Context& context,
         return std::unexpected(std::move(plain.error()));
     }
     auto value = parse_strict_json(*plain);
-    if (!value || !value->is_string()) {
+    if (!value || !value->json().is_string()) {
         return std::unexpected(UnsealError{std::string(kCredentialInvalid)});
     }
-    return value->get<std::string>();
+    return value->json().get<std::string>();
 }
 
 std::string backup_key_name(std::string_view tenant_id) {

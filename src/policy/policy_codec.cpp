@@ -1,5 +1,6 @@
 // Reading and writing the policy records in their JSON forms.
 #include <array>
+#include <new>
 
 #include "policy/policy_file.h"
 #include "records/json_form.h"
@@ -224,7 +225,12 @@ json_decode::Result<PolicyFile> parse_policy_text(std::string_view text) {
     // The file's Morning Report switch defaults to on when the key is absent.
     PolicyFile start;
     start.morning_report_enabled = true;
-    return decode_record(kPolicyShape, *parsed, start);
+    // The values are copied out as they are read, and memory may run out there too.
+    try {
+        return decode_record(kPolicyShape, parsed->json(), start);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string(kNotEnoughMemoryText));
+    }
 }
 
 }  // namespace torlu::policy

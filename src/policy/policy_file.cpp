@@ -1,6 +1,7 @@
 #include "policy/policy_file.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/data_dir.h"
 #include "platform/file_lock.h"
@@ -46,11 +47,22 @@ std::string left_as_it_is(const platform::Environment& env, std::string_view pro
            "; it is left as it is";
 }
 
+// Memory that ran short is a passing failure, like an I/O error: the text may be fine.
+NoStoredPolicy not_enough_memory(const platform::Environment& env) {
+    return NoStoredPolicy{
+        .text = left_as_it_is(env, "could not be read: " + std::string(kNotEnoughMemoryText))};
+}
+
 // The policy the file holds. Editors and other programs may put a byte-order mark before the
 // text; it is read past, as blanks so that the places a parse error names stay those of the
 // file. A file that is empty but for such a mark is as empty as one of no bytes.
 std::expected<PolicyFile, NoStoredPolicy> read_stored_policy(const platform::Environment& env) {
-    auto text = platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
+    std::expected<std::string, platform::FileReadError> text;
+    try {
+        text = platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(not_enough_memory(env));
+    }
     if (!text) {
         switch (text.error().kind) {
             case platform::ReadFailure::Missing:
@@ -79,11 +91,11 @@ std::expected<PolicyFile, NoStoredPolicy> read_stored_policy(const platform::Env
     }
     auto parsed = parse_policy_text(*text);
     if (!parsed) {
-        // Memory that ran short is a passing failure, like an I/O error: the text may be fine.
-        const std::string problem = parsed.error() == kNotEnoughMemoryText
-                                        ? "could not be read: " + parsed.error()
-                                        : "does not parse: " + parsed.error();
-        return std::unexpected(NoStoredPolicy{.text = left_as_it_is(env, problem)});
+        if (parsed.error() == kNotEnoughMemoryText) {
+            return std::unexpected(not_enough_memory(env));
+        }
+        return std::unexpected(
+            NoStoredPolicy{.text = left_as_it_is(env, "does not parse: " + parsed.error())});
     }
     return std::move(*parsed);
 }

@@ -123,18 +123,19 @@ Result<Record> read_array(const OrderedJson& array, const std::array<Field<Recor
 template <typename Record, std::size_t N>
 Result<Record> read_record(std::string_view json, const std::array<Field<Record>, N>& fields,
                            std::string_view name) {
-    auto value = parse_strict_json(json);
-    if (!value) {
-        return std::unexpected(value.error());
+    auto parsed = parse_strict_json(json);
+    if (!parsed) {
+        return std::unexpected(parsed.error());
     }
-    if (value->is_object()) {
-        return read_object(*value, fields);
+    const OrderedJson& value = parsed->json();
+    if (value.is_object()) {
+        return read_object(value, fields);
     }
-    if (value->is_array()) {
-        return read_array(*value, fields,
+    if (value.is_array()) {
+        return read_array(value, fields,
                           std::string(name) + " with " + std::to_string(N) + " elements");
     }
-    return std::unexpected(json_decode::invalid_type(*value, name));
+    return std::unexpected(json_decode::invalid_type(value, name));
 }
 
 template <typename Record, std::size_t N>

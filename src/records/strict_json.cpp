@@ -116,6 +116,8 @@ bool mark_repeats(JsonEntries& entries, std::vector<bool>& repeated, unsigned pl
             }
             auto& first_place = entries[(held & place_bits) - 1];
             if (first_place.first == key) {
+                // The value it replaces goes first, where freeing it cannot ask for memory.
+                take_apart_json(first_place.second);
                 first_place.second = std::move(entries[at].second);
                 repeated[at] = true;
                 any_repeated = true;
@@ -170,14 +172,7 @@ void keep_last_of_each_key(JsonEntries& entries) {
 class DomSaxBuilder {
   public:
     DomSaxBuilder(std::size_t max_depth, RepeatedKeys repeats, std::string_view text)
-        : max_depth_(max_depth), repeats_(repeats), outline_(outline_json_text(text, max_depth)) {
-        // Room for the deepest path the value can have, so that taking it apart never asks
-        // for memory; no value is deeper than its text is long.
-        stack_.reserve(std::min(max_depth, text.size() + 1));
-    }
-    DomSaxBuilder(const DomSaxBuilder&) = delete;
-    DomSaxBuilder& operator=(const DomSaxBuilder&) = delete;
-    ~DomSaxBuilder() { take_apart(root_); }
+        : max_depth_(max_depth), repeats_(repeats), outline_(outline_json_text(text, max_depth)) {}
 
     bool null() { return add(OrderedJson(nullptr)); }
     bool boolean(bool value) { return add(OrderedJson(value)); }
@@ -209,40 +204,14 @@ class DomSaxBuilder {
         return fail(describe_parse_error(position, error));
     }
 
-    std::expected<OrderedJson, std::string> take() {
+    std::expected<ParsedJson, std::string> take() {
         if (!error_.empty()) {
             return std::unexpected(error_);
         }
-        return std::move(root_);
+        return std::move(root_.json());
     }
 
   private:
-    // A value left unread (the parse failed, or memory ran out) is freed from its deepest last
-    // element on. nlohmann's own teardown of a container first moves its elements into a list
-    // as long as the container, so freeing a large value would ask for memory where it had just
-    // run out, inside a destructor that may not throw.
-    void take_apart(OrderedJson& value) noexcept {
-        stack_.clear();
-        if (value.is_structured()) {
-            stack_.push_back(&value);
-        }
-        while (!stack_.empty()) {
-            OrderedJson& node = *stack_.back();
-            if (node.empty()) {
-                stack_.pop_back();
-                continue;
-            }
-            OrderedJson& last = node.is_array() ? node.back() : entries_of(node).back().second;
-            if (last.is_structured() && !last.empty()) {
-                stack_.push_back(&last);
-            } else if (node.is_array()) {
-                node.get_ref<OrderedJson::array_t&>().pop_back();
-            } else {
-                entries_of(node).pop_back();
-            }
-        }
-    }
-
     bool fail(std::string message) {
         if (error_.empty()) {
             error_ = std::move(message);
@@ -290,8 +259,8 @@ class DomSaxBuilder {
     // else until it is closed.
     OrderedJson* place(OrderedJson value) {
         if (stack_.empty()) {
-            root_ = std::move(value);
-            return &root_;
+            root_.json() = std::move(value);
+            return &root_.json();
         }
         OrderedJson* parent = stack_.back();
         if (parent->is_array()) {
@@ -310,14 +279,15 @@ class DomSaxBuilder {
     JsonTextOutline outline_;
     std::size_t numbers_seen_ = 0;
     std::size_t objects_seen_ = 0;
-    OrderedJson root_;
+    // A value left unread (the parse failed, or memory ran out) goes with the builder.
+    ParsedJson root_{OrderedJson()};
     std::vector<OrderedJson*> stack_;
     std::vector<std::string> pending_keys_;
     std::string error_;
 };
 
-std::expected<OrderedJson, std::string> parse_with(std::string_view text, std::size_t max_depth,
-                                                   RepeatedKeys repeats) {
+std::expected<ParsedJson, std::string> parse_with(std::string_view text, std::size_t max_depth,
+                                                  RepeatedKeys repeats) {
     // A text too large for the memory left is as unreadable as a broken one: the caller answers
     // it as such, and the process lives on.
     try {
@@ -335,8 +305,8 @@ std::expected<OrderedJson, std::string> parse_with(std::string_view text, std::s
 
 }  // namespace
 
-std::expected<OrderedJson, std::string> parse_strict_json(std::string_view text,
-                                                          std::size_t max_depth) {
+std::expected<ParsedJson, std::string> parse_strict_json(std::string_view text,
+                                                         std::size_t max_depth) {
     // nlohmann skips a leading byte-order mark on its own; here it is content, hence an error.
     if (text.starts_with("\xEF\xBB\xBF")) {
         return std::unexpected("expected value at line 1 column 1");
@@ -344,8 +314,8 @@ std::expected<OrderedJson, std::string> parse_strict_json(std::string_view text,
     return parse_with(text, max_depth, RepeatedKeys::KeepEach);
 }
 
-std::expected<OrderedJson, std::string> parse_call_arguments(std::string_view text,
-                                                             std::size_t max_depth) {
+std::expected<ParsedJson, std::string> parse_call_arguments(std::string_view text,
+                                                            std::size_t max_depth) {
     return parse_with(text, max_depth, RepeatedKeys::LastWins);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/json.h"
+#include "records/parsed_json.h"
 
 namespace torlu {
 
@@ -17,15 +18,15 @@ inline constexpr std::string_view kNotEnoughMemoryText = "not enough memory to r
 // nesting of `max_depth` or more levels is an error, and a key repeated inside an object is kept
 // as a second entry (nlohmann would silently keep the last one), so each decoder decides whether
 // a repeat is allowed. A text too large for the memory left is an error as well, never an
-// exception.
-std::expected<OrderedJson, std::string> parse_strict_json(std::string_view text,
-                                                          std::size_t max_depth = 128);
+// exception, and the value read is freed without asking for memory.
+std::expected<ParsedJson, std::string> parse_strict_json(std::string_view text,
+                                                         std::size_t max_depth = 128);
 
 // Parses the arguments of a call the way a page's own JSON reader does (a leading byte-order mark
 // is skipped; a repeated key keeps its first place and its last value), with the strict reader's
 // nesting limit, so no argument text, however deep, can exhaust the stack of a later walk.
-std::expected<OrderedJson, std::string> parse_call_arguments(std::string_view text,
-                                                             std::size_t max_depth = 128);
+std::expected<ParsedJson, std::string> parse_call_arguments(std::string_view text,
+                                                            std::size_t max_depth = 128);
 
 // Both readers take "-0" as the float -0.0, not as the integer 0: a negative form is never
 // read as a count.

@@ -11,7 +11,7 @@ std::vector<std::string> parse_json_string_list(std::string_view text) {
     if (!parsed) {
         return {};
     }
-    auto list = json_decode::read_string_list(*parsed);
+    auto list = json_decode::read_string_list(parsed->json());
     return list ? std::move(*list) : std::vector<std::string>{};
 }
 

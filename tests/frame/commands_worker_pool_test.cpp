@@ -15,8 +15,8 @@ TEST(WorkerPool, RunsWorkOffTheCallingThread) {
     std::promise<std::thread::id> ran_on;
     {
         commands::WorkerPool pool(2);
-        pool.submit(
-            {.run = [&] { ran_on.set_value(std::this_thread::get_id()); }, .abandon = [] {}});
+        EXPECT_TRUE(pool.submit(
+            {.run = [&] { ran_on.set_value(std::this_thread::get_id()); }, .abandon = [] {}}));
         EXPECT_NE(ran_on.get_future().get(), std::this_thread::get_id());
     }
 }
@@ -27,7 +27,7 @@ TEST(WorkerPool, WorkNotStartedAtShutdownIsAbandonedNotDropped) {
     {
         commands::WorkerPool pool(0);  // no thread ever picks the work up
         for (int i = 0; i < 3; ++i) {
-            pool.submit({.run = [&] { ++ran; }, .abandon = [&] { ++abandoned; }});
+            EXPECT_TRUE(pool.submit({.run = [&] { ++ran; }, .abandon = [&] { ++abandoned; }}));
         }
     }
     EXPECT_EQ(ran, 0);
@@ -39,13 +39,13 @@ TEST(WorkerPool, DestructionWaitsForRunningWork) {
     std::promise<void> started;
     {
         commands::WorkerPool pool(1);
-        pool.submit({.run =
-                         [&] {
-                             started.set_value();
-                             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                             finished = true;
-                         },
-                     .abandon = [] {}});
+        EXPECT_TRUE(pool.submit({.run =
+                                     [&] {
+                                         started.set_value();
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         finished = true;
+                                     },
+                                 .abandon = [] {}}));
         started.get_future().wait();
     }
     EXPECT_TRUE(finished);
@@ -57,7 +57,7 @@ TEST(WorkerPool, NewWorkDoesNotQueueBehindRunningWorkWhileThreadsAreLeft) {
         commands::WorkerPool pool(2);
         // One thread that has gone back to waiting for work.
         std::promise<void> warmed;
-        pool.submit({.run = [&] { warmed.set_value(); }, .abandon = [] {}});
+        EXPECT_TRUE(pool.submit({.run = [&] { warmed.set_value(); }, .abandon = [] {}}));
         warmed.get_future().wait();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
@@ -66,17 +66,52 @@ TEST(WorkerPool, NewWorkDoesNotQueueBehindRunningWorkWhileThreadsAreLeft) {
         std::promise<void> second_ran;
         std::shared_future<void> second = second_ran.get_future().share();
         std::promise<void> first_done;
-        pool.submit({.run =
-                         [&first_saw_second, &first_done, second] {
-                             first_saw_second = second.wait_for(std::chrono::seconds(3)) ==
-                                                std::future_status::ready;
-                             first_done.set_value();
-                         },
-                     .abandon = [] {}});
-        pool.submit({.run = [&second_ran] { second_ran.set_value(); }, .abandon = [] {}});
+        EXPECT_TRUE(pool.submit({.run =
+                                     [&first_saw_second, &first_done, second] {
+                                         first_saw_second =
+                                             second.wait_for(std::chrono::seconds(3)) ==
+                                             std::future_status::ready;
+                                         first_done.set_value();
+                                     },
+                                 .abandon = [] {}}));
+        EXPECT_TRUE(
+            pool.submit({.run = [&second_ran] { second_ran.set_value(); }, .abandon = [] {}}));
         first_done.get_future().wait();
     }
     EXPECT_TRUE(first_saw_second);
+}
+
+// A thread that cannot start (no memory for its stack, or the system's limit of threads reached)
+// once ended the process from inside `submit`. The work is refused with the reason, neither run
+// nor abandoned later, and the next work starts a thread as usual.
+TEST(WorkerPool, WorkThatCannotGetAThreadIsRefusedWithTheReason) {
+    int starts = 0;
+    auto fails_first =
+        [&starts](std::function<void()> work) -> std::expected<std::thread, std::string> {
+        if (++starts == 1) {
+            return std::unexpected(std::string("Resource temporarily unavailable"));
+        }
+        return commands::start_system_thread(std::move(work));
+    };
+    std::atomic<int> ran = 0;
+    std::atomic<int> abandoned = 0;
+    std::promise<void> second_ran;
+    {
+        commands::WorkerPool pool(1, fails_first);
+        auto refused = pool.submit({.run = [&] { ++ran; }, .abandon = [&] { ++abandoned; }});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(), "Resource temporarily unavailable");
+        EXPECT_TRUE(pool.submit({.run =
+                                     [&] {
+                                         ++ran;
+                                         second_ran.set_value();
+                                     },
+                                 .abandon = [&] { ++abandoned; }}));
+        second_ran.get_future().wait();
+    }
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(abandoned, 0);
 }
 
 TEST(SignInCommands, ManyAtOnceAreEachAnsweredOnce) {

@@ -22,7 +22,7 @@ TEST(StrictJson, RefusesWhatTheLenientParserAccepts) {
 TEST(StrictJson, KeepsRepeatedKeysInOrder) {
     auto parsed = parse_strict_json(R"({"a": 1, "b": 2, "a": 3})");
     ASSERT_TRUE(parsed) << parsed.error();
-    const auto& entries = object_entries(*parsed);
+    const auto& entries = object_entries(parsed->json());
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2].first, "a");
     EXPECT_EQ(entries[2].second, 3);
@@ -37,10 +37,10 @@ TEST(StrictJson, NestingLimit) {
 TEST(StrictJson, KeepsIntegerAndFloatApart) {
     auto parsed = parse_strict_json("[30, 30.0, 18446744073709551615, -1]");
     ASSERT_TRUE(parsed);
-    EXPECT_TRUE((*parsed)[0].is_number_integer());
-    EXPECT_TRUE((*parsed)[1].is_number_float());
-    EXPECT_TRUE((*parsed)[2].is_number_unsigned());
-    EXPECT_EQ((*parsed)[3].get<std::int64_t>(), -1);
+    EXPECT_TRUE(parsed->json()[0].is_number_integer());
+    EXPECT_TRUE(parsed->json()[1].is_number_float());
+    EXPECT_TRUE(parsed->json()[2].is_number_unsigned());
+    EXPECT_EQ(parsed->json()[3].get<std::int64_t>(), -1);
 }
 
 // A value `depth` arrays deep followed by another key: the shape that once overflowed the stack.
@@ -51,7 +51,7 @@ std::string deep_arguments(int depth) {
 TEST(CallArguments, ReadLikeAPageWithTheStrictNestingLimit) {
     auto repeated = parse_call_arguments("\xEF\xBB\xBF{\"a\": 1, \"b\": 2, \"a\": 3}");
     ASSERT_TRUE(repeated) << repeated.error();
-    EXPECT_EQ(to_compact_text(*repeated), R"({"a":3,"b":2})");
+    EXPECT_EQ(to_compact_text(repeated->json()), R"({"a":3,"b":2})");
 
     EXPECT_TRUE(parse_call_arguments(deep_arguments(126)));
     for (const int depth : {127, 50000}) {
@@ -92,7 +92,7 @@ TEST(CallArguments, ARepeatedKeyKeepsItsFirstPlaceAndItsLastValue) {
     for (const auto& c : cases) {
         auto parsed = parse_call_arguments(c.in);
         ASSERT_TRUE(parsed) << c.in << ": " << parsed.error();
-        EXPECT_EQ(to_compact_text(*parsed), c.out) << c.in;
+        EXPECT_EQ(to_compact_text(parsed->json()), c.out) << c.in;
     }
 }
 
@@ -113,8 +113,8 @@ TEST(CallArguments, LargeObjectsWithRepeatsKeepFirstPlacesAndLastValues) {
         text.back() = '}';
         auto parsed = parse_call_arguments(text);
         ASSERT_TRUE(parsed) << keys;
-        EXPECT_EQ(to_compact_text(*parsed), expected) << keys;
-        EXPECT_EQ(object_entries(*parse_strict_json(text)).size(),
+        EXPECT_EQ(to_compact_text(parsed->json()), expected) << keys;
+        EXPECT_EQ(object_entries(parse_strict_json(text)->json()).size(),
                   static_cast<std::size_t>(keys + (keys + 9) / 10))
             << "the strict reader keeps every entry";
     }
@@ -124,7 +124,7 @@ TEST(StrictJson, NegativeZeroIsAFloatAndNeverACount) {
     for (auto parse : {&parse_strict_json, &parse_call_arguments}) {
         auto parsed = parse(R"([-0, 0, -0.0, "-0", -0e1, -1, [-0]])", 128);
         ASSERT_TRUE(parsed) << parsed.error();
-        const OrderedJson& list = *parsed;
+        const OrderedJson& list = parsed->json();
         EXPECT_TRUE(list[0].is_number_float());
         EXPECT_TRUE(std::signbit(list[0].get<double>()));
         EXPECT_TRUE(list[1].is_number_integer());
@@ -140,7 +140,7 @@ TEST(StrictJson, NegativeZeroIsAFloatAndNeverACount) {
     }
 }
 
-using Reader = std::expected<OrderedJson, std::string> (*)(std::string_view, std::size_t);
+using Reader = std::expected<ParsedJson, std::string> (*)(std::string_view, std::size_t);
 
 // The error of `text` as nlohmann's own reading gives it for a control byte after the value: the
 // first NUL read as U+0001, and named U+0000 again in the text.
@@ -164,10 +164,11 @@ TEST_P(TrailingBytesAfterAValue, OnlyBlanksMayFollow) {
             auto parsed = parse(text, 128);
             if (trailing.accepted) {
                 ASSERT_TRUE(parsed) << value << ": " << parsed.error();
-                EXPECT_EQ(to_compact_text(*parsed), to_compact_text(*parse(value, 128)));
+                EXPECT_EQ(to_compact_text(parsed->json()),
+                          to_compact_text(parse(value, 128)->json()));
                 continue;
             }
-            ASSERT_FALSE(parsed) << value << " read as " << to_compact_text(*parsed);
+            ASSERT_FALSE(parsed) << value << " read as " << to_compact_text(parsed->json());
             EXPECT_NE(parsed.error().find("; expected end of input at byte "), std::string::npos)
                 << parsed.error();
             if (trailing.bytes.contains('\0')) {

@@ -123,7 +123,7 @@ TEST_P(SettingsTrailingBytes, OnlyBlanksMayFollowTheArguments) {
         auto args = parse_call_arguments(text);
         ASSERT_EQ(args.has_value(), trailing.accepted) << text;
         if (args) {
-            EXPECT_EQ(decode_user_settings(args->at("settings")), expected);
+            EXPECT_EQ(decode_user_settings(args->json().at("settings")), expected);
         }
     }
 }

@@ -21,7 +21,7 @@ bool runs_on_ui_thread(const commands::CommandEntry& entry) {
 
 CommandAnswer run_arm(const commands::CommandEntry& entry, Context& context,
                       const Invocation& invocation) {
-    const commands::Arguments args(invocation.name, invocation.args);
+    const commands::Arguments args(invocation.name, invocation.args.json());
     return entry.arm(commands::Call{context, args, invocation.window_label});
 }
 
@@ -67,7 +67,7 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
     auto shared = std::make_shared<Invocation>(std::move(invocation));
     Context& context = context_;
     commands::WorkerPool& pool = workers_->pool_for(*entry);
-    pool.submit(commands::WorkerPool::Task{
+    auto submitted = pool.submit(commands::WorkerPool::Task{
         .run =
             [entry, shared, &context] {
                 shared->respond(commands::answer_or(failure_text(*entry, *shared), [&] {
@@ -77,11 +77,16 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
         .abandon = [entry,
                     shared] { shared->respond(std::unexpected(failure_text(*entry, *shared))); },
     });
+    if (!submitted) {
+        shared->respond(
+            std::unexpected("TORLU could not start " + shared->name + ": " + submitted.error()));
+    }
     return true;
 }
 
 void CommandDispatcher::run_on_worker(std::function<void()> work) {
-    workers_->commands.submit(commands::WorkerPool::Task{
+    // Work with no caller to answer has nowhere to report that it could not start either.
+    (void)workers_->commands.submit(commands::WorkerPool::Task{
         .run =
             [work = std::move(work)] {
                 try {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/json.h"
+#include "records/parsed_json.h"
 
 namespace torlu {
 
@@ -16,8 +17,8 @@ using CommandAnswer = std::expected<OrderedJson, std::string>;
 // thread must marshal the call there (behind the events the command raised).
 struct Invocation {
     std::string name;
-    OrderedJson args = OrderedJson::object();  // camelCase argument object
-    std::string window_label;                  // the calling window
+    ParsedJson args;           // camelCase argument object
+    std::string window_label;  // the calling window
     std::function<void(CommandAnswer)> respond;
 };
 

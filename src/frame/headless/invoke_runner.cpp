@@ -116,7 +116,7 @@ std::optional<CommandAnswer> drive_tray(Context& context, const InvokeRequest& r
 
 // Most commands run on a worker; the runner waits for the answer, so every effect of the command
 // is logged, in the order the command made it, before the answer is printed.
-CommandAnswer dispatch_and_wait(Context& context, const InvokeRequest& request, OrderedJson args) {
+CommandAnswer dispatch_and_wait(Context& context, const InvokeRequest& request, ParsedJson args) {
     auto answer = std::make_shared<std::promise<CommandAnswer>>();
     std::future<CommandAnswer> answered = answer->get_future();
     CommandDispatcher dispatcher(context);
@@ -133,7 +133,7 @@ CommandAnswer dispatch_and_wait(Context& context, const InvokeRequest& request, 
 }
 
 // Read as the page's script bridge reads them: a repeated key keeps its last value.
-std::expected<OrderedJson, std::string> parse_args(const std::string& text) {
+std::expected<ParsedJson, std::string> parse_args(const std::string& text) {
     auto parsed = parse_call_arguments(text);
     if (!parsed) {
         return std::unexpected("JSON-ARGS cannot be read: " + parsed.error());
@@ -210,7 +210,7 @@ int run_invoke(const InvokeRequest& request, const platform::Environment& env, s
     Context context{env, *clock, database, state, shell, opener, clipboard};
     context.cloud = &cloud.get();
 
-    std::optional<CommandAnswer> answer = drive_tray(context, request, *args);
+    std::optional<CommandAnswer> answer = drive_tray(context, request, args->json());
     if (!answer) {
         answer = dispatch_and_wait(context, request, std::move(*args));
     }

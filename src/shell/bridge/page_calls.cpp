@@ -87,7 +87,7 @@ void route_page_call(PageCall call, const PermissionTable& permissions, PageTarg
             call.respond(std::unexpected(allowed.error()));
             return;
         }
-        call.respond(run_shell_command(call.command, call.args, target));
+        call.respond(run_shell_command(call.command, call.args.json(), target));
         return;
     }
     if (!call.from_local_page) {

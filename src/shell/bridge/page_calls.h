@@ -7,6 +7,7 @@
 #include "context/shell.h"
 #include "frame/commands/invocation.h"
 #include "records/json.h"
+#include "records/parsed_json.h"
 #include "shell/bridge/event_listeners.h"
 #include "shell/config/permissions.h"
 
@@ -15,7 +16,7 @@ namespace torlu::shell {
 // One call a page made through the bridge.
 struct PageCall {
     std::string command;
-    OrderedJson args = OrderedJson::object();
+    ParsedJson args;
     std::string window_label;      // the calling window, as the shell knows it
     bool from_local_page = false;  // the page is one the shell served itself
     std::function<void(CommandAnswer)> respond;

@@ -36,7 +36,7 @@ void PageBridge::invoke(const QString& command, const QString& args_json, int ca
 
     const QByteArray args_text = args_json.toUtf8();
     auto args = parse_call_arguments(std::string_view(args_text.constData(), args_text.size()));
-    if (!args || !args->is_object()) {
+    if (!args || !args->json().is_object()) {
         respond(std::unexpected("invalid args for command `" + command.toStdString() +
                                 "`: " + (args ? "expected a JSON object" : args.error())));
         return;

@@ -9,19 +9,19 @@ namespace torlu::store {
 EventPayload EventPayload::parse(std::string_view payload_json) {
     EventPayload payload;
     auto parsed = parse_strict_json(payload_json);
-    if (parsed && parsed->is_object()) {
+    if (parsed && parsed->json().is_object()) {
         payload.value_ = std::move(*parsed);
     }
     return payload;
 }
 
 const OrderedJson* EventPayload::find(std::string_view key) const {
-    if (!value_.is_object()) {
+    if (!value_.json().is_object()) {
         return nullptr;
     }
     // A repeated key reads as its last occurrence, as a map built from the text would keep it.
     const OrderedJson* found = nullptr;
-    for (const auto& [name, value] : object_entries(value_)) {
+    for (const auto& [name, value] : object_entries(value_.json())) {
         if (name == key) {
             found = &value;
         }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "records/json.h"
+#include "records/parsed_json.h"
 #include "store/sqlite.h"
 
 // Reading what the collector recorded in `raw_events`, shared by the thread detail, the daily
@@ -33,7 +34,7 @@ class EventPayload {
   private:
     const OrderedJson* find(std::string_view key) const;
 
-    OrderedJson value_;
+    ParsedJson value_{OrderedJson()};
 };
 
 // A text column as the views need it: TEXT storage holding valid UTF-8.

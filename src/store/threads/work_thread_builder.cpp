@@ -22,12 +22,12 @@ constexpr std::size_t kLongTitleBytes = 64;
 // Anything but exactly one JSON array of strings counts as no locations.
 std::vector<std::string> parse_location_list(std::string_view text) {
     auto parsed = parse_strict_json(text);
-    if (!parsed || !parsed->is_array()) {
+    if (!parsed || !parsed->json().is_array()) {
         return {};
     }
     std::vector<std::string> locations;
-    locations.reserve(parsed->size());
-    for (auto& entry : *parsed) {
+    locations.reserve(parsed->json().size());
+    for (auto& entry : parsed->json()) {
         if (!entry.is_string()) {
             return {};
         }

@@ -84,9 +84,9 @@ struct RunningShell {
     // Raises an event inside the command, then answers; from a worker thread when asked, as the
     // sign-in commands do.
     void emit_then_answer(Invocation invocation) {
-        const std::string event = invocation.args.value("event", "");
+        const std::string event = invocation.args.json().value("event", "");
         (void)shell.emit(event, Json{{"step", "event"}});
-        if (invocation.args.value("fromWorker", false)) {
+        if (invocation.args.json().value("fromWorker", false)) {
             std::thread worker([respond = invocation.respond] { respond(OrderedJson("answer")); });
             worker.join();
         } else {

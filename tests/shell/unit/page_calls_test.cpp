@@ -86,7 +86,7 @@ TEST_F(RoutePageCall, ApplicationCommandsGoToTheCommandTable) {
     EXPECT_EQ((*answer)["syncMode"], "local_only");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].window_label, "main");
-    EXPECT_EQ(seen[0].args, (OrderedJson{{"a", 1}}));
+    EXPECT_EQ(seen[0].args.json(), (OrderedJson{{"a", 1}}));
 
     const auto missing = call("no_such_command");
     ASSERT_FALSE(missing);

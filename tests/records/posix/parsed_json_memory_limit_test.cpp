@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "records/strict_json.h"
+#include "support/large_json_text.h"
+#include "support/memory_limited_child.h"
+
+namespace torlu {
+namespace {
+
+// A value read while memory was plentiful is dropped once there is almost none left: where its
+// elements were first moved into a list as long as the value, that asked for megabytes inside a
+// destructor, and the process ended with std::bad_alloc.
+TEST(ParsedJsonUnderAMemoryLimit, IsFreedWithoutAskingForMemory) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    for (std::string_view shape : testing::kLargeJsonShapes) {
+        for (auto parse : {&parse_strict_json, &parse_call_arguments}) {
+            std::optional<std::expected<ParsedJson, std::string>> parsed =
+                parse(testing::large_json_text(shape), 128);
+            ASSERT_TRUE(*parsed) << shape;
+            const testing::LimitedRun run = testing::run_with_memory_headroom(64 * 1024, [&] {
+                parsed.reset();
+                return std::string("freed");
+            });
+            EXPECT_EQ(run.outcome, "exit 0") << shape;
+            EXPECT_EQ(run.output, "freed") << shape;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace torlu

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace torlu::testing {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+// Why a limit on the address space cannot be tested under AddressSanitizer.
+inline constexpr const char* kNoMemoryLimitUnderAddressSanitizer =
+    "AddressSanitizer maps terabytes of shadow memory at start, so no limit on the address "
+    "space can leave it room to run";
+
+struct LimitedRun {
+    std::string outcome;  // how the child ended: "exit 0" when `work` returned
+    std::string output;   // what `work` returned
+};
+
+// Runs `work` in a forked child whose address space can grow by `headroom` bytes beyond what it
+// holds when it starts, and no more, so that asking for more meets an allocation failure, as
+// under `ulimit -v`. The outcome names a signal ("killed by signal 6") where the child died.
+LimitedRun run_with_memory_headroom(std::size_t headroom, const std::function<std::string()>& work);
+
+}  // namespace torlu::testing
