@@ -1,8 +1,6 @@
 #include "records/parsed_json.h"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
+#include <utility>
 
 #include "records/strict_json.h"
 
@@ -33,40 +31,35 @@ void take_apart_json(OrderedJson& value) noexcept {
     if (!value.is_structured()) {
         return;
     }
-    // The way down to the container being emptied, held on the stack. A value deeper than it
-    // holds keeps only the deeper end of its way; once that is used up, the way is walked again
-    // from the top, where the last elements lead straight back down.
-    constexpr std::size_t kRoom = 256;
-    std::array<OrderedJson*, kRoom> way{};
-    std::size_t depth = 0;
-    bool way_starts_at_top = true;
-    way[depth++] = &value;
+    // The way back up is kept in the value itself: going down into a container, the slot it
+    // leaves in its parent takes the parent's own way up, and the parent is held as the next
+    // step up. Every step is a move, or the drop of a scalar or an empty container, none of which
+    // asks for memory, and each value is visited once however deep it lies.
+    OrderedJson current = std::move(value);
+    OrderedJson above;  // null at the top
     while (true) {
-        if (depth == 0) {
-            if (way_starts_at_top) {
-                return;
+        if (!current.empty()) {
+            OrderedJson& last = last_of(current);
+            if (!last.is_structured() || last.empty()) {
+                drop_last_of(current);
+                continue;
             }
-            way[depth++] = &value;
-            way_starts_at_top = true;
-        }
-        OrderedJson& node = *way[depth - 1];
-        if (node.empty()) {
-            --depth;
+            OrderedJson inner = std::move(last);
+            last = std::move(above);
+            above = std::move(current);
+            current = std::move(inner);
             continue;
         }
-        OrderedJson& last = last_of(node);
-        if (!last.is_structured() || last.empty()) {
-            drop_last_of(node);
-            continue;
+        if (above.is_null()) {
+            break;
         }
-        if (depth == kRoom) {
-            constexpr std::size_t kKept = kRoom / 2;
-            std::copy(way.end() - kKept, way.end(), way.begin());
-            depth = kKept;
-            way_starts_at_top = false;
-        }
-        way[depth++] = &last;
+        // `current` is empty; its parent holds the way further up where `current` was.
+        OrderedJson further_up = std::move(last_of(above));
+        drop_last_of(above);
+        current = std::move(above);
+        above = std::move(further_up);
     }
+    value = std::move(current);
 }
 
 }  // namespace torlu

@@ -10,7 +10,7 @@ namespace torlu {
 namespace {
 
 // `levels` containers each inside the last one of the one before, with a scalar and an empty
-// container beside each: deeper than the way the take-apart keeps on its stack.
+// container beside each.
 OrderedJson nested(int levels, bool objects) {
     OrderedJson root = objects ? OrderedJson::object() : OrderedJson::array();
     OrderedJson* at = &root;
@@ -50,7 +50,9 @@ TEST(TakeApartJson, EmptiesValuesOfEveryShapeAndDepth) {
         {"flat object", OrderedJson{{"a", 1}, {"b", OrderedJson::array()}}, OrderedJson::object()},
         {"arrays 1000 deep", nested(1000, false), OrderedJson::array()},
         {"objects 1000 deep", nested(1000, true), OrderedJson::object()},
-        {"257 deep, one past the way kept", nested(257, false), OrderedJson::array()},
+        {"an array of objects of arrays",
+         OrderedJson::array({nested(3, true), OrderedJson::object(), nested(3, false), 7}),
+         OrderedJson::array()},
     };
     for (const Case& each : cases) {
         OrderedJson value = each.value;
