@@ -67,6 +67,10 @@ FileReadError not_regular_file_error(const std::filesystem::path& path) {
     return {ReadFailure::NotRegular, path.string() + " is not a regular file"};
 }
 
+FileReadError out_of_memory_read_error(const std::filesystem::path& path) {
+    return {ReadFailure::OutOfMemory, "not enough memory to read " + path.string()};
+}
+
 FileReadError too_large_file_error(const std::filesystem::path& path, std::size_t max_bytes) {
     return {ReadFailure::TooLarge,
             path.string() + " is larger than " + std::to_string(max_bytes) + " bytes"};

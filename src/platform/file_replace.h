@@ -44,7 +44,8 @@ std::expected<void, std::string> check_writable_if_present(const std::filesystem
 // Reads a whole file; the error is the OS error text.
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path);
 
-enum class ReadFailure { Missing, NotRegular, TooLarge, Failed };
+// OutOfMemory: the bytes did not fit in the memory left, a passing failure like an I/O error.
+enum class ReadFailure { Missing, NotRegular, TooLarge, OutOfMemory, Failed };
 
 struct FileReadError {
     ReadFailure kind;
@@ -59,6 +60,7 @@ std::expected<std::string, FileReadError> read_regular_file(const std::filesyste
 // The refusals `read_regular_file` gives on every system.
 FileReadError not_regular_file_error(const std::filesystem::path& path);
 FileReadError too_large_file_error(const std::filesystem::path& path, std::size_t max_bytes);
+FileReadError out_of_memory_read_error(const std::filesystem::path& path);
 
 // Six random ASCII letters and digits, for temporary file names.
 std::string random_file_suffix();

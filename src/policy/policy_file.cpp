@@ -1,7 +1,6 @@
 #include "policy/policy_file.h"
 
 #include <algorithm>
-#include <new>
 
 #include "platform/data_dir.h"
 #include "platform/file_lock.h"
@@ -57,16 +56,13 @@ NoStoredPolicy not_enough_memory(const platform::Environment& env) {
 // text; it is read past, as blanks so that the places a parse error names stay those of the
 // file. A file that is empty but for such a mark is as empty as one of no bytes.
 std::expected<PolicyFile, NoStoredPolicy> read_stored_policy(const platform::Environment& env) {
-    std::expected<std::string, platform::FileReadError> text;
-    try {
-        text = platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(not_enough_memory(env));
-    }
+    auto text = platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
     if (!text) {
         switch (text.error().kind) {
             case platform::ReadFailure::Missing:
                 return std::unexpected(NoStoredPolicy{.missing = true, .text = {}});
+            case platform::ReadFailure::OutOfMemory:
+                return std::unexpected(not_enough_memory(env));
             case platform::ReadFailure::TooLarge:
                 return std::unexpected(NoStoredPolicy{
                     .text = left_as_it_is(env, "is larger than " + max_size_text())});

@@ -7,12 +7,8 @@
 namespace torlu {
 namespace {
 
-JsonEntries& entries_of(OrderedJson& object) {
-    return static_cast<JsonEntries&>(object.get_ref<OrderedJson::object_t&>());
-}
-
 OrderedJson& last_of(OrderedJson& container) {
-    return container.is_array() ? container.back() : entries_of(container).back().second;
+    return container.is_array() ? container.back() : object_entries(container).back().second;
 }
 
 // Drops the last element, which is a scalar or an empty container: its own teardown then has
@@ -21,7 +17,7 @@ void drop_last_of(OrderedJson& container) noexcept {
     if (container.is_array()) {
         container.get_ref<OrderedJson::array_t&>().pop_back();
     } else {
-        entries_of(container).pop_back();
+        object_entries(container).pop_back();
     }
 }
 

@@ -173,6 +173,8 @@ class DomSaxBuilder {
   public:
     DomSaxBuilder(std::size_t max_depth, RepeatedKeys repeats, std::string_view text)
         : max_depth_(max_depth), repeats_(repeats), outline_(outline_json_text(text, max_depth)) {}
+    DomSaxBuilder(const DomSaxBuilder&) = delete;
+    DomSaxBuilder& operator=(const DomSaxBuilder&) = delete;
 
     bool null() { return add(OrderedJson(nullptr)); }
     bool boolean(bool value) { return add(OrderedJson(value)); }
@@ -225,16 +227,12 @@ class DomSaxBuilder {
                                   ordinal);
     }
 
-    static JsonEntries& entries_of(OrderedJson& object) {
-        return static_cast<JsonEntries&>(object.get_ref<OrderedJson::object_t&>());
-    }
-
     bool open(OrderedJson container) {
         if (stack_.size() + 1 >= max_depth_) {
             return fail("recursion limit exceeded");
         }
         if (container.is_object() && objects_seen_ < outline_.object_sizes.size()) {
-            entries_of(container).reserve(outline_.object_sizes[objects_seen_++]);
+            object_entries(container).reserve(outline_.object_sizes[objects_seen_++]);
         }
         stack_.push_back(place(std::move(container)));
         pending_keys_.emplace_back();
@@ -243,7 +241,7 @@ class DomSaxBuilder {
 
     bool close() {
         if (repeats_ == RepeatedKeys::LastWins && stack_.back()->is_object()) {
-            keep_last_of_each_key(entries_of(*stack_.back()));
+            keep_last_of_each_key(object_entries(*stack_.back()));
         }
         stack_.pop_back();
         pending_keys_.pop_back();
@@ -269,7 +267,7 @@ class DomSaxBuilder {
         }
         // Past the map's own uniqueness, so that repeated keys stay visible where they are kept;
         // where the last value wins, the object folds them once it is closed.
-        auto& entries = entries_of(*parent);
+        auto& entries = object_entries(*parent);
         entries.emplace_back(std::move(pending_keys_.back()), std::move(value));
         return &entries.back().second;
     }

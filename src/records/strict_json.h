@@ -38,5 +38,8 @@ using JsonEntries =
 inline const JsonEntries& object_entries(const OrderedJson& object) {
     return object.get_ref<const OrderedJson::object_t&>();
 }
+inline JsonEntries& object_entries(OrderedJson& object) {
+    return object.get_ref<OrderedJson::object_t&>();
+}
 
 }  // namespace torlu

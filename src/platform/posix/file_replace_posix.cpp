@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <utility>
 
 #include "platform/file_replace.h"
@@ -168,21 +169,25 @@ std::expected<std::string, FileReadError> read_regular_file(const std::filesyste
         return std::unexpected(too_large_file_error(path, max_bytes));
     }
     // The file may grow while it is read: stop one chunk past the cap to notice.
-    std::string content;
-    content.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    while (content.size() <= max_bytes) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
+    try {
+        std::string content;
+        content.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[65536];
+        while (content.size() <= max_bytes) {
+            const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return std::unexpected(FileReadError{ReadFailure::Failed, last_os_error_text()});
             }
-            return std::unexpected(FileReadError{ReadFailure::Failed, last_os_error_text()});
+            if (got == 0) {
+                return content;
+            }
+            content.append(buffer, static_cast<std::size_t>(got));
         }
-        if (got == 0) {
-            return content;
-        }
-        content.append(buffer, static_cast<std::size_t>(got));
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(out_of_memory_read_error(path));
     }
     return std::unexpected(too_large_file_error(path, max_bytes));
 }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "platform/file_replace.h"
@@ -169,7 +170,12 @@ std::expected<std::string, FileReadError> read_regular_file(const fs::path& path
     if (GetFileSizeEx(file.get(), &size) && static_cast<std::uint64_t>(size.QuadPart) > max_bytes) {
         return std::unexpected(too_large_file_error(path, max_bytes));
     }
-    auto read = read_up_to(file.get(), max_bytes);
+    std::expected<ReadOutcome, std::string> read;
+    try {
+        read = read_up_to(file.get(), max_bytes);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(out_of_memory_read_error(path));
+    }
     if (!read) {
         return std::unexpected(FileReadError{ReadFailure::Failed, read.error()});
     }
