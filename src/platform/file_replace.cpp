@@ -40,6 +40,24 @@ std::string random_file_suffix() {
     return suffix;
 }
 
+std::optional<std::filesystem::path> write_destination(const std::filesystem::path& target) {
+    // As many links in a row as the systems themselves follow before they call it a loop.
+    constexpr int kMaxLinksFollowed = 40;
+    std::filesystem::path at = target;
+    for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(at, error)) {
+            return at;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error) {
+            return at;
+        }
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return std::nullopt;
+}
+
 std::string temporary_file_name() {
     return std::string(kTemporaryPrefix) + random_file_suffix();
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,8 @@ struct ReplaceFailure {
 
 // Writes `bytes` to a new temporary file beside `target` (".tmp" plus six random letters and
 // digits), flushes it to disk and renames it over `target`, so readers see the old content or the
-// new one, never half of it. A symbolic link at `target` stays: the file it leads to is replaced.
+// new one, never half of it. A symbolic link at `target` stays: the file it leads to is replaced,
+// or made when it is not there yet (`write_destination`).
 // An existing file keeps the mode its owner gave it; a new one is readable by all, or by its owner
 // alone with `owner_only`.
 std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& target,
@@ -61,6 +63,11 @@ std::expected<std::string, FileReadError> read_regular_file(const std::filesyste
 FileReadError not_regular_file_error(const std::filesystem::path& path);
 FileReadError too_large_file_error(const std::filesystem::path& path, std::size_t max_bytes);
 FileReadError out_of_memory_read_error(const std::filesystem::path& path);
+
+// Where a write through `target` lands: `target` itself, or the file that the symbolic link there
+// leads to, through any number of links, also when that file is not there yet (a dangling link is
+// written through, as the system's own writers do). No path for a loop of links.
+std::optional<std::filesystem::path> write_destination(const std::filesystem::path& target);
 
 // Six random ASCII letters and digits, for temporary file names.
 std::string random_file_suffix();

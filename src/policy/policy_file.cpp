@@ -5,6 +5,7 @@
 #include "platform/data_dir.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
+#include "platform/path_text.h"
 #include "platform/private_folder.h"
 #include "platform/utf8.h"
 #include "records/json_form.h"
@@ -34,72 +35,78 @@ std::string max_size_text() {
     return std::to_string(kMaxPolicyBytes >> 20) + " MiB";
 }
 
-// Why the file gives no policy: there is none yet (no file, or an empty one), or there is one
-// that cannot be taken, which stays as it is until the user mends it.
+// Why the file gives no policy: there is none yet (no file, an empty one, or one of blanks only),
+// or there is one that cannot be taken, which stays as it is until the user mends it.
 struct NoStoredPolicy {
     bool missing = false;
     std::string text;
 };
 
-std::string left_as_it_is(const platform::Environment& env, std::string_view problem) {
-    return "the policy file " + policy_path(env).string() + " " + std::string(problem) +
-           "; it is left as it is";
+NoStoredPolicy cannot_take(const platform::Environment& env, std::string_view problem) {
+    return NoStoredPolicy{.text = policy_refusal(env, problem)};
 }
 
-// Memory that ran short is a passing failure, like an I/O error: the text may be fine.
-NoStoredPolicy not_enough_memory(const platform::Environment& env) {
-    return NoStoredPolicy{
-        .text = left_as_it_is(env, "could not be read: " + std::string(kNotEnoughMemoryText))};
+// Editors and other programs may put a byte-order mark before the text; it is read past, as
+// blanks, so that the places a parse error names stay those of the file.
+void blank_out_byte_order_mark(std::string& text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) {
+        text.replace(0, kByteOrderMark.size(), kByteOrderMark.size(), ' ');
+    }
 }
 
-// The policy the file holds. Editors and other programs may put a byte-order mark before the
-// text; it is read past, as blanks so that the places a parse error names stay those of the
-// file. A file that is empty but for such a mark is as empty as one of no bytes.
+// A file of JSON blanks alone (`echo > file` leaves a line feed) holds no policy, as an empty
+// one does.
+bool holds_only_blanks(std::string_view text) {
+    return text.find_first_not_of(" \t\n\r") == std::string_view::npos;
+}
+
+NoStoredPolicy unreadable(const platform::Environment& env, platform::FileReadError error) {
+    switch (error.kind) {
+        case platform::ReadFailure::Missing:
+            return NoStoredPolicy{.missing = true, .text = {}};
+        case platform::ReadFailure::OutOfMemory:
+            // A passing failure, like an I/O error: the text may be fine.
+            return cannot_take(env, "could not be read: " + std::string(kNotEnoughMemoryText));
+        case platform::ReadFailure::TooLarge:
+            return cannot_take(env, "is larger than " + max_size_text());
+        case platform::ReadFailure::NotRegular:
+            return cannot_take(env, "is not a regular file");
+        case platform::ReadFailure::Failed:
+            break;
+    }
+    return cannot_take(env, "could not be read: " + error.text);
+}
+
+// The policy the file holds.
 std::expected<PolicyFile, NoStoredPolicy> read_stored_policy(const platform::Environment& env) {
     auto text = platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
     if (!text) {
-        switch (text.error().kind) {
-            case platform::ReadFailure::Missing:
-                return std::unexpected(NoStoredPolicy{.missing = true, .text = {}});
-            case platform::ReadFailure::OutOfMemory:
-                return std::unexpected(not_enough_memory(env));
-            case platform::ReadFailure::TooLarge:
-                return std::unexpected(NoStoredPolicy{
-                    .text = left_as_it_is(env, "is larger than " + max_size_text())});
-            default:
-                return std::unexpected(NoStoredPolicy{.text = std::move(text.error().text)});
-        }
+        return std::unexpected(unreadable(env, std::move(text.error())));
     }
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text->starts_with(kByteOrderMark)) {
-        text->replace(0, kByteOrderMark.size(), kByteOrderMark.size(), ' ');
-        if (text->size() == kByteOrderMark.size()) {
-            text->clear();
-        }
-    }
-    if (text->empty()) {
+    blank_out_byte_order_mark(*text);
+    if (holds_only_blanks(*text)) {
         return std::unexpected(NoStoredPolicy{.missing = true, .text = {}});
     }
     if (const auto bad = platform::first_invalid_utf8(*text)) {
-        return std::unexpected(NoStoredPolicy{
-            .text = left_as_it_is(
-                env, "does not parse: a byte that is not UTF-8 at byte " + std::to_string(*bad))});
+        return std::unexpected(cannot_take(
+            env, "does not parse: a byte that is not UTF-8 at byte " + std::to_string(*bad)));
     }
     auto parsed = parse_policy_text(*text);
     if (!parsed) {
         if (parsed.error() == kNotEnoughMemoryText) {
-            return std::unexpected(not_enough_memory(env));
+            return std::unexpected(
+                cannot_take(env, "could not be read: " + std::string(kNotEnoughMemoryText)));
         }
-        return std::unexpected(
-            NoStoredPolicy{.text = left_as_it_is(env, "does not parse: " + parsed.error())});
+        return std::unexpected(cannot_take(env, "does not parse: " + parsed.error()));
     }
     return std::move(*parsed);
 }
 
-// Loading for a writer: only a file that is not there (or empty) gives the defaults, which the
-// change then writes out. Any other file is the user's policy even when it cannot be taken (a
-// broken text, a passing I/O failure, too little memory, too large, not a regular file): the
-// change is refused and the file kept, never replaced by the defaults.
+// Loading for a writer: only a file that is not there (or holds nothing) gives the defaults,
+// which the change then writes out. Any other file is the user's policy even when it cannot be
+// taken (a broken text, a passing I/O failure, too little memory, too large, not a regular file):
+// the change is refused and the file kept, never replaced by the defaults.
 std::expected<PolicyFile, std::string> load_policy_for_change(const platform::Environment& env) {
     auto stored = read_stored_policy(env);
     if (stored) {
@@ -112,25 +119,49 @@ std::expected<PolicyFile, std::string> load_policy_for_change(const platform::En
 }
 
 std::expected<void, std::string> create_data_folder(const platform::Environment& env) {
-    return platform::create_private_folders(platform::app_data_dir(env));
+    auto created = platform::create_private_folders(platform::app_data_dir(env));
+    if (!created) {
+        return std::unexpected(policy_refusal(env, "could not be written: " + created.error()));
+    }
+    return {};
+}
+
+// Replace, so a torn write can never reset the policy. Only where the file system refuses the
+// rename itself does the text go in place; any other failure (a full disk above all) leaves the
+// old file as it was. The error is the system's text.
+std::expected<void, std::string> write_policy_text(const fs::path& path, const std::string& text) {
+    if (auto writable = platform::check_writable_if_present(path); !writable) {
+        return writable;
+    }
+    auto replaced = platform::replace_file(path, text, /*owner_only=*/true);
+    if (replaced) {
+        return {};
+    }
+    if (!replaced.error().only_rename_refused) {
+        return std::unexpected(std::move(replaced.error().text));
+    }
+    return platform::write_file_in_place(path, text);
 }
 
 // Load, change, save; the caller holds `policy_lock` and the lock file's lock.
-std::expected<PolicyFile, std::string> change_while_locked(
-    const platform::Environment& env, const std::function<void(PolicyFile&)>& change) {
+std::expected<PolicyFile, std::string> change_while_locked(const platform::Environment& env,
+                                                           const PolicyEdit& edit) {
     auto policy = load_policy_for_change(env);
     if (!policy) {
         return std::unexpected(policy.error());
     }
-    change(*policy);
+    if (auto edited = edit(*policy); !edited) {
+        return std::unexpected(std::move(edited.error()));
+    }
     if (auto saved = save_policy(env, *policy); !saved) {
         return std::unexpected(saved.error());
     }
     return std::move(*policy);
 }
 
-std::string stayed_locked_text(std::chrono::milliseconds wait) {
-    return "still locked by another writer after " + std::to_string(wait.count()) + " ms";
+std::string stayed_locked(const platform::Environment& env, std::chrono::milliseconds wait) {
+    return policy_refusal(
+        env, ": still locked by another writer after " + std::to_string(wait.count()) + " ms");
 }
 
 }  // namespace
@@ -175,59 +206,59 @@ PolicyFile load_policy(const platform::Environment& env) {
     return stored ? std::move(*stored) : default_policy(env);
 }
 
+std::string policy_refusal(const platform::Environment& env, std::string_view problem) {
+    const bool joins_with_colon = problem.starts_with(':');
+    return "the collector policy file " + platform::path_to_utf8(policy_path(env)) +
+           (joins_with_colon ? "" : " ") + std::string(problem) + "; it is left as it is";
+}
+
 std::expected<void, std::string> save_policy(const platform::Environment& env,
                                              const PolicyFile& policy) {
     const std::string text = policy_to_text(policy);
     if (text.size() > kMaxPolicyBytes) {
-        return std::unexpected("the policy would be larger than " + max_size_text() +
-                               ", more than it can be read back; nothing was changed");
+        return std::unexpected(policy_refusal(
+            env, "would be larger than " + max_size_text() + ", more than it can be read back"));
     }
     if (auto created = create_data_folder(env); !created) {
         return created;
     }
-    const fs::path path = policy_path(env);
-    if (auto writable = platform::check_writable_if_present(path); !writable) {
-        return writable;
+    auto written = write_policy_text(policy_path(env), text);
+    if (!written) {
+        return std::unexpected(policy_refusal(env, "could not be written: " + written.error()));
     }
-    // Replace, so a torn write can never reset the policy. Only where the file system refuses
-    // the rename itself does the text go in place; any other failure (a full disk above all)
-    // leaves the old file as it was.
-    auto replaced = platform::replace_file(path, text, /*owner_only=*/true);
-    if (replaced) {
-        return {};
-    }
-    if (!replaced.error().only_rename_refused) {
-        return std::unexpected(std::move(replaced.error().text));
-    }
-    return platform::write_file_in_place(path, text);
+    return {};
 }
 
 std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,
     const std::function<void(PolicyFile&)>& change) {
-    auto lock = state.policy_lock.lock();
-    if (!lock) {
-        return std::unexpected(lock.error());
-    }
-    if (auto created = create_data_folder(env); !created) {
-        return std::unexpected(created.error());
-    }
-    // Other processes (the runner, a second program) change the file too: the change from
-    // reading to writing is theirs or ours, never both.
-    auto file_lock = platform::lock_file(policy_lock_path(env));
-    if (!file_lock) {
-        return std::unexpected(file_lock.error());
-    }
-    return change_while_locked(env, change);
+    return change_policy_within(state, env, kPolicyLockWait, change);
+}
+
+std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
+                                                               const platform::Environment& env,
+                                                               const PolicyEdit& edit) {
+    return change_policy_within(state, env, kPolicyLockWait, edit);
 }
 
 std::expected<PolicyFile, std::string> change_policy_within(
     AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
     const std::function<void(PolicyFile&)>& change) {
+    return change_policy_within(
+        state, env, wait, PolicyEdit([&](PolicyFile& policy) -> std::expected<void, std::string> {
+            change(policy);
+            return {};
+        }));
+}
+
+std::expected<PolicyFile, std::string> change_policy_within(AppState& state,
+                                                            const platform::Environment& env,
+                                                            std::chrono::milliseconds wait,
+                                                            const PolicyEdit& edit) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto lock = state.policy_lock.lock_within(wait);
     if (!lock) {
-        return std::unexpected(stayed_locked_text(wait));
+        return std::unexpected(stayed_locked(env, wait));
     }
     if (!*lock) {
         return std::unexpected(lock->error());
@@ -235,17 +266,22 @@ std::expected<PolicyFile, std::string> change_policy_within(
     if (auto created = create_data_folder(env); !created) {
         return std::unexpected(created.error());
     }
+    // Other processes (the runner, a second program) change the file too: the change from
+    // reading to writing is theirs or ours, never both. A holder that keeps the lock (a runner
+    // stopped in a terminal, a write hung on a network folder) is given up on, so no writer
+    // waits without end.
     const auto left = std::max(std::chrono::milliseconds(0),
                                std::chrono::duration_cast<std::chrono::milliseconds>(
                                    deadline - std::chrono::steady_clock::now()));
     auto file_lock = platform::lock_file_within(policy_lock_path(env), left);
     if (!file_lock) {
         if (file_lock.error().failure == platform::LockFailure::Busy) {
-            return std::unexpected(stayed_locked_text(wait));
+            return std::unexpected(stayed_locked(env, wait));
         }
-        return std::unexpected(std::move(file_lock.error().text));
+        return std::unexpected(
+            policy_refusal(env, "could not be locked: " + file_lock.error().text));
     }
-    return change_while_locked(env, change);
+    return change_while_locked(env, edit);
 }
 
 }  // namespace torlu::policy

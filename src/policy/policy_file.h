@@ -73,30 +73,56 @@ PolicyFile default_policy(const platform::Environment& env);
 
 // Never fails: a missing, unreadable or invalid file gives the default policy, and so does a file
 // over kMaxPolicyBytes or anything but a regular file at the path. A leading byte-order mark is
-// read past. Writes nothing, and never waits.
+// read past, and a file of blanks alone holds no policy. Writes nothing, and never waits.
 PolicyFile load_policy(const platform::Environment& env);
+
+// How long a writer waits for another writer of the file (a task of this process, or another
+// process through the lock file) before it gives up and changes nothing.
+inline constexpr std::chrono::milliseconds kPolicyLockWait{2000};
+
+// A refusal of a change, naming the file once and saying it stayed as it was: "the collector
+// policy file <path> <problem>; it is left as it is" (a problem that starts with ':' follows the
+// path directly).
+std::string policy_refusal(const platform::Environment& env, std::string_view problem);
 
 // Rewrites the file whole (creating the data folder), replacing it atomically; a symbolic link at
 // the path keeps leading to the file, which keeps its mode (a new file is its owner's alone). A
-// text over kMaxPolicyBytes is refused. On failure the old file stays whole.
+// text over kMaxPolicyBytes is refused. On failure the old file stays whole and the error is a
+// `policy_refusal`.
 std::expected<void, std::string> save_policy(const platform::Environment& env,
                                              const PolicyFile& policy);
 
 // The one procedure for every change of the file: take `policy_lock` and the lock file's lock
 // (shared with other processes), load, let `change` edit the fields the operation owns, save,
-// release. Only a missing or empty file starts from the defaults: one that cannot be read or
-// taken (too large, not a regular file, a text that does not parse, too little memory to read
-// it) is refused with the reason and left as it is. Returns the saved policy.
+// release. When both locks are not had within kPolicyLockWait, nothing is changed and the answer
+// ends "collector policy file <path>: still locked by another writer after 2000 ms; …". Only a
+// missing file, or one that holds nothing but blanks (after a byte-order mark), starts from the
+// defaults: one that cannot be read or taken (too large, not a regular file, a text that does not
+// parse, too little memory to read it) is refused with the reason and left as it is. Every
+// refusal but a poisoned lock is a `policy_refusal`. Returns the saved policy.
 std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,
     const std::function<void(PolicyFile&)>& change);
 
-// `change_policy` for a caller that must answer in bounded time: when `policy_lock` and the lock
-// file's lock are not both had within `wait` (another task or process keeps one), nothing is
-// changed and the answer says the file stayed locked.
+// An edit of the loaded policy that may refuse; its error ends the change with nothing saved.
+using PolicyEdit = std::function<std::expected<void, std::string>(PolicyFile&)>;
+
+// `change_policy` for a change with a step of its own that must go with the policy or not at all
+// (a database row the pages read): `edit` runs once both locks are held and the file is taken, so
+// a policy locked elsewhere or that cannot be taken refuses before the step; a step that fails
+// saves nothing and is the answer. A save that fails after the step is the answer too.
+std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
+                                                               const platform::Environment& env,
+                                                               const PolicyEdit& edit);
+
+// `change_policy` and `change_policy_with_step` with another bound than kPolicyLockWait.
 std::expected<PolicyFile, std::string> change_policy_within(
     AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
     const std::function<void(PolicyFile&)>& change);
+std::expected<PolicyFile, std::string> change_policy_within(AppState& state,
+                                                            const platform::Environment& env,
+                                                            std::chrono::milliseconds wait,
+                                                            const PolicyEdit& edit);
 
 // The file's pretty layout (two-space indent, no line break after the last brace).
 std::string policy_to_text(const PolicyFile& policy);

@@ -102,16 +102,24 @@ std::expected<void, std::string> set_capture_paused(Context& context, std::int64
     const std::int64_t paused_until = paused_until_for_minutes(now, minutes);
     const CollectorState state = paused_until == 0 ? CollectorState::live : CollectorState::paused;
 
-    // An unreachable database is no reason to keep the collector recording: the policy file
-    // still carries the pause.
-    if (auto connection = context.database.open()) {
-        if (auto updated = update_paused_until(*connection, paused_until, now); !updated) {
-            return updated;
-        }
-        upsert_sync_state(*connection, state);
-    }
-    if (auto stored = store_policy_state(context, state); !stored) {
-        return stored;
+    // The row changes under the policy's locks, once the file is taken: a policy that another
+    // writer keeps locked, or that cannot be taken, refuses the pause before the settings row
+    // says the collector is paused. An unreachable database is no reason to keep the collector
+    // recording: the policy file carries the pause.
+    auto saved = policy::change_policy_with_step(
+        context.state, context.env,
+        [&](policy::PolicyFile& file) -> std::expected<void, std::string> {
+            if (auto connection = context.database.open()) {
+                if (auto updated = update_paused_until(*connection, paused_until, now); !updated) {
+                    return updated;
+                }
+                upsert_sync_state(*connection, state);
+            }
+            file.collector_state = state;
+            return {};
+        });
+    if (!saved) {
+        return std::unexpected(saved.error());
     }
     announce_state(context, state, paused_until, icons);
     return {};

@@ -21,8 +21,16 @@ namespace {
 
 enum class RepeatedKeys { KeepEach, LastWins };
 
+// The library's message without its own tag ("[json.exception.parse_error.101] "), which tells a
+// user nothing: "parse error at line 41, column 5: … at byte 1234".
 std::string describe_parse_error(std::size_t position, const nlohmann::detail::exception& error) {
-    return std::string(error.what()) + " at byte " + std::to_string(position);
+    std::string_view message = error.what();
+    if (message.starts_with("[json.exception.")) {
+        if (const auto tag_end = message.find("] "); tag_end != std::string_view::npos) {
+            message.remove_prefix(tag_end + 2);
+        }
+    }
+    return std::string(message) + " at byte " + std::to_string(position);
 }
 
 // Reads without building anything, for the text of the first error alone.

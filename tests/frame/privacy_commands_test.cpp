@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <vector>
+
 #include "commands_fixture.h"
 #include "platform/fake/fake_process_probe.h"
 #include "platform/file_replace.h"
 #include "policy/policy_file.h"
 #include "records/json.h"
 #include "support/default_vault_view.h"
+#include "support/lock_holding_child.h"
 #include "support/policy_of_size.h"
 
 namespace torlu {
@@ -102,6 +107,68 @@ TEST(PrivacyCommands, PolicySwitchesReachTheFileAndTheirReaders) {
     EXPECT_TRUE(fixture.take_log().empty());
 }
 
+// Another process keeps the policy's lock far longer than any writer waits (a runner stopped in
+// a terminal): every writer, all at once, gives up with the same answer and changes neither the
+// file nor the settings row, and a read dispatched behind them all answers meanwhile. Had a
+// writer waited for the holder, it would have changed the file when the holder let go.
+TEST(PrivacyCommands, EveryPolicyWriterGivesUpOnAHolderThatKeepsTheLock) {
+    FrameFixture fixture;
+    ASSERT_TRUE(policy::save_policy(fixture.env, policy::default_policy(fixture.env)));
+    const auto path = policy::policy_path(fixture.env);
+    const std::string before = platform::read_file(path).value_or("");
+    OrderedJson paused = answer_of(fixture, "get_settings", "{}");
+    const OrderedJson settings_before = paused;
+    paused["capturePausedUntil"] = -1;
+    const struct {
+        const char* name;
+        OrderedJson args;
+    } writers[] = {
+        {"set_capture_paused", {{"minutes", 30}}},
+        {"set_collector_state", {{"state", "shield"}}},
+        {"toggle_capture_primitive", {{"id", "file_changes"}, {"enabled", false}}},
+        {"update_vault_policy", {{"patch", {{"privateShield", true}, {"retentionDays", 7}}}}},
+        {"update_gate_policy", {{"policies", {false, false, false}}}},
+        {"set_morning_report_pref", {{"enabled", false}}},
+        {"save_settings", {{"settings", paused}}},
+    };
+    const std::string refusal = "the collector policy file " + path.string() +
+                                ": still locked by another writer after 2000 ms; it is left as "
+                                "it is";
+    {
+        // Seven writers on six command threads: the last starts once the first have given up,
+        // and gives up itself well before the holder lets go.
+        testing::LockHoldingChild other_writer(policy::policy_lock_path(fixture.env),
+                                               std::chrono::milliseconds(8000));
+        std::vector<std::promise<CommandAnswer>> answers(std::size(writers) + 1);
+        const auto dispatch = [&](const std::string& name, OrderedJson args,
+                                  std::promise<CommandAnswer>& answer) {
+            ASSERT_TRUE(fixture.dispatcher.dispatch(Invocation{
+                .name = name,
+                .args = std::move(args),
+                .window_label = "main",
+                .respond = [&answer](CommandAnswer value) { answer.set_value(std::move(value)); },
+            }));
+        };
+        for (std::size_t i = 0; i < std::size(writers); ++i) {
+            dispatch(writers[i].name, writers[i].args, answers[i]);
+        }
+        dispatch("get_vault_policy", OrderedJson::object(), answers.back());
+        for (std::size_t i = 0; i < std::size(writers); ++i) {
+            SCOPED_TRACE(writers[i].name);
+            const CommandAnswer answer = answers[i].get_future().get();
+            ASSERT_FALSE(answer);
+            EXPECT_EQ(answer.error(), refusal);
+        }
+        const CommandAnswer read = answers.back().get_future().get();
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ((*read)["privateShield"], false);
+        EXPECT_EQ((*read)["retentionDays"], 30);
+    }
+    EXPECT_EQ(platform::read_file(path).value_or(""), before);
+    EXPECT_EQ(answer_of(fixture, "get_settings", "{}"), settings_before);
+    EXPECT_TRUE(fixture.take_log().empty()) << "nothing was announced";
+}
+
 // Every change of the policy holds to the size its reader takes: with the file at that size, a
 // change that would lengthen it is refused and the file stays as it was.
 TEST(PrivacyCommands, PolicyWritersStopAtTheSizeTheReaderTakes) {
@@ -129,8 +196,9 @@ TEST(PrivacyCommands, PolicyWritersStopAtTheSizeTheReaderTakes) {
         auto answer = fixture.invoke(name, args);
         ASSERT_TRUE(answer && !*answer);
         EXPECT_EQ(answer->error(),
-                  "the policy would be larger than 1 MiB, more than it can be read back; nothing "
-                  "was changed");
+                  "the collector policy file " + path.string() +
+                      " would be larger than 1 MiB, more than it can be read back; it is left "
+                      "as it is");
         EXPECT_EQ(platform::read_file(path).value_or(""), at_cap);
     }
     EXPECT_EQ(answer_of(fixture, "set_morning_report_pref", R"({"enabled":true})"), true)

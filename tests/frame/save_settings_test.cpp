@@ -106,14 +106,16 @@ TEST_F(SaveSettingsTest, MissingRowStopsBeforePolicyAndEvent) {
     EXPECT_EQ(get_settings(fixture.context).error(), "Query returned no rows");
 }
 
-TEST_F(SaveSettingsTest, PoisonedPolicyLockLeavesTheRowUpdated) {
+// The policy is changed before the row: a refused policy change leaves the settings as they were,
+// so the pages never show what the collector was not told.
+TEST_F(SaveSettingsTest, PoisonedPolicyLockLeavesTheRowAsItWas) {
     fixture.state.policy_lock.poison();
     auto settings = saved_copy();
     settings.deviceName = "changed";
     auto result = save_settings(fixture.context, settings);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "poisoned lock: another task failed inside");
-    EXPECT_EQ(saved_copy().deviceName, "changed");
+    EXPECT_NE(saved_copy().deviceName, "changed");
     EXPECT_TRUE(fixture.shell.events.empty());
 }
 

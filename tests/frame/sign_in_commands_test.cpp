@@ -69,7 +69,7 @@ const struct {
 };
 
 constexpr std::string_view kSignedInButNoCloudSync =
-    "Signed in to TORLU, but cloud sync could not be turned on in the collector policy file";
+    "Signed in to TORLU, but cloud sync could not be turned on: the collector policy file ";
 
 // The sign-in is stored before the policy step: when the policy cannot follow, the answer says
 // the user is signed in and names the policy file once, and the pages hear of the account.
@@ -92,8 +92,8 @@ TEST(SignInCommands, APolicyFileThatCannotBeWrittenLeavesTheUserSignedInAndSaysS
         const auto policy = policy::policy_path(f.cloud.env);
         std::filesystem::create_directories(policy / "in-the-way");
         auto answer = finisher.finish(f);
-        expect_signed_in_without_cloud_sync(f, answer,
-                                            ": " + policy.string() + " is not a regular file");
+        expect_signed_in_without_cloud_sync(
+            f, answer, policy.string() + " is not a regular file; it is left as it is");
         EXPECT_TRUE(std::filesystem::is_directory(policy / "in-the-way")) << "left as it is";
     }
 }
@@ -110,7 +110,9 @@ TEST(SignInCommands, APolicyLockedElsewhereEndsTheWaitWithTheAnswer) {
         SCOPED_TRACE(finisher.command);
         auto answer = finisher.finish(f);
         expect_signed_in_without_cloud_sync(
-            f, answer, " " + policy.string() + ": still locked by another writer after 2000 ms");
+            f, answer,
+            policy.string() +
+                ": still locked by another writer after 2000 ms; it is left as it is");
         EXPECT_FALSE(std::filesystem::exists(policy)) << "the other writer's until it lets go";
     }
 }

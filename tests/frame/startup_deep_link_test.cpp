@@ -187,7 +187,7 @@ TEST_F(DeepLinkTask, AFailedCallbackBringsMainForwardAndKeepsItsErrorForThePage)
 TEST_F(DeepLinkTask, APolicyStepThatFailsIsLoggedAndShown) {
     const auto policy = policy::policy_path(f.cloud.env);
     const std::string lead =
-        "Signed in to TORLU, but cloud sync could not be turned on in the collector policy file";
+        "Signed in to TORLU, but cloud sync could not be turned on: the collector policy file ";
     struct Case {
         const char* name;
         std::function<std::shared_ptr<void>()> block;
@@ -200,14 +200,15 @@ TEST_F(DeepLinkTask, APolicyStepThatFailsIsLoggedAndShown) {
              return std::shared_ptr<void>(nullptr,
                                           [&](void*) { std::filesystem::remove_all(policy); });
          },
-         lead + ": " + policy.string() + " is not a regular file"},
+         lead + policy.string() + " is not a regular file; it is left as it is"},
         {"the lock held by another process",
          [&] {
              std::filesystem::create_directories(policy.parent_path());
              return std::make_shared<testing::LockHoldingChild>(
                  policy::policy_lock_path(f.cloud.env), std::chrono::milliseconds(4000));
          },
-         lead + " " + policy.string() + ": still locked by another writer after 2000 ms"},
+         lead + policy.string() +
+             ": still locked by another writer after 2000 ms; it is left as it is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

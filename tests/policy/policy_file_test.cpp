@@ -204,7 +204,6 @@ TEST_F(PolicyFileTest, ChangeRefusesATextThatDoesNotParseAndKeepsIt) {
          "<U+0000>'; expected end of input at byte " + std::to_string(policy.size() + 1)},
         {"trailing comma", trailing_comma, "expected '[', '{', or a literal at byte"},
         {"garbage", "not json", "syntax error while parsing value - invalid literal"},
-        {"blanks only", " \n", "unexpected end of input"},
         {"byte-order mark and garbage", "\xEF\xBB\xBF{x", "at byte 5"},
         {"not UTF-8", "\"shield\xC3\x28\"", "a byte that is not UTF-8 at byte 7"},
         {"a member of the wrong type",
@@ -229,11 +228,13 @@ TEST_F(PolicyFileTest, ChangeRefusesATextThatDoesNotParseAndKeepsIt) {
             auto changed = change_policy(state, env, change);
             ASSERT_FALSE(changed);
             const std::string lead =
-                "the policy file " + policy_path(env).string() + " does not parse: ";
+                "the collector policy file " + policy_path(env).string() + " does not parse: ";
             EXPECT_TRUE(changed.error().starts_with(lead)) << changed.error();
             EXPECT_NE(changed.error().find(c.reason, lead.size()), std::string::npos)
                 << changed.error();
             EXPECT_TRUE(changed.error().ends_with("; it is left as it is")) << changed.error();
+            EXPECT_EQ(changed.error().find("json.exception"), std::string::npos)
+                << "the reader's own tag tells the user nothing";
             auto bounded = change_policy_within(state, env, std::chrono::seconds(1), change);
             EXPECT_EQ(bounded.error(), changed.error());
         }
@@ -247,12 +248,13 @@ TEST_F(PolicyFileTest, ChangeRefusesATextThatDoesNotParseAndKeepsIt) {
     }
 }
 
-// An empty file (no bytes, or a byte-order mark alone) is as good as none: the change writes the
-// defaults and itself. A readable policy behind a byte-order mark keeps all the user put in it.
+// An empty file (no bytes, blanks alone, or a byte-order mark before either) is as good as none:
+// the change writes the defaults and itself. A readable policy behind a byte-order mark keeps all
+// the user put in it.
 TEST_F(PolicyFileTest, ChangeStartsFromTheDefaultsOnlyWhereThereIsNoPolicy) {
     AppState state(std::chrono::steady_clock::now());
     const auto to_shield = [](PolicyFile& p) { p.collector_state = CollectorState::shield; };
-    for (const std::string empty : {"", "\xEF\xBB\xBF"}) {
+    for (const std::string empty : {"", "\xEF\xBB\xBF", "\n", " \t\r\n", "\xEF\xBB\xBF\n"}) {
         write_policy(empty);
         auto changed = change_policy(state, env, to_shield);
         ASSERT_TRUE(changed) << changed.error();
@@ -276,7 +278,8 @@ TEST_F(PolicyFileTest, ChangeRefusesToOverwriteAFileItCannotRead) {
     AppState state(std::chrono::steady_clock::now());
     auto changed = change_policy(state, env, [](PolicyFile& p) { p.retention_days = 1; });
     ASSERT_FALSE(changed);
-    EXPECT_EQ(changed.error(), policy_path(env).string() + " is not a regular file");
+    EXPECT_EQ(changed.error(), "the collector policy file " + policy_path(env).string() +
+                                   " is not a regular file; it is left as it is");
     EXPECT_TRUE(std::filesystem::is_directory(policy_path(env)));
 }
 
@@ -291,8 +294,8 @@ TEST_F(PolicyFileTest, ChangesStopAtTheSizeTheReaderTakes) {
     AppState state(std::chrono::steady_clock::now());
     const std::string before = read_policy();
     const std::string refused =
-        "the policy would be larger than 1 MiB, more than it can be read back; nothing was "
-        "changed";
+        "the collector policy file " + policy_path(env).string() +
+        " would be larger than 1 MiB, more than it can be read back; it is left as it is";
     EXPECT_EQ(change_policy(state, env, [](PolicyFile& p) { p.launch_at_login = false; }).error(),
               refused);
     PolicyFile over = at_cap;

@@ -52,7 +52,9 @@ TEST_F(PolicyFileTest, ABoundedChangeGivesUpOnAHolderAndChangesNothing) {
             auto holder = c.hold(milliseconds(1500));
             auto changed = change_policy_within(state, env, milliseconds(300), pause);
             ASSERT_FALSE(changed);
-            EXPECT_EQ(changed.error(), "still locked by another writer after 300 ms");
+            EXPECT_EQ(changed.error(), "the collector policy file " + policy_path(env).string() +
+                                           ": still locked by another writer after 300 ms; it "
+                                           "is left as it is");
             EXPECT_EQ(read_policy(), kDefaultPolicyText);
         }
         {

@@ -262,31 +262,35 @@ TEST_F(CollectorStateTest, PauseFailsOnAFailedRowUpdateAndTouchesNothingElse) {
     EXPECT_EQ(sync_state_row(), "paused");
 }
 
-TEST_F(CollectorStateTest, AnUnwritablePolicyFailsPauseAfterTheDatabaseAndStateBeforeIt) {
+// A policy that cannot be taken refuses both commands before the database: the settings row never
+// says the collector is paused when the collector was not told.
+TEST_F(CollectorStateTest, APolicyThatCannotBeTakenFailsBothCommandsBeforeTheDatabase) {
     make_policy_unwritable();
     auto ctx = context();
+    const auto paused_before = paused_until_row();
     auto paused = set_capture_paused(ctx, 60, &named_icon);
     ASSERT_FALSE(paused);
     EXPECT_FALSE(paused.error().empty());
-    EXPECT_EQ(paused_until_row(), 1'700'003'600);
-    EXPECT_EQ(sync_state_row(), "paused");
+    EXPECT_EQ(paused_until_row(), paused_before);
+    EXPECT_EQ(sync_state_row(), "<none>");
 
     seed_paused_until(0);
     auto chosen = set_collector_state(ctx, "shield", &named_icon);
     ASSERT_FALSE(chosen);
     EXPECT_EQ(chosen.error(), paused.error());
     EXPECT_EQ(paused_until_row(), 0);
-    EXPECT_EQ(sync_state_row(), "paused");
+    EXPECT_EQ(sync_state_row(), "<none>");
     EXPECT_TRUE(shell.lines.empty());
 }
 
 TEST_F(CollectorStateTest, APoisonedPolicyLockFailsBothCommands) {
     state().policy_lock.poison();
     auto ctx = context();
+    const auto paused_before = paused_until_row();
     auto paused = set_capture_paused(ctx, 5, &named_icon);
     ASSERT_FALSE(paused);
     EXPECT_EQ(paused.error(), "poisoned lock: another task failed inside");
-    EXPECT_EQ(paused_until_row(), 1'700'000'300);  // the database went first
+    EXPECT_EQ(paused_until_row(), paused_before);
 
     auto chosen = set_collector_state(ctx, "live", &named_icon);
     ASSERT_FALSE(chosen);

@@ -185,11 +185,11 @@ INSTANTIATE_TEST_SUITE_P(EachReader, TrailingBytesAfterAValue,
 TEST(StrictJson, ANulAfterTheValueIsTrailingGarbage) {
     using namespace std::string_literals;
     EXPECT_EQ(parse_strict_json("{\"a\":1}\0garbage"s).error(),
-              "[json.exception.parse_error.101] parse error at line 1, column 8: syntax error "
+              "parse error at line 1, column 8: syntax error "
               "while parsing value - invalid literal; last read: '1}<U+0000>'; expected end of "
               "input at byte 8");
     EXPECT_EQ(parse_call_arguments("1\0e308"s).error(),
-              "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error "
+              "parse error at line 1, column 2: syntax error "
               "while parsing value - invalid literal; last read: '1<U+0000>'; expected end of "
               "input at byte 2");
     // Inside a value a NUL keeps the error it had: there it was never taken for an end.

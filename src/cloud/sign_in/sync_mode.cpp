@@ -1,7 +1,5 @@
 #include "cloud/sign_in/sync_mode.h"
 
-#include <chrono>
-
 #include "cloud/protected_files.h"
 #include "cloud/service_url.h"
 #include "cloud/set_aside_session.h"
@@ -18,28 +16,22 @@ constexpr std::string_view kForgetAccount =
     "UPDATE user_settings SET sync_mode = 'local_only', account_email = '', tenant_id = '', "
     "zero_knowledge_backup = 0, updated_at = ?1 WHERE id = 1";
 
-// As long as the credential lock is waited for: the sign-in or the logout has taken effect by
-// then, and the answer should not keep the user waiting on another writer of the policy for
-// longer.
-constexpr std::chrono::milliseconds kPolicyWait{2000};
-
-// The account has changed already when the policy cannot follow: the answer says so and names
-// the policy file once (some reasons name it themselves). A poisoned lock is a fault of this
-// process, not of the file, and is answered as it is.
-std::string policy_step_failed(const Context& context, std::string_view done,
-                               const std::string& reason) {
+// The account has changed already when the policy cannot follow: the answer says so, then why,
+// in the policy's own refusal, which names the file. A poisoned lock is a fault of this process,
+// not of the file, and is answered as it is.
+std::string policy_step_failed(std::string_view done, const std::string& reason) {
     if (reason == kPoisonedLockText) {
         return reason;
     }
-    const std::string path = policy::policy_path(context.env).string();
-    const bool reason_names_it = reason.find(path) != std::string::npos;
-    return std::string(done) + " in the collector policy file" +
-           (reason_names_it ? "" : " " + path) + ": " + reason;
+    return std::string(done) + ": " + reason;
 }
 
+// Waits for another writer of the policy at most `policy::kPolicyLockWait`, as every writer
+// does: the sign-in or the logout has taken effect by then, and the answer should not keep the
+// user waiting on another writer for longer.
 std::expected<void, std::string> set_cloud_sync(Context& context, bool enabled) {
-    auto changed = policy::change_policy_within(
-        context.state, context.env, kPolicyWait,
+    auto changed = policy::change_policy(
+        context.state, context.env,
         [&](policy::PolicyFile& policy) { policy.cloud_sync_enabled = enabled; });
     if (!changed) {
         return std::unexpected(changed.error());
@@ -103,7 +95,6 @@ std::expected<void, std::string> apply_sync_mode(Context& context, const UserSet
     tell_pages(context, settings.syncMode);
     if (!synced) {
         return std::unexpected(policy_step_failed(
-            context,
             enabled ? "Signed in to TORLU, but cloud sync could not be turned on"
                     : "Signed in to TORLU, but cloud sync could not be turned off",
             synced.error()));
@@ -125,8 +116,7 @@ std::expected<UserSettings, std::string> logout_account(Context& context) {
     tell_pages(context, "local_only");
     if (!synced) {
         return std::unexpected(policy_step_failed(
-            context, "Signed out of TORLU, but cloud sync could not be turned off",
-            synced.error()));
+            "Signed out of TORLU, but cloud sync could not be turned off", synced.error()));
     }
     return store::get_settings(context);
 }

@@ -34,18 +34,24 @@ std::expected<UserSettings, std::string> with_sync_mode_applied(
 std::expected<UserSettings, std::string> save_settings(Context& context,
                                                        const UserSettings& settings) {
     const std::int64_t now = context.clock.now_unix();
-    auto stored_sync_mode = store::write_settings(context, settings, now);
-    if (!stored_sync_mode) {
-        return std::unexpected(stored_sync_mode.error());
-    }
-    auto changed =
-        policy::change_policy(context.state, context.env, [&](policy::PolicyFile& policy) {
+    // The row is written under the policy's locks, once the file is taken: a policy that another
+    // writer keeps locked, or that cannot be taken, refuses the save before the row changes, so
+    // the pages never show a pause the collector was not told of. The sync mode is the account's,
+    // never the page's: the policy follows the one the row keeps.
+    auto changed = policy::change_policy_with_step(
+        context.state, context.env,
+        [&](policy::PolicyFile& policy) -> std::expected<void, std::string> {
+            auto stored_sync_mode = store::write_settings(context, settings, now);
+            if (!stored_sync_mode) {
+                return std::unexpected(stored_sync_mode.error());
+            }
             policy.cloud_sync_enabled = *stored_sync_mode != "local_only";
             if (is_paused(settings.capturePausedUntil, now)) {
                 policy.collector_state = CollectorState::paused;
             } else if (policy.collector_state == CollectorState::paused) {
                 policy.collector_state = CollectorState::live;
             }
+            return {};
         });
     if (!changed) {
         return std::unexpected(changed.error());

@@ -13,17 +13,6 @@
 namespace torlu::platform {
 namespace {
 
-// The file a replace must change: a symbolic link is followed to the file it leads to, so the
-// link stays a link and its target gets the new content.
-std::filesystem::path resolved_target(const std::filesystem::path& target) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(target, error)) {
-        return target;
-    }
-    auto resolved = std::filesystem::canonical(target, error);
-    return error ? target : resolved;
-}
-
 // A folder that takes no new names refuses the temporary file before anything is written.
 bool refuses_new_names(int code) {
     return code == EACCES || code == EPERM;
@@ -33,8 +22,13 @@ bool refuses_new_names(int code) {
 
 std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& target,
                                                  std::string_view bytes, bool owner_only) {
-    const std::filesystem::path real_target = resolved_target(target);
-    const std::filesystem::path folder = real_target.parent_path();
+    const auto destination = write_destination(target);
+    if (!destination) {
+        return std::unexpected(ReplaceFailure{os_error_text(ELOOP)});
+    }
+    const std::filesystem::path& real_target = *destination;
+    const std::filesystem::path folder =
+        real_target.has_parent_path() ? real_target.parent_path() : ".";
     struct stat existing {};
     const bool exists = ::stat(real_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     const mode_t mode = exists ? existing.st_mode & 07777 : owner_only ? 0600 : 0644;

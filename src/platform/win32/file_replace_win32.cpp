@@ -19,15 +19,6 @@ namespace fs = std::filesystem;
 constexpr int kMoveAttempts = 40;
 constexpr std::chrono::milliseconds kMoveRetryDelay{50};
 
-fs::path resolved_target(const fs::path& target) {
-    std::error_code error;
-    if (!fs::is_symlink(target, error)) {
-        return target;
-    }
-    auto resolved = fs::canonical(target, error);
-    return error ? target : resolved;
-}
-
 bool is_read_only(const fs::path& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -55,7 +46,12 @@ std::expected<void, ReplaceFailure> replace_file(const fs::path& target, std::st
                                                  bool) {
     // Owner-only needs nothing here: the data and credential folders lie in the user's profile,
     // whose access list new files inherit.
-    const fs::path real_target = resolved_target(target);
+    const auto destination = write_destination(target);
+    if (!destination) {
+        return std::unexpected(
+            ReplaceFailure{os_error_text(static_cast<int>(ERROR_CANT_RESOLVE_FILENAME))});
+    }
+    const fs::path& real_target = *destination;
     const fs::path folder = real_target.has_parent_path() ? real_target.parent_path() : ".";
     fs::path temporary;
     UniqueHandle file;

@@ -163,7 +163,7 @@ TEST(Logout, AFullDiskChangesNothing) {
 // What a logout that signed out but could not turn cloud sync off answers starts with; the
 // policy file is named once, after it or in the reason.
 constexpr std::string_view kPolicyFailureStart =
-    "Signed out of TORLU, but cloud sync could not be turned off in the collector policy file";
+    "Signed out of TORLU, but cloud sync could not be turned off: the collector policy file ";
 
 std::size_t times_named(const std::string& text, const std::string& path) {
     std::size_t count = 0;
@@ -183,9 +183,9 @@ TEST(Logout, ABrokenPolicyFileStillSignsOutAndNamesTheFile) {
         std::string reason;
     } cases[] = {
         {"no permission at all", [](const fs::path& p) { fs::permissions(p, fs::perms::none); },
-         "Permission denied (os error 13)"},
+         "Permission denied (os error 13); it is left as it is"},
         {"read-only", [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read); },
-         "Permission denied (os error 13)"},
+         "Permission denied (os error 13); it is left as it is"},
         {"over 1 MiB",
          [](const fs::path& p) {
              std::ofstream(p, std::ios::app) << std::string((1 << 20) + 1, ' ');
@@ -196,7 +196,7 @@ TEST(Logout, ABrokenPolicyFileStillSignsOutAndNamesTheFile) {
              fs::remove(p);
              fs::create_directories(p / "inside");
          },
-         "is not a regular file"},
+         "is not a regular file; it is left as it is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,9 +276,9 @@ TEST(Logout, APolicyLockedElsewhereHoldsUpNoWriterOfTheDatabase) {
 
     auto out = logout.get();
     ASSERT_FALSE(out);
-    EXPECT_EQ(out.error(), std::string(kPolicyFailureStart) + " " +
-                               policy::policy_path(t.env).string() +
-                               ": still locked by another writer after 2000 ms");
+    EXPECT_EQ(out.error(), std::string(kPolicyFailureStart) + policy::policy_path(t.env).string() +
+                               ": still locked by another writer after 2000 ms; it is left as "
+                               "it is");
     const Kept after = kept_now(t);
     EXPECT_FALSE(after.session);
     EXPECT_FALSE(after.pending);

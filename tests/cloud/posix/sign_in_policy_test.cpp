@@ -25,13 +25,13 @@ TEST(SignInPolicy, APolicyFileThatCannotBeWrittenLeavesTheUserSignedInAndSaysSo)
         const char* reason;
     } cases[] = {
         {"no permission at all", [](const fs::path& p) { fs::permissions(p, fs::perms::none); },
-         "Permission denied (os error 13)"},
+         "Permission denied (os error 13); it is left as it is"},
         {"a folder in its place",
          [](const fs::path& p) {
              fs::remove(p);
              fs::create_directories(p / "inside");
          },
-         " is not a regular file"},
+         " is not a regular file; it is left as it is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,8 +44,8 @@ TEST(SignInPolicy, APolicyFileThatCannotBeWrittenLeavesTheUserSignedInAndSaysSo)
 
         const std::string path = policy.string();
         const std::string start =
-            "Signed in to TORLU, but cloud sync could not be turned on in the collector policy "
-            "file";
+            "Signed in to TORLU, but cloud sync could not be turned on: the collector policy "
+            "file ";
         const int exit_code = testing::as_unprivileged_user(t.dir.path(), [&] {
             auto settings = submit_pairing_code(t.context, "AB2CD3");
             if (!settings) {

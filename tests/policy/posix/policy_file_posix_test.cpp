@@ -36,7 +36,11 @@ TEST_F(PolicyFileDeathTest, AReadOnlyFileRefusesTheChangeAndKeepsItsText) {
         AppState state(std::chrono::steady_clock::now());
         auto changed = change_policy(
             state, env, [](PolicyFile& p) { p.collector_state = CollectorState::paused; });
-        const bool refused = !changed && changed.error().find("(os error 13)") != std::string::npos;
+        const bool refused = !changed && changed.error() == "the collector policy file " +
+                                                                policy_path(env).string() +
+                                                                " could not be written: Permission "
+                                                                "denied (os error 13); it is left "
+                                                                "as it is";
         std::_Exit(refused && read_policy() == kDefaultPolicyText ? 0 : 1);
     };
     EXPECT_EXIT(attempt(), ::testing::ExitedWithCode(0), "");
@@ -56,10 +60,11 @@ TEST_F(PolicyFileTest, AFifoOrAnOversizedFileGivesDefaultsAndIsNotReplaced) {
              fs::create_directories(policy_path(env).parent_path());
              ASSERT_EQ(::mkfifo(policy_path(env).c_str(), 0600), 0);
          },
-         policy_path(env).string() + " is not a regular file"},
+         "the collector policy file " + policy_path(env).string() +
+             " is not a regular file; it is left as it is"},
         {"over 1 MiB",
          [&] { write_policy(shield + std::string((1 << 20) + 1 - shield.size(), ' ')); },
-         "the policy file " + policy_path(env).string() +
+         "the collector policy file " + policy_path(env).string() +
              " is larger than 1 MiB; it is left as it is"},
     };
     for (const auto& c : cases) {
@@ -103,21 +108,58 @@ TEST_F(PolicyFileTest, ChangesFromTwoProcessesAreAllKept) {
     EXPECT_EQ(load_policy(env).retention_days, 30 + 2 * kChangesEach);
 }
 
-TEST_F(PolicyFileTest, ASaveThroughALinkKeepsTheLinkAndTheMode) {
+// A symbolic link at the path (a policy kept with the user's dotfiles) stays a link: the file it
+// leads to gets the change and keeps its mode, and one that is not there yet is made, its owner's
+// alone. A loop of links is refused by name and left as it is.
+TEST_F(PolicyFileTest, ASaveGoesThroughALinkAndKeepsIt) {
     namespace fs = std::filesystem;
-    fs::create_directories(dir / "dotfiles");
+    const auto link = policy_path(env);
     const auto real = dir / "dotfiles" / "policy.json";
-    std::ofstream(real) << kDefaultPolicyText;
-    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_directories(policy_path(env).parent_path());
-    fs::create_symlink(real, policy_path(env));
+    const auto pause = [](PolicyFile& p) { p.collector_state = CollectorState::paused; };
+    const fs::perms owner_rw = fs::perms::owner_read | fs::perms::owner_write;
+    struct Case {
+        const char* name;
+        fs::path leads_to;   // what the link holds
+        bool target_exists;  // with the default policy, readable by its owner alone
+    };
+    const Case cases[] = {
+        {"to a file", real, true},
+        {"to a file not made yet", real, false},
+        {"relative, to a file not made yet", fs::path("..") / ".." / "dotfiles" / "policy.json",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "dotfiles");
+        fs::remove_all(dir / "appdata");
+        fs::create_directories(dir / "dotfiles");
+        fs::create_directories(link.parent_path());
+        if (c.target_exists) {
+            std::ofstream(real) << kDefaultPolicyText;
+            fs::permissions(real, owner_rw);
+        }
+        fs::create_symlink(c.leads_to, link);
 
+        AppState state(std::chrono::steady_clock::now());
+        auto changed = change_policy(state, env, pause);
+        ASSERT_TRUE(changed) << changed.error();
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), c.leads_to);
+        EXPECT_EQ(load_policy(env).collector_state.text(), "paused");
+        EXPECT_EQ(fs::status(real).permissions(), owner_rw);
+    }
+
+    fs::remove(link);
+    fs::create_symlink("loop", link.parent_path() / "loop-back");
+    fs::create_symlink("loop-back", link.parent_path() / "loop");
+    fs::create_symlink("loop", link);
     AppState state(std::chrono::steady_clock::now());
-    ASSERT_TRUE(change_policy(state, env,
-                              [](PolicyFile& p) { p.collector_state = CollectorState::paused; }));
-    EXPECT_TRUE(fs::is_symlink(policy_path(env)));
-    EXPECT_EQ(load_policy(env).collector_state.text(), "paused");
-    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    auto changed = change_policy(state, env, pause);
+    ASSERT_FALSE(changed);
+    EXPECT_EQ(changed.error(), "the collector policy file " + link.string() +
+                                   " could not be read: Too many levels of symbolic links (os "
+                                   "error 40); it is left as it is");
+    EXPECT_EQ(fs::read_symlink(link), "loop");
 }
 
 TEST_F(PolicyFileTest, AFullDiskLeavesThePolicyWholeAndARefusedRenameWritesInPlace) {
@@ -138,7 +180,9 @@ TEST_F(PolicyFileTest, AFullDiskLeavesThePolicyWholeAndARefusedRenameWritesInPla
         const std::string before = read_policy();
         testing::fill_disk(dir / "appdata" / "filler");
         auto full = change_policy(state, env, add_exclusions);
-        if (full || full.error() != "No space left on device (os error 28)") {
+        if (full || full.error() != "the collector policy file " + policy_path(env).string() +
+                                        " could not be written: No space left on device (os "
+                                        "error 28); it is left as it is") {
             std::fprintf(stderr, "full disk: %s\n", full ? "saved" : full.error().c_str());
             return false;
         }
