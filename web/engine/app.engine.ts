@@ -362,7 +362,7 @@ describe('a browser sign-in that fails', () => {
     });
     expect(launched.status).toBe(0);
     await main.waitFor(
-      (text) => (document.querySelector('[data-testid="toast"]')?.textContent ?? '') === text,
+      (text) => (document.querySelector('[data-testid="sign-in-notice-text"]')?.textContent ?? '') === text,
       'Sign-in failed: Start sign-in from TORLU Desktop first',
     );
     await main.waitFor(() => document.visibilityState === 'visible');
