@@ -348,6 +348,49 @@ describe('the spotlight and tray windows', () => {
   });
 });
 
+describe('a collector policy file that does not parse', () => {
+  it('shows each refused change where it was asked for, and leaves the file as it is', async () => {
+    const policy = join(appEnv.XDG_DATA_HOME, 'OrvaneTorlu', 'collector-policy.json');
+    const before = existsSync(policy) ? readFileSync(policy) : null;
+    const broken = '{"collector_state": "live",\n';
+    writeFileSync(policy, broken);
+    try {
+      const main = await page('main');
+      await showView(main, 'privacy-vault');
+      await click(main, '[data-source] [role="switch"]');
+      await main.waitFor((path) => (document.querySelector('[data-testid="toast"]')?.textContent ?? '').includes(path), policy);
+
+      // A click just after the popover hid itself counts as the click that hid it.
+      await new Promise((done) => setTimeout(done, 600));
+      clickTrayIcon();
+      const tray = await page('tray');
+      await tray.waitFor(() => document.visibilityState === 'visible');
+      const word = await tray.call(() => document.querySelector('[data-testid="tray-state"]')?.textContent);
+      // The middle link of the card: "Pause", or "Resume" while paused.
+      await tray.call(() => {
+        const links = Array.from(document.querySelectorAll('button')).filter((b) => ['Pause', 'Resume'].includes(b.textContent?.trim() ?? ''));
+        links[links.length - 1].click();
+      });
+      await tray.waitFor((path) => (document.querySelector('[data-testid="tray-refusal"]')?.textContent ?? '').includes(path), policy);
+      expect(await tray.call(() => document.querySelector('[data-testid="tray-state"]')?.textContent)).toBe(word);
+      // The refusal takes room from the card's parts, never pushes its last button out of the window.
+      const lastBottom = await tray.call(() => {
+        const buttons = Array.from(document.querySelectorAll('[data-view="tray-card"] button'));
+        return buttons[buttons.length - 1].getBoundingClientRect().bottom <= window.innerHeight;
+      });
+      expect(lastBottom).toBe(true);
+      await keepScreenshot(tray, 'tray-window-refused');
+      expect(readFileSync(policy, 'utf8')).toBe(broken);
+      expect(tray.exceptions).toEqual([]);
+      clickTrayIcon();
+      await tray.waitFor(() => document.visibilityState === 'hidden');
+    } finally {
+      if (before === null) rmSync(policy, { force: true });
+      else writeFileSync(policy, before);
+    }
+  });
+});
+
 describe('a browser sign-in that fails', () => {
   it('brings the main window forward with the error, not only to the log', async () => {
     const main = await page('main');
@@ -362,7 +405,7 @@ describe('a browser sign-in that fails', () => {
     });
     expect(launched.status).toBe(0);
     await main.waitFor(
-      (text) => (document.querySelector('[data-testid="toast"]')?.textContent ?? '') === text,
+      (text) => (document.querySelector('[data-testid="sign-in-notice-text"]')?.textContent ?? '') === text,
       'Sign-in failed: Start sign-in from TORLU Desktop first',
     );
     await main.waitFor(() => document.visibilityState === 'visible');

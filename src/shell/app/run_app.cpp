@@ -18,6 +18,7 @@
 #include "frame/startup/second_instance.h"
 #include "frame/startup/setup_app.h"
 #include "frame/startup/startup_deep_link.h"
+#include "frame/startup/startup_sync_mode.h"
 #include "frame/startup/tray_icons.h"
 #include "frame/status/database_recheck.h"
 #include "frame/tray/tray_events.h"
@@ -159,7 +160,10 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
         if (!ready) {
             print_error("error while setting up TORLU: " + ready.error());
             QCoreApplication::exit(kFailureExitCode);
+            return;
         }
+        // Waits on the credential lock and perhaps the policy's: never on the UI thread.
+        dispatcher.run_on_worker([&context] { resume_cloud_sync(context); });
     });
     const int code = QApplication::exec();
     primary.reset();

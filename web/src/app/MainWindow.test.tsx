@@ -1,8 +1,8 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useSyncExternalStore } from 'react';
-import { afterEach, describe, expect, it } from 'vitest';
-import { onCollectorState, onNavigate, onStateChanged } from '../client/subscriptions';
-import { createFrameController, type FrameController } from '../frame/frameController';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { onCollectorState, onNavigate, onSignInFailed, onStateChanged } from '../client/subscriptions';
+import { createFrameController, REFRESH_INTERVAL_MS, TOAST_DURATION_MS, type FrameController } from '../frame/frameController';
 import { TOUR_RUNS_KEY } from '../frame/pageStorage';
 import { removeFakeBridge } from '../testing/fakeBridge';
 import { memoryStorage } from '../testing/memoryStorage';
@@ -12,7 +12,11 @@ import { MainWindow } from './MainWindow';
 afterEach(() => {
   cleanup();
   removeFakeBridge();
+  vi.useRealTimers();
 });
+
+const POLICY = '/home/u/.local/share/OrvaneTorlu/collector-policy.json';
+const settle = () => act(async () => {});
 
 function Shown({ frame }: { frame: FrameController }) {
   const state = useSyncExternalStore(frame.subscribe, frame.getState);
@@ -35,5 +39,65 @@ describe('main window', () => {
       act(() => frame.setState(changes));
       expect(views.scrollTop).toBe(0);
     }
+  });
+});
+
+describe('what the main window does not let go unseen', () => {
+  function shownFrame() {
+    const native = nativeFromSamples();
+    const frame = createFrameController({
+      client: native.client,
+      subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed },
+      storage: memoryStorage({ [TOUR_RUNS_KEY]: '2' }),
+      surface: null,
+    });
+    return { ...native, frame };
+  }
+
+  it('shows a refused capture-source switch in the toast, and the switch stays as it was', async () => {
+    const { bridge, frame } = shownFrame();
+    const refusal = `the policy file ${POLICY} does not parse: expected a value at line 3, column 1; it is left as it is`;
+    bridge.answers.set('toggle_capture_primitive', () => {
+      throw refusal;
+    });
+    await frame.refreshAll();
+    frame.setState({ activeTab: 'vault' });
+    render(<Shown frame={frame} />);
+    const clipboard = screen.getByRole('switch', { name: 'Clipboard Bridges' });
+    const before = clipboard.getAttribute('aria-checked');
+    fireEvent.click(clipboard);
+    await settle();
+    expect(bridge.calls.at(-1)).toEqual({ cmd: 'toggle_capture_primitive', args: { id: 'clipboard_history', enabled: before !== 'true' } });
+    expect(screen.getByTestId('toast').textContent).toBe(refusal);
+    expect(screen.getByRole('switch', { name: 'Clipboard Bridges' }).getAttribute('aria-checked')).toBe(before);
+  });
+
+  it('keeps a sign-in whose policy step failed on screen past every toast and refresh, until closed', async () => {
+    vi.useFakeTimers();
+    const { bridge, frame } = shownFrame();
+    const text = `Signed in to TORLU, but cloud sync could not be turned on in the collector policy file ${POLICY}: still locked by another writer after 2000 ms`;
+    let kept: string | null = text;
+    bridge.answers.set('take_sign_in_failure', () => {
+      const taken = kept;
+      kept = null;
+      return taken;
+    });
+    render(<Shown frame={frame} />);
+    const stop = frame.start('2027-01-15');
+    await settle();
+    expect(screen.getByTestId('sign-in-notice-text').textContent).toBe(text);
+
+    // The account change that came with it brings its own toast, which goes; the notice does not.
+    bridge.emit('torlu-state-changed', { syncMode: 'pro_cloud' });
+    await settle();
+    await act(() => vi.advanceTimersByTimeAsync(Math.max(TOAST_DURATION_MS, REFRESH_INTERVAL_MS)));
+    await settle();
+    expect(screen.queryByTestId('toast')).toBeNull();
+    expect(screen.getByTestId('sign-in-notice-text').textContent).toBe(text);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Close sign-in message' }));
+    expect(screen.queryByTestId('sign-in-notice')).toBeNull();
+    stop();
+    frame.dispose();
   });
 });

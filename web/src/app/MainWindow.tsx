@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { DatabaseBanner } from '../components/DatabaseBanner';
+import { SignInNotice } from '../components/SignInNotice';
 import { Toast } from '../components/Toast';
 import { TitleBar } from '../components/titlebar/TitleBar';
 import { QuickTour } from '../components/tour/QuickTour';
@@ -41,6 +42,7 @@ export function MainWindow({ state, frame }: MainWindowProps) {
           onOpenTour={() => setState({ tourOpen: true })}
         />
         <DatabaseBanner status={state.databaseStatus} />
+        <SignInNotice text={state.signInNotice} onClose={() => setState({ signInNotice: null })} />
         <main ref={views} className="flex-1 min-h-0 overflow-y-auto bg-[#02050B]">
           <RestoreBusy.Provider value={state.resumingId}>
             <MainViews state={state} frame={frame} />

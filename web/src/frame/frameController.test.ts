@@ -372,15 +372,20 @@ describe('failures outside the page', () => {
     });
     frame.start(TODAY);
     await settle();
-    expect(frame.getState().toast?.msg).toBe(shown ? atStart : undefined);
+    expect(frame.getState().signInNotice).toBe(shown ? atStart : null);
     bridge.emit('torlu-sign-in-failed', null);
     await settle();
     // Shown as it came: a sign-in that succeeded is never called failed.
-    expect(frame.getState().toast?.msg).toBe(shown ? onEvent : undefined);
+    expect(frame.getState().signInNotice).toBe(shown ? onEvent : null);
+    // It is not a toast: a toast's time and the next pass leave it where it is.
+    await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
+    await settle();
+    expect(frame.getState().signInNotice).toBe(shown ? onEvent : null);
     // Nothing left to take: a later event (or start) shows nothing new.
-    frame.clearToast();
+    frame.setState({ signInNotice: null });
     bridge.emit('torlu-sign-in-failed', null);
     await settle();
+    expect(frame.getState().signInNotice).toBeNull();
     expect(frame.getState().toast).toBeNull();
     expect(bridge.commands().filter((c) => c === 'take_sign_in_failure')).toHaveLength(shown ? 3 : 0);
   });

@@ -112,10 +112,11 @@ export function createFrameController({
   // A browser sign-in ends outside the page: when it goes wrong the native side keeps the text to
   // show until the main page takes it, so trouble during start-up, before this page listened, is
   // shown too. The text says what went wrong as it is: a failed sign-in, or one that succeeded
-  // while cloud sync could not follow.
+  // while cloud sync could not follow. It is handed out once and nothing else says it (the account
+  // reads as connected all the same), so it stays until the user closes it, not for a toast's time.
   const showSignInFailure = async () => {
     const text = await client.takeSignInFailure().catch(() => null);
-    if (text) showToast(text);
+    if (text) setState({ signInNotice: text });
   };
 
   const handlers = createFrameHandlers({

@@ -60,7 +60,7 @@ describe('collector handlers', () => {
 });
 
 describe('failed commands', () => {
-  // Every handler that reports success in a toast: its command fails with a native error text.
+  // Every handler of a change: its command fails with a native error text.
   it.each([
     ['set_collector_state', (f: FrameController) => f.handlers.changeCollectorState('off')],
     ['set_capture_paused', (f: FrameController) => f.handlers.pauseMinutes(60)],
@@ -72,6 +72,7 @@ describe('failed commands', () => {
     ['update_gate_policy', (f: FrameController) => f.handlers.updateGatePolicy(store.gatePolicies)],
     ['save_settings', (f: FrameController) => f.handlers.saveSettings(f.getState().settings!)],
     ['update_vault_policy', (f: FrameController) => f.handlers.updateVaultPolicy({ retentionDays: 14 })],
+    ['toggle_capture_primitive', (f: FrameController) => f.handlers.togglePrimitive('clipboard_history', false)],
     ['start_browser_login', (f: FrameController) => f.handlers.startLogin('github')],
     ['logout_account', (f: FrameController) => f.handlers.logout()],
     ['export_encrypted_ledger', (f: FrameController) => f.handlers.exportLedger()],
@@ -278,12 +279,12 @@ describe('tour completion', () => {
     expect(storage.data.get(TOUR_RUNS_KEY)).toBe('3');
   });
 
-  it('closes the tour and counts the run even when saving fails', async () => {
+  it('closes the tour, counts the run and shows the refusal when saving fails', async () => {
     store.settings.onboardingCompleted = false;
     await frame.refreshAll();
     bridge.answers.set('save_settings', failing('database is locked'));
     frame.setState({ tourOpen: true });
     await expect(frame.handlers.completeTour()).rejects.toBe('database is locked');
-    expect(frame.getState()).toMatchObject({ tourOpen: false, tourRuns: 2 });
+    expect(frame.getState()).toMatchObject({ tourOpen: false, tourRuns: 2, toast: { msg: 'database is locked' } });
   });
 });

@@ -20,6 +20,9 @@ export interface HandlerContext {
  * in a toast does so only once its command succeeded; when the command fails,
  * the same toast shows the command's error text instead, and the handler's
  * promise rejects with it so the calling view can keep its form as it was.
+ * A change that says nothing when it succeeds (a capture source, the tour's
+ * completion) still shows its refusal: the switch or the dialog alone would
+ * not tell the user that nothing changed.
  */
 export function createFrameHandlers(ctx: HandlerContext) {
   const { client, setState, refreshAll, showToast } = ctx;
@@ -152,7 +155,7 @@ export function createFrameHandlers(ctx: HandlerContext) {
     },
 
     async togglePrimitive(id: string, enabled: boolean): Promise<void> {
-      await client.toggleCapturePrimitive(id, enabled);
+      await reported(client.toggleCapturePrimitive(id, enabled));
       await refreshAll();
     },
 
@@ -206,7 +209,7 @@ export function createFrameHandlers(ctx: HandlerContext) {
       ctx.storage.write(TOUR_RUNS_KEY, String(tourRuns));
       const settings = ctx.getState().settings;
       if (settings && !settings.onboardingCompleted) {
-        const saved = await client.saveSettings({ ...settings, onboardingCompleted: true });
+        const saved = await reported(client.saveSettings({ ...settings, onboardingCompleted: true }));
         setState({ settings: saved });
       }
     },

@@ -47,6 +47,8 @@ export interface FrameState {
   tourRuns: number;
   morningReportEnabled: boolean;
   toast: Toast | null;
+  /** What went wrong with a browser sign-in; it stays on screen until the user closes it. */
+  signInNotice: string | null;
 }
 
 export function initialFrameState(tourRuns: number): FrameState {
@@ -72,5 +74,6 @@ export function initialFrameState(tourRuns: number): FrameState {
     tourRuns,
     morningReportEnabled: true,
     toast: null,
+    signInNotice: null,
   };
 }

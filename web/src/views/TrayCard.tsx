@@ -1,8 +1,9 @@
 import type { CollectorHealth, WorkThread } from '../records/types';
 import { TorluLogo } from '../components/TorluLogo';
-import { act } from './act';
+import { RefusalNote } from './tray-card/RefusalNote';
 import { StateSwitch } from './tray-card/StateSwitch';
 import { trayStateDisplay } from './tray-card/trayState';
+import { useStateChoice } from './tray-card/useStateChoice';
 
 export interface TrayCardProps {
   health: CollectorHealth;
@@ -26,7 +27,7 @@ function LinkSeparator() {
 export function TrayCard({ health, activeThread, onChangeState, onOpenFocusCanvas, onViewTimeline, onOpenSettings }: TrayCardProps) {
   const display = trayStateDisplay(health.state);
   const paused = health.state === 'paused';
-  const changeState = (state: string) => act(onChangeState(state));
+  const { refusal, choose: changeState, dismiss } = useStateChoice(onChangeState);
 
   return (
     <section
@@ -45,6 +46,7 @@ export function TrayCard({ health, activeThread, onChangeState, onOpenFocusCanva
       </div>
 
       <StateSwitch state={health.state} onChoose={changeState} />
+      <RefusalNote text={refusal} onClose={dismiss} />
 
       {/* The thread's box takes the height the card has beyond its parts. */}
       <div className="flex-1 rounded-[8px] bg-[#162033] border border-[#1E293B] p-[12px] flex flex-col gap-[4px] min-w-0">

@@ -87,7 +87,7 @@ export function StatusMenu({ collectorState, isPaused, onPauseMinutes, onChangeS
 
   const choose = (item: MenuItem) => {
     setMenuOpen(false);
-    // The frame reports success; a failure leaves the menu closed and shows nothing.
+    // The frame reports how it went, a refusal included; the menu stays closed either way.
     item.run().catch(() => {});
   };
 

@@ -1,10 +1,13 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_HEALTH } from '../../frame/defaultHealth';
 import type { WorkThread } from '../../records/types';
 import { TrayCard, type TrayCardProps } from '../TrayCard';
+import { STATE_NOT_CHANGED } from './useStateChoice';
 
 afterEach(cleanup);
+
+const settle = () => act(async () => {});
 
 const thread = (title: string, summary: string) => ({ threadId: 't1', title, summary }) as WorkThread;
 
@@ -56,11 +59,40 @@ describe('tray card', () => {
     expect(props.onChangeState).toHaveBeenCalledWith('live');
   });
 
-  it('stays quiet when the state change fails', async () => {
-    renderCard({ onChangeState: vi.fn(() => Promise.reject('Invalid collector state: x')) });
-    fireEvent.click(screen.getByRole('button', { name: 'Shield' }));
-    await Promise.resolve();
-    expect(screen.getByTestId('tray-state').textContent).toBe('Watching');
+  describe('a refused change', () => {
+    const REFUSAL =
+      'the policy file /home/u/.local/share/OrvaneTorlu/collector-policy.json does not parse: expected a value at line 3, column 1; it is left as it is';
+
+    it('goes with the next choice, or when closed', async () => {
+      let answer: () => Promise<void> = () => Promise.reject(REFUSAL);
+      renderCard({ onChangeState: vi.fn(() => answer()) });
+      fireEvent.click(screen.getByRole('button', { name: 'Shield' }));
+      await settle();
+      expect(screen.getByRole('alert').textContent).toBe(REFUSAL);
+      fireEvent.click(screen.getByRole('button', { name: 'Close message' }));
+      expect(screen.queryByRole('alert')).toBeNull();
+
+      fireEvent.click(screen.getByRole('button', { name: 'Shield' }));
+      await settle();
+      expect(screen.getByRole('alert').textContent).toBe(REFUSAL);
+      answer = async () => {};
+      fireEvent.click(screen.getByRole('button', { name: 'Live' }));
+      expect(screen.queryByRole('alert')).toBeNull();
+      await settle();
+      expect(screen.queryByRole('alert')).toBeNull();
+    });
+
+    it('shows only the answer to the last choice, and its own short words for a refusal without any', async () => {
+      const refusals: Array<(reason: unknown) => void> = [];
+      renderCard({ onChangeState: vi.fn(() => new Promise<void>((_resolve, reject) => refusals.push(reject))) });
+      fireEvent.click(screen.getByRole('button', { name: 'Shield' }));
+      fireEvent.click(screen.getByRole('button', { name: 'Live' }));
+      refusals[1]({});
+      await settle();
+      refusals[0](REFUSAL);
+      await settle();
+      expect(screen.getByRole('alert').textContent).toBe(STATE_NOT_CHANGED);
+    });
   });
 
   it('shows placeholders only without a thread, and an empty title as it is', () => {
