@@ -2,21 +2,22 @@
 
 #include <utility>
 
+#include "store/file_check.h"
+
 namespace torlu::store {
 namespace {
 
-// Whether the file the connection opened was deleted or another took its name since. A file
-// system that cannot tell (the Windows form keeps an open file from being moved) says no.
-bool file_has_moved(sqlite3* db) {
-    int moved = 0;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) {
-        return false;
-    }
-    return moved != 0;
-}
-
 bool ended_cleanly(sqlite3* db) {
     return sqlite3_get_autocommit(db) != 0 && sqlite3_next_stmt(db, nullptr) == nullptr;
+}
+
+// Whether the operation ended on a file that did not read as a database. SQLite trusts the pages
+// it holds while the write-ahead log's index is unchanged, so a connection that cached the first
+// page of a file overwritten in place would keep failing after the good bytes came back, until
+// another process wrote.
+bool failed_on_the_file(sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_IOERR;
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ void ConnectionPool::give_back(sqlite3* db, std::string file_name) {
     if (db == nullptr) {
         return;
     }
-    if (ended_cleanly(db)) {
+    if (ended_cleanly(db) && !failed_on_the_file(db)) {
         std::lock_guard<std::mutex> hold(mutex_);
         if (kept_.size() < capacity_) {
             kept_.push_back({db, std::move(file_name)});

@@ -24,8 +24,8 @@ class ConnectionPool {
     // A kept connection opened on `file_name` whose file is still there under that name, or null.
     // Connections to any other name (the configured path changed) are closed on the way.
     sqlite3* take(const std::string& file_name);
-    // Keeps `db` when it ended its work cleanly (no transaction open, no statement alive) and
-    // there is room; closes it otherwise.
+    // Keeps `db` when it ended its work cleanly (no transaction open, no statement alive, not on
+    // a file that failed to read as a database) and there is room; closes it otherwise.
     void give_back(sqlite3* db, std::string file_name);
 
   private:

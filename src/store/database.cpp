@@ -10,6 +10,7 @@
 #include "records/json.h"
 #include "records/text.h"
 #include "store/event_counts.h"
+#include "store/file_check.h"
 #include "store/schema.h"
 
 namespace torlu::store {
@@ -142,6 +143,33 @@ DbResult<Connection> Database::open() {
     if (auto ready = ensure_schema(*connection); !ready) {
         return std::unexpected(ready.error());
     }
+    return connection;
+}
+
+DbResult<Connection> Database::open_existing() const {
+    const fs::path path = database_path();
+    sqlite3* handle = nullptr;
+    // Without SQLITE_OPEN_CREATE SQLite makes no file when there is none; and no folder is made
+    // for it here.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    const int code = sqlite3_open_v2(sqlite_file_name(path).c_str(), &handle, flags, nullptr);
+    Connection connection(handle);
+    // A file deleted right after the open would still be read through the open handle, and its
+    // write-ahead log made anew beside the missing file.
+    if (code != SQLITE_OK || file_has_moved(handle)) {
+        std::error_code error;
+        if (!fs::exists(path, error) && !error) {
+            return std::unexpected(std::string(kMissingDatabaseText) + ": " +
+                                   platform::path_to_utf8(path));
+        }
+    }
+    if (code != SQLITE_OK) {
+        std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+        return std::unexpected(message + ": " + platform::path_to_utf8(path));
+    }
+    sqlite3_busy_timeout(handle, static_cast<int>(busy_timeout_.count()));
+    // The last connection to close would otherwise copy the log into the file and delete it.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     return connection;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/environment.h"
@@ -15,6 +16,9 @@
 #include "store/sqlite.h"
 
 namespace torlu::store {
+
+// The reason `Database::open_existing` gives, before the path, when there is no file to open.
+inline constexpr std::string_view kMissingDatabaseText = "the database file does not exist";
 
 // Where the application keeps its data and how every operation gets its own connection.
 // One instance per process: it carries the guard that runs the schema set-up once.
@@ -38,6 +42,12 @@ class Database {
     // the write lock) fails the open only when the database lacks tables the commands read; the
     // failure's text ("database is locked") is then the answer.
     DbResult<Connection> open();
+
+    // A connection to the database file as it is, for a look that must change nothing: a missing
+    // file (or folder) is not made and the answer says so (`kMissingDatabaseText`), no pragma or
+    // set-up runs, and the connection is closed rather than kept (a kept one trusts pages it read
+    // before the file was overwritten in place) without moving the write-ahead log into the file.
+    DbResult<Connection> open_existing() const;
 
     // From now on a finished operation's connection is kept (up to `count` of them) and the next
     // open on the same file takes it instead of opening anew: its page cache and parsed schema

@@ -23,6 +23,14 @@ bool header_says_database(sqlite3* db) {
 
 }  // namespace
 
+bool file_has_moved(sqlite3* db) {
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) {
+        return false;
+    }
+    return moved != 0;
+}
+
 DbResult<void> check_database_file(Connection& connection) {
     auto statement = connection.prepare("PRAGMA schema_version");
     if (!statement) {

@@ -10,4 +10,8 @@ namespace torlu::store {
 // else; SQLite's own text for a file it cannot read.
 DbResult<void> check_database_file(Connection& connection);
 
+// Whether the file the connection opened was deleted or another took its name since. A file
+// system that cannot tell (the Windows form keeps an open file from being moved) says no.
+bool file_has_moved(sqlite3* db);
+
 }  // namespace torlu::store

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "commands_fixture.h"
 #include "frame/commands/dispatch.h"
@@ -14,11 +17,15 @@
 #include "frame/status/database_recheck.h"
 #include "privacy/collector_state.h"
 #include "records/json.h"
+#include "store/sqlite.h"
+#include "support/file_in_place.h"
 
 namespace torlu {
 namespace {
 
+using testing::file_bytes;
 using testing::FrameFixture;
+using testing::overwrite_in_place;
 
 TEST(DatabaseStatusFromError, ShowsTheReasonWithoutRepeatingThePath) {
     struct Case {
@@ -72,7 +79,13 @@ TEST(DatabaseStatus, TheHintStaysUntilTheDatabaseOpens) {
     (void)get_database_status(fixture.context);
     EXPECT_TRUE(fixture.take_log().empty()) << "an unchanged state touches nothing";
 
-    fixture.env.set("ORVANE_TORLU_DB", (fixture.dir / "good.db").string());
+    // The check only looks; a page's command makes the missing database, as at a first start.
+    const auto good = fixture.dir / "good.db";
+    fixture.env.set("ORVANE_TORLU_DB", good.string());
+    EXPECT_FALSE(get_database_status(fixture.context).available);
+    EXPECT_FALSE(std::filesystem::exists(good));
+    ASSERT_TRUE(fixture.invoke("list_work_threads", OrderedJson::object()));
+    ASSERT_TRUE(std::filesystem::exists(good));
     const DatabaseStatus opened = get_database_status(fixture.context);
     EXPECT_TRUE(opened.available);
     EXPECT_EQ(opened.reason, "");
@@ -100,16 +113,18 @@ TEST(DatabaseStatus, TheHintNamesTheReasonAndThePath) {
         const char* name;
         void (*arrange)(const std::filesystem::path& file);
         const char* reason;
+        // The check only looks: where start-up failed to make the file, there is none.
+        const char* check_reason;
     };
     const Case cases[] = {
         {"a folder in the file's place",
          [](const std::filesystem::path& file) { std::filesystem::create_directories(file); },
-         "unable to open database file"},
+         "unable to open database file", "unable to open database file"},
         {"a text file",
          [](const std::filesystem::path& file) {
              std::ofstream(file) << "notes, not a database\n" << std::string(4096, 'x');
          },
-         "file is not a database"},
+         "file is not a database", "file is not a database"},
         {"a read-only folder",
          [](const std::filesystem::path& file) {
              std::filesystem::create_directories(file.parent_path());
@@ -117,7 +132,7 @@ TEST(DatabaseStatus, TheHintNamesTheReasonAndThePath) {
                  file.parent_path(),
                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
          },
-         "unable to open database file"},
+         "unable to open database file", "the database file does not exist"},
     };
     for (const Case& c : cases) {
         if (std::string_view(c.name) == "a read-only folder" && !permissions_hold_back_writes()) {
@@ -136,10 +151,10 @@ TEST(DatabaseStatus, TheHintNamesTheReasonAndThePath) {
         auto answer = fixture.invoke("get_database_status", OrderedJson::object());
         ASSERT_TRUE(answer && *answer);
         const OrderedJson expected = {
-            {"available", false}, {"reason", c.reason}, {"path", file.string()}};
+            {"available", false}, {"reason", c.check_reason}, {"path", file.string()}};
         EXPECT_EQ(to_compact_text(**answer), to_compact_text(expected)) << c.name;
         EXPECT_EQ(fixture.shell.headless_tray()->tooltip(),
-                  kHintPrefix + std::string(c.reason) + ": " + file.string())
+                  kHintPrefix + std::string(c.check_reason) + ": " + file.string())
             << c.name;
         std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all);
     }
@@ -165,13 +180,45 @@ struct DatabaseSwap : ::testing::Test {
     }
     void swap_back() { std::filesystem::rename(good, file); }
 
+    // As the collector leaves the file after a while: its log copied into it and begun again, so
+    // the first page is read from the file itself, not from the log.
+    void settle() {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        store::Connection collector(raw);
+        auto done = collector.execute_batch(
+            "PRAGMA wal_checkpoint(TRUNCATE); UPDATE sync_state SET value = '1700000000' "
+            "WHERE key = 'collector_heartbeat_utc';");
+        ASSERT_TRUE(done) << done.error();
+        ASSERT_EQ(std::filesystem::file_size(file.string() + "-wal"), 32u + 24u + 4096u)
+            << "one page in the log";
+    }
+    // The names in the database's folder that belong to it: the file, its log, its index.
+    std::vector<std::string> database_files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            if (entry.path().filename().string().starts_with(file.filename().string())) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+
     FrameFixture fixture;
     const std::filesystem::path file = fixture.dir / "db" / "torlu.db";
     const std::filesystem::path good = fixture.dir / "good.db";
     headless::HeadlessTray* tray = fixture.shell.headless_tray();
     const std::string hint = kHintPrefix + std::string("file is not a database: ") + file.string();
+    const std::string missing_hint =
+        kHintPrefix + std::string("the database file does not exist: ") + file.string();
     const std::string live_tooltip{privacy::tray_status_texts(CollectorState::live).tooltip};
 };
+
+ino_t inode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
+}
 #endif
 
 // The collector's file can be swapped for something else while the app runs, after the schema
@@ -212,8 +259,9 @@ TEST(DatabaseRecheck, ChecksOnlyWhileNoPageAsks) {
     ASSERT_TRUE(fixture.invoke("get_database_status", OrderedJson::object()));
     EXPECT_EQ(tray->tooltip(), hint);
 
-    // The file becomes a database while the window is hidden.
+    // The file becomes a database while the window is hidden (the collector makes it anew).
     std::filesystem::remove(file);
+    ASSERT_TRUE(store::Database(fixture.env).open());
     fixture.clock.advance(kDatabaseRecheckInterval.count() - 1);
     EXPECT_FALSE(recheck_database_unattended(fixture.context)) << "a page asked just now";
     EXPECT_EQ(tray->tooltip(), hint);
@@ -245,6 +293,121 @@ TEST_F(DatabaseSwap, SeesAFileReplacedWhileTheWindowsAreHidden) {
 }
 #endif
 
+// The database deleted with its log while the windows are hidden is not made again: the check
+// only looks, so the tray says the file is missing and names it, a page that asks hears the same,
+// and a copy put back is seen at the next check.
+#ifndef _WIN32
+TEST_F(DatabaseSwap, ADeletedDatabaseIsShownAndNotMadeAgain) {
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const auto saved = fixture.dir / "saved.db";
+    std::filesystem::copy_file(file, saved);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(file.string() + suffix);
+    }
+
+    for (int check = 0; check < 2; ++check) {
+        fixture.clock.advance(kDatabaseRecheckInterval.count());
+        EXPECT_TRUE(recheck_database_unattended(fixture.context));
+        EXPECT_EQ(tray->tooltip(), missing_hint) << check;
+        EXPECT_EQ(database_files(), std::vector<std::string>{}) << check;
+    }
+    auto answer = fixture.invoke("get_database_status", OrderedJson::object());
+    ASSERT_TRUE(answer && *answer);
+    const OrderedJson expected = {{"available", false},
+                                  {"reason", "the database file does not exist"},
+                                  {"path", file.string()}};
+    EXPECT_EQ(to_compact_text(**answer), to_compact_text(expected));
+    EXPECT_EQ(database_files(), std::vector<std::string>{});
+
+    std::filesystem::copy_file(saved, file);
+    fixture.clock.advance(kDatabaseRecheckInterval.count());
+    EXPECT_TRUE(recheck_database_unattended(fixture.context));
+    EXPECT_EQ(tray->tooltip(), live_tooltip);
+}
+
+// The good bytes copied back over whatever took the database's place (`cp`, the same file) clear
+// the hint at the next check, with the windows hidden or shown, whether or not the database's log
+// is still beside it; the pages' own reads find the database again too.
+struct CopiedBackCase {
+    const char* name;
+    void (*put_text)(const std::filesystem::path& file, const std::filesystem::path& scratch);
+    bool page_asks;  // a shown window's refresh, else the hidden windows' recheck
+};
+
+void PrintTo(const CopiedBackCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DatabaseCopiedBack : public DatabaseSwap,
+                           public ::testing::WithParamInterface<CopiedBackCase> {
+  protected:
+    // One check as the case makes it: a page's refresh also reads the settings through the
+    // connections the commands keep.
+    void check() {
+        if (GetParam().page_asks) {
+            settings = fixture.invoke("get_settings", OrderedJson::object()).value();
+            (void)fixture.invoke("get_database_status", OrderedJson::object());
+        } else {
+            fixture.clock.advance(kDatabaseRecheckInterval.count());
+            EXPECT_TRUE(recheck_database_unattended(fixture.context));
+        }
+    }
+    CommandAnswer settings;
+};
+
+TEST_P(DatabaseCopiedBack, TheHintGoesAtTheNextCheck) {
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const std::string good_bytes = file_bytes(file);
+    GetParam().put_text(file, fixture.dir.path());
+    check();
+    EXPECT_EQ(tray->tooltip(), hint);
+    if (GetParam().page_asks) {
+        EXPECT_FALSE(settings);
+    }
+
+    const ino_t text_file = inode_of(file);
+    ASSERT_NO_FATAL_FAILURE(overwrite_in_place(file, good_bytes));
+    ASSERT_EQ(inode_of(file), text_file);
+    check();
+    EXPECT_EQ(tray->tooltip(), live_tooltip);
+    EXPECT_EQ(**fixture.state.database_problem.lock(), "");
+    if (GetParam().page_asks) {
+        EXPECT_TRUE(settings) << settings.error();
+    }
+}
+
+const std::string kText = "notes, not a database\n" + std::string(4096, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    DatabaseStatus, DatabaseCopiedBack,
+    ::testing::ValuesIn(std::vector<CopiedBackCase>{
+        {"ReplacedByATextFile_Hidden",
+         [](const std::filesystem::path& file, const std::filesystem::path& scratch) {
+             std::ofstream(scratch / "notes.txt") << kText;
+             std::filesystem::rename(scratch / "notes.txt", file);
+         },
+         false},
+        {"OverwrittenInPlace_Hidden",
+         [](const std::filesystem::path& file, const std::filesystem::path&) {
+             overwrite_in_place(file, kText);
+         },
+         false},
+        {"OverwrittenInPlaceItsLogDeleted_Hidden",
+         [](const std::filesystem::path& file, const std::filesystem::path&) {
+             std::filesystem::remove(file.string() + "-wal");
+             std::filesystem::remove(file.string() + "-shm");
+             overwrite_in_place(file, kText);
+         },
+         false},
+        {"OverwrittenInPlace_Shown",
+         [](const std::filesystem::path& file, const std::filesystem::path&) {
+             overwrite_in_place(file, kText);
+         },
+         true},
+    }),
+    [](const ::testing::TestParamInfo<CopiedBackCase>& param) { return param.param.name; });
+#endif
+
 // Before any page has asked (a start with every window hidden), the start-up hint is checked
 // at the first tick.
 TEST(DatabaseRecheck, TriesAgainWhenNoPageEverAsked) {
@@ -257,6 +420,7 @@ TEST(DatabaseRecheck, TriesAgainWhenNoPageEverAsked) {
     **fixture.state.database_problem.lock() = opened.error();
 
     std::filesystem::remove(folder);
+    ASSERT_TRUE(store::Database(fixture.env).open());
     EXPECT_TRUE(recheck_database_unattended(fixture.context));
     EXPECT_EQ(**fixture.state.database_problem.lock(), "");
 }

@@ -11,14 +11,17 @@
 #include "platform/fake/fake_environment.h"
 #include "platform/path_text.h"
 #include "records/json.h"
+#include "store/file_check.h"
 #include "store/sql_helpers.h"
 #include "support/current_folder.h"
+#include "support/file_in_place.h"
 #include "support/temp_dir.h"
 
 namespace torlu::store {
 namespace {
 
 using testing::execute_directly;
+using testing::file_bytes;
 using testing::query_int;
 using testing::query_text;
 using testing::TempDir;
@@ -420,6 +423,96 @@ TEST_F(DatabaseTest, OpenOfAUsableDatabaseDoesNotWaitForTheWriteLock) {
         query_int(*later,
                   "SELECT count(*) FROM sqlite_master WHERE name = 'idx_work_threads_updated'"),
         1);
+}
+
+// A look at a database that is not there makes nothing: not the file, its log or index, nor its
+// folder; the answer names the missing file, apart from a file that is there and does not open.
+TEST_F(DatabaseTest, OpenExistingMakesNothingWhereThereIsNoFile) {
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        void (*arrange)(const std::filesystem::path& file);
+        std::string reason;
+    };
+    const std::string missing(kMissingDatabaseText);
+    const Case cases[] = {
+        {"no file in its folder", dir / "here" / "torlu.db",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_directories(file.parent_path());
+         },
+         missing},
+        {"no folder", dir / "gone" / "deeper" / "torlu.db", [](const std::filesystem::path&) {},
+         missing},
+#ifndef _WIN32
+        {"a link to nothing", dir / "link" / "torlu.db",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_directories(file.parent_path());
+             std::filesystem::create_symlink(file.parent_path() / "target.db", file);
+         },
+         missing},
+#endif
+        {"a folder in the file's place", dir / "folder" / "torlu.db",
+         [](const std::filesystem::path& file) { std::filesystem::create_directories(file); },
+         "unable to open database file"},
+    };
+    for (const Case& c : cases) {
+        c.arrange(c.file);
+        const auto before =
+            std::filesystem::exists(c.file.parent_path())
+                ? std::distance(std::filesystem::directory_iterator(c.file.parent_path()), {})
+                : -1;
+        env.set("ORVANE_TORLU_DB", c.file.string());
+        Database database(env);
+        auto opened = database.open_existing();
+        ASSERT_FALSE(opened) << c.name;
+        EXPECT_EQ(opened.error(), c.reason + ": " + platform::path_to_utf8(c.file)) << c.name;
+        const auto after =
+            std::filesystem::exists(c.file.parent_path())
+                ? std::distance(std::filesystem::directory_iterator(c.file.parent_path()), {})
+                : -1;
+        EXPECT_EQ(after, before) << c.name << ": nothing is added beside it";
+        EXPECT_FALSE(std::filesystem::exists(c.file.parent_path() / "target.db")) << c.name;
+    }
+}
+
+// A look changes nothing in the file: no set-up on a database without the app's tables, the
+// journal mode kept, and a log another program left neither copied in nor removed, yet read.
+TEST_F(DatabaseTest, OpenExistingChangesNothingInTheFile) {
+    struct Case {
+        const char* name;
+        const char* journal_mode;
+    };
+    for (const Case c : {Case{"rollback journal", "DELETE"}, Case{"write-ahead log", "WAL"}}) {
+        const auto file = dir / c.journal_mode / "torlu.db";
+        env.set("ORVANE_TORLU_DB", file.string());
+        std::filesystem::create_directories(file.parent_path());
+        {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(file.string().c_str(), &raw), SQLITE_OK);
+            Connection other(raw);
+            // Left as a program that stopped leaves it: its last writes still in the log.
+            sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            ASSERT_TRUE(
+                other.execute_batch("PRAGMA journal_mode = " + std::string(c.journal_mode) +
+                                    "; CREATE TABLE notes (x); INSERT INTO notes VALUES (7);"));
+        }
+        const std::string wal = file.string() + "-wal";
+        const std::string main_before = file_bytes(file);
+        const std::string wal_before = file_bytes(wal);
+        ASSERT_EQ(std::filesystem::exists(wal), c.journal_mode == std::string("WAL")) << c.name;
+
+        Database database(env);
+        {
+            auto connection = database.open_existing();
+            ASSERT_TRUE(connection) << connection.error();
+            EXPECT_TRUE(check_database_file(*connection)) << c.name;
+            EXPECT_EQ(query_int(*connection, "SELECT x FROM notes"), 7) << c.name;
+        }
+        EXPECT_EQ(file_bytes(file), main_before) << c.name;
+        EXPECT_EQ(std::filesystem::exists(wal), c.journal_mode == std::string("WAL")) << c.name;
+        EXPECT_EQ(file_bytes(wal), wal_before) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(file.string() + "-journal")) << c.name;
+    }
 }
 
 }  // namespace

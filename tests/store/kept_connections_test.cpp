@@ -5,12 +5,15 @@
 #include "platform/fake/fake_environment.h"
 #include "store/database.h"
 #include "store/sql_helpers.h"
+#include "support/file_in_place.h"
 #include "support/temp_dir.h"
 
 namespace torlu::store {
 namespace {
 
 using testing::execute_directly;
+using testing::file_bytes;
+using testing::overwrite_in_place;
 using testing::query_int;
 using testing::TempDir;
 
@@ -156,6 +159,43 @@ TEST_F(KeptConnectionsTest, AFileDeletedOrReplacedUnderItIsOpenedAnew) {
             c.markers)
             << c.name;
     }
+}
+#endif
+
+#ifndef _WIN32
+// Windows refuses to shorten a file the app has mapped, so it cannot be overwritten in place.
+// While the log's index stays as it was, SQLite trusts the pages a connection holds; a kept
+// connection that read the first page of a file overwritten in place by something else must not
+// keep answering from it once the good bytes are back, though no other process wrote meanwhile.
+TEST_F(KeptConnectionsTest, AFileOverwrittenInPlaceIsReadAnewOnceItsBytesAreBack) {
+    ASSERT_NO_FATAL_FAILURE(
+        execute_directly(file, "CREATE TABLE marker (x); INSERT INTO marker VALUES (7)"));
+    {
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        EXPECT_EQ(query_int(*connection, "SELECT x FROM marker"), 7);
+    }
+    // The first page in the file, not the log: the log copied in and begun again by one write.
+    ASSERT_NO_FATAL_FAILURE(
+        execute_directly(file, "PRAGMA wal_checkpoint(TRUNCATE); UPDATE marker SET x = 8;"));
+    const std::string good = file_bytes(file);
+
+    ASSERT_NO_FATAL_FAILURE(
+        overwrite_in_place(file, "notes, not a database\n" + std::string(4096, 'x')));
+    for (int read = 0; read < 2; ++read) {
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        auto statement = connection->prepare("SELECT x FROM marker");
+        // A kept connection has the schema and fails at the step; a new one reads it first.
+        const auto failure = statement ? statement->step() : std::unexpected(statement.error());
+        ASSERT_FALSE(failure) << read;
+        EXPECT_EQ(failure.error(), "file is not a database") << read;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(overwrite_in_place(file, good));
+    auto connection = database.open();
+    ASSERT_TRUE(connection) << connection.error();
+    EXPECT_EQ(query_int(*connection, "SELECT x FROM marker"), 8);
 }
 #endif
 

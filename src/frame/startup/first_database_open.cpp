@@ -4,9 +4,10 @@
 #include "store/file_check.h"
 
 namespace torlu {
+namespace {
 
-std::expected<void, std::string> open_database_once(store::Database& database) {
-    auto connection = database.open();
+std::expected<void, std::string> read_header(store::Database& database,
+                                             store::DbResult<store::Connection> connection) {
     store::DbResult<void> read =
         connection ? store::check_database_file(*connection) : std::unexpected(connection.error());
     if (read) {
@@ -20,6 +21,16 @@ std::expected<void, std::string> open_database_once(store::Database& database) {
         error += suffix;
     }
     return std::unexpected(std::move(error));
+}
+
+}  // namespace
+
+std::expected<void, std::string> open_database_once(store::Database& database) {
+    return read_header(database, database.open());
+}
+
+std::expected<void, std::string> look_at_database(store::Database& database) {
+    return read_header(database, database.open_existing());
 }
 
 }  // namespace torlu

@@ -29,7 +29,7 @@ DatabaseStatus get_database_status(Context& context) {
 
 DatabaseStatus check_database(Context& context) {
     const std::string path = platform::path_to_utf8(context.database.database_path());
-    const auto opened = open_database_once(context.database);
+    const auto opened = look_at_database(context.database);
     const std::string problem = opened ? std::string() : opened.error();
 
     bool changed = false;
