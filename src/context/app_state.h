@@ -37,6 +37,8 @@ struct AppState {
     PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>> database_asked_at;
     // The error of the last browser sign-in callback that failed, until the main page takes it.
     PoisonableMutex<std::optional<std::string>> sign_in_failure;
+    // Why the last tray menu action was refused, until the main page takes it.
+    PoisonableMutex<std::optional<std::string>> tray_action_refusal;
     // When the tray popover last hid itself (Escape, or its window losing the focus).
     PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>> popover_dismissed_at;
 };

@@ -55,6 +55,7 @@ const std::vector<std::string> kCommandNames = {
     "snooze_thread",
     "start_browser_login",
     "take_sign_in_failure",
+    "take_tray_action_refusal",
     "toggle_capture_primitive",
     "update_gate_policy",
     "update_vault_policy",
@@ -76,7 +77,7 @@ TEST(CommandTable, HoldsExactlyTheContractNames) {
     std::vector<std::string> expected = kCommandNames;
     std::ranges::sort(expected);
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(names.size(), 46u);
+    EXPECT_EQ(names.size(), 47u);
 }
 
 // Window commands run on the UI thread; the commands that hand locations to the opener wait for

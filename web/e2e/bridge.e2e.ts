@@ -18,10 +18,11 @@ const READS: Invocation[] = [
   { cmd: 'get_morning_report_pref', args: {} },
   { cmd: 'get_database_status', args: {} },
 ];
-// The main page also asks once, at load, for a failed sign-in it may have missed.
-const TAKE = 'take_sign_in_failure';
+// The main page also asks once, at load, for a failed sign-in and a refused tray action it may
+// have missed.
+const TAKES = ['take_sign_in_failure', 'take_tray_action_refusal'];
 const byCommand = (a: Invocation, b: Invocation) => a.cmd.localeCompare(b.cmd);
-const reads = (list: Invocation[]) => list.filter((c) => !c.cmd.startsWith('plugin:') && c.cmd !== TAKE).sort(byCommand);
+const reads = (list: Invocation[]) => list.filter((c) => !c.cmd.startsWith('plugin:') && !TAKES.includes(c.cmd)).sort(byCommand);
 
 let page: Page;
 freshPagePerTest((opened) => (page = opened));
@@ -39,9 +40,9 @@ async function callsAfter(mark: number, count: number): Promise<Invocation[]> {
 }
 
 describe('inside the desktop shell', () => {
-  it('sends the eleven reads, makes the five subscriptions and asks for a missed sign-in failure on load, and nothing else', async () => {
+  it('sends the eleven reads, makes the six subscriptions and asks for a missed sign-in failure and tray refusal on load, and nothing else', async () => {
     await load('/');
-    await expect.poll(async () => (await calls(page)).filter((c) => c.cmd === 'plugin:event|listen').length).toBe(5);
+    await expect.poll(async () => (await calls(page)).filter((c) => c.cmd === 'plugin:event|listen').length).toBe(6);
     const all = await calls(page);
     expect(reads(all)).toEqual([...READS].sort(byCommand));
     const listens = all.filter((c) => c.cmd === 'plugin:event|listen');
@@ -49,14 +50,15 @@ describe('inside the desktop shell', () => {
       'navigate-view',
       'torlu-sign-in-failed',
       'torlu-state-changed',
+      'torlu-tray-action-refused',
       'torlu://collector-state',
       'torlu://navigate',
     ]);
     for (const listen of listens) {
       expect(listen.args).toEqual({ event: listen.args.event, target: { kind: 'Any' }, handler: expect.any(Number) });
     }
-    expect(all.filter((c) => c.cmd === TAKE)).toEqual([{ cmd: TAKE, args: {} }]);
-    expect(all).toHaveLength(17);
+    expect(all.filter((c) => TAKES.includes(c.cmd)).sort(byCommand)).toEqual(TAKES.map((cmd) => ({ cmd, args: {} })));
+    expect(all).toHaveLength(19);
     // The native record is shown as it came: no sample stands in for it.
     expect(await page.locator('[data-view="focus-canvas"]').textContent()).toContain('Watching everything on NATIVE-PC');
   });

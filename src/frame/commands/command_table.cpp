@@ -13,6 +13,7 @@
 #include "frame/commands/command_row.h"
 #include "frame/status/database_status.h"
 #include "frame/status/sign_in_failure.h"
+#include "frame/status/tray_action_refusal.h"
 #include "frame/windows/window_commands.h"
 #include "privacy/health/collector_health.h"
 #include "privacy/stats/privacy_stats.h"
@@ -99,6 +100,7 @@ constexpr std::array kCommands = {
     command<"start_browser_login", &cloud::begin_browser_login, arg::Text<"provider">>(
         worker, kSignInInterrupted),
     command<"take_sign_in_failure", &take_sign_in_failure>(worker),
+    command<"take_tray_action_refusal", &take_tray_action_refusal>(worker),
     command<"toggle_capture_primitive", &privacy::toggle_capture_primitive, arg::Text<"id">,
             arg::Flag<"enabled">>(worker),
     command<"update_gate_policy", &privacy::update_gate_policy, arg::Gates<"policies">>(worker),

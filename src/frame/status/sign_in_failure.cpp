@@ -2,17 +2,12 @@
 
 #include <utility>
 
-#include "frame/windows/window_commands.h"
-#include "records/json.h"
+#include "frame/status/kept_text.h"
 
 namespace torlu {
 
 void announce_sign_in_trouble(Context& context, std::string text) {
-    if (auto kept = context.state.sign_in_failure.lock()) {
-        **kept = std::move(text);
-    }
-    open_main_window(context, std::nullopt);
-    (void)context.shell.emit(kSignInFailedEvent, Json(nullptr));
+    announce_kept_text(context, context.state.sign_in_failure, kSignInFailedEvent, std::move(text));
 }
 
 void announce_sign_in_failure(Context& context, const std::string& error) {
@@ -20,11 +15,7 @@ void announce_sign_in_failure(Context& context, const std::string& error) {
 }
 
 std::optional<std::string> take_sign_in_failure(Context& context) {
-    auto kept = context.state.sign_in_failure.lock();
-    if (!kept) {
-        return std::nullopt;
-    }
-    return std::exchange(**kept, std::nullopt);
+    return take_kept_text(context.state.sign_in_failure);
 }
 
 }  // namespace torlu

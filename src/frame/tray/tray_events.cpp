@@ -1,6 +1,9 @@
 #include "frame/tray/tray_events.h"
 
+#include <utility>
+
 #include "frame/startup/tray_icons.h"
+#include "frame/status/tray_action_refusal.h"
 #include "frame/windows/tray_popover.h"
 #include "frame/windows/window_commands.h"
 #include "privacy/collector_state.h"
@@ -26,8 +29,11 @@ void tray_menu_handler(Context& context, std::string_view item_id) {
     } else if (item_id == "tray_privacy") {
         open_main_window(context, "privacy");
     } else if (item_id == "tray_pause_1h") {
-        // A menu item has nowhere to show a failure; the tray keeps its old state then.
-        (void)privacy::set_capture_paused(context, 60, &tray_icon_png_for_state);
+        // The tray keeps its old state on a refusal; the menu has nowhere to say why.
+        if (auto paused = privacy::set_capture_paused(context, 60, &tray_icon_png_for_state);
+            !paused) {
+            announce_tray_action_refusal(context, std::move(paused.error()));
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { commandClient } from '../client/pageClient';
-import { onCollectorState, onNavigate, onSignInFailed, onStateChanged } from '../client/subscriptions';
+import { onCollectorState, onNavigate, onSignInFailed, onStateChanged, onTrayActionRefused } from '../client/subscriptions';
 import { createFrameController } from '../frame/frameController';
 import { createPageStorage } from '../frame/pageStorage';
 import { isPlainMainPage, isTransparentSurface, readSurface } from '../frame/surface';
@@ -15,7 +15,7 @@ export function App() {
   const [frame] = useState(() =>
     createFrameController({
       client: commandClient,
-      subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed },
+      subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed, onTrayActionRefused },
       storage: createPageStorage(() => window.localStorage),
       surface,
     }),

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useSyncExternalStore } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { onCollectorState, onNavigate, onSignInFailed, onStateChanged } from '../client/subscriptions';
+import { onCollectorState, onNavigate, onSignInFailed, onStateChanged, onTrayActionRefused } from '../client/subscriptions';
 import { createFrameController, REFRESH_INTERVAL_MS, TOAST_DURATION_MS, type FrameController } from '../frame/frameController';
 import { TOUR_RUNS_KEY } from '../frame/pageStorage';
 import { removeFakeBridge } from '../testing/fakeBridge';
@@ -47,7 +47,7 @@ describe('what the main window does not let go unseen', () => {
     const native = nativeFromSamples();
     const frame = createFrameController({
       client: native.client,
-      subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed },
+      subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed, onTrayActionRefused },
       storage: memoryStorage({ [TOUR_RUNS_KEY]: '2' }),
       surface: null,
     });
@@ -70,6 +70,26 @@ describe('what the main window does not let go unseen', () => {
     expect(bridge.calls.at(-1)).toEqual({ cmd: 'toggle_capture_primitive', args: { id: 'clipboard_history', enabled: before !== 'true' } });
     expect(screen.getByTestId('toast').textContent).toBe(refusal);
     expect(screen.getByRole('switch', { name: 'Clipboard Bridges' }).getAttribute('aria-checked')).toBe(before);
+  });
+
+  it('shows a refused tray menu pause in the toast, one kept while the page loaded and one that comes later', async () => {
+    const { bridge, frame } = shownFrame();
+    const locked = `the collector policy file ${POLICY}: still locked by another writer after 2000 ms; it is left as it is`;
+    const broken = `the collector policy file ${POLICY} does not parse: expected a value at line 3, column 1; it is left as it is`;
+    const kept: string[] = [locked];
+    bridge.answers.set('take_tray_action_refusal', () => kept.shift() ?? null);
+    render(<Shown frame={frame} />);
+    const stop = frame.start('2027-01-15');
+    await settle();
+    expect(screen.getByTestId('toast').textContent).toBe(locked);
+
+    kept.push(broken);
+    bridge.emit('torlu-tray-action-refused', null);
+    await settle();
+    expect(screen.getByTestId('toast').textContent).toBe(broken);
+    expect(screen.queryByTestId('sign-in-notice')).toBeNull();
+    stop();
+    frame.dispose();
   });
 
   it('keeps a sign-in whose policy step failed on screen past every toast and refresh, until closed', async () => {

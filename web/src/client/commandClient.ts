@@ -107,6 +107,8 @@ export function createCommandClient(demo: DemoCommands) {
       command('get_database_status', {}, () => ({ available: true, reason: '', path: '' })),
     /** The last failed browser sign-in's error text, handed out once; null when there is none. */
     takeSignInFailure: (): Promise<string | null> => command('take_sign_in_failure', {}, () => null),
+    /** Why the last tray menu action was refused, handed out once; null when there is none. */
+    takeTrayActionRefusal: (): Promise<string | null> => command('take_tray_action_refusal', {}, () => null),
   };
 }
 

@@ -4,6 +4,7 @@ import { isInsideShell, listenNative, type Unlisten } from './shellBridge';
 export const STATE_CHANGED_EVENT = 'torlu-state-changed';
 export const COLLECTOR_STATE_EVENT = 'torlu://collector-state';
 export const SIGN_IN_FAILED_EVENT = 'torlu-sign-in-failed';
+export const TRAY_ACTION_REFUSED_EVENT = 'torlu-tray-action-refused';
 export const NAVIGATE_EVENTS = ['navigate-view', 'torlu://navigate'] as const;
 
 /** The native payload as a collector state, or nothing when it names no state. */
@@ -22,10 +23,20 @@ export async function onStateChanged(fn: () => void): Promise<Unlisten> {
   return listenWindow(STATE_CHANGED_EVENT, () => fn());
 }
 
-/** A browser sign-in went wrong; the text to show is taken with `take_sign_in_failure`. */
-export async function onSignInFailed(fn: () => void): Promise<Unlisten> {
-  if (isInsideShell()) return listenNative(SIGN_IN_FAILED_EVENT, () => fn());
+/** An event only the shell raises: outside it nothing ever comes. */
+async function onShellOnly(event: string, fn: () => void): Promise<Unlisten> {
+  if (isInsideShell()) return listenNative(event, () => fn());
   return () => {};
+}
+
+/** A browser sign-in went wrong; the text to show is taken with `take_sign_in_failure`. */
+export function onSignInFailed(fn: () => void): Promise<Unlisten> {
+  return onShellOnly(SIGN_IN_FAILED_EVENT, fn);
+}
+
+/** A tray menu action was refused; the text to show is taken with `take_tray_action_refusal`. */
+export function onTrayActionRefused(fn: () => void): Promise<Unlisten> {
+  return onShellOnly(TRAY_ACTION_REFUSED_EVENT, fn);
 }
 
 export async function onCollectorState(fn: (state: string) => void): Promise<Unlisten> {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { onCollectorState, onNavigate, onSignInFailed, onStateChanged } from '../client/subscriptions';
+import { onCollectorState, onNavigate, onSignInFailed, onStateChanged, onTrayActionRefused } from '../client/subscriptions';
 import { removeFakeBridge, settle, type FakeBridge } from '../testing/fakeBridge';
 import { memoryStorage } from '../testing/memoryStorage';
 import { nativeFromSamples, READ_COMMANDS } from '../testing/nativeFromSamples';
@@ -388,6 +388,41 @@ describe('failures outside the page', () => {
     expect(frame.getState().signInNotice).toBeNull();
     expect(frame.getState().toast).toBeNull();
     expect(bridge.commands().filter((c) => c === 'take_sign_in_failure')).toHaveLength(shown ? 3 : 0);
+  });
+
+  it.each([
+    [null, 1],
+    ['tray', 0],
+    ['spotlight', 0],
+  ])('shows a refused tray menu action as a toast, taken at start and on the event, in the %s page %i time(s)', async (surface, shown) => {
+    const policy = '/home/u/.local/share/OrvaneTorlu/collector-policy.json';
+    const refusals = [
+      `the collector policy file ${policy}: still locked by another writer after 2000 ms; it is left as it is`,
+      `the collector policy file ${policy} does not parse: expected a value at line 1, column 1; it is left as it is`,
+    ];
+    const [atStart, onEvent] = refusals;
+    bridge.answers.set('take_tray_action_refusal', () => refusals.shift() ?? null);
+    const frame = createFrameController({
+      client,
+      subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed, onTrayActionRefused },
+      storage: memoryStorage(),
+      surface,
+    });
+    frame.start(TODAY);
+    await settle();
+    // Raised while the page was still loading: the kept text is shown all the same.
+    expect(frame.getState().toast).toEqual(shown ? { msg: atStart } : null);
+    bridge.emit('torlu-tray-action-refused', null);
+    await settle();
+    expect(frame.getState().toast).toEqual(shown ? { msg: onEvent } : null);
+    // A toast like any other refusal: it goes after its time, and nothing is left to take.
+    await vi.advanceTimersByTimeAsync(TOAST_DURATION_MS);
+    expect(frame.getState().toast).toBeNull();
+    bridge.emit('torlu-tray-action-refused', null);
+    await settle();
+    expect(frame.getState().toast).toBeNull();
+    expect(frame.getState().signInNotice).toBeNull();
+    expect(bridge.commands().filter((c) => c === 'take_tray_action_refusal')).toHaveLength(shown ? 3 : 0);
   });
 });
 

@@ -19,6 +19,14 @@ export interface FrameSubscriptions {
   onCollectorState(fn: (state: string) => void): Promise<Unlisten>;
   onNavigate(fn: (route: string) => void): Promise<Unlisten>;
   onSignInFailed?(fn: () => void): Promise<Unlisten>;
+  onTrayActionRefused?(fn: () => void): Promise<Unlisten>;
+}
+
+/** A text the native side keeps for the main page: the event that one is kept, its take, and how it is shown. */
+interface KeptText {
+  listen?: (fn: () => void) => Promise<Unlisten>;
+  take(): Promise<string | null>;
+  show(text: string): void;
 }
 
 export interface FrameDeps {
@@ -109,15 +117,17 @@ export function createFrameController({
     setState({ health: { ...state.health, state: next, isPaused: next === 'paused', isActive: next !== 'paused' } });
   };
 
-  // A browser sign-in ends outside the page: when it goes wrong the native side keeps the text to
-  // show until the main page takes it, so trouble during start-up, before this page listened, is
-  // shown too. The text says what went wrong as it is: a failed sign-in, or one that succeeded
-  // while cloud sync could not follow. It is handed out once and nothing else says it (the account
-  // reads as connected all the same), so it stays until the user closes it, not for a toast's time.
-  const showSignInFailure = async () => {
-    const text = await client.takeSignInFailure().catch(() => null);
-    if (text) setState({ signInNotice: text });
-  };
+  // Texts from outside the page that the native side keeps until the main page takes them, so one
+  // raised before this page listened (during start-up, or while it loads again) is shown too. Each
+  // is handed out once and shown as it is.
+  const keptTexts: KeptText[] = [
+    // A browser sign-in that went wrong, or that succeeded while cloud sync could not follow.
+    // Nothing else says it (the account reads as connected all the same), so it stays until the
+    // user closes it, not for a toast's time.
+    { listen: subscriptions.onSignInFailed, take: client.takeSignInFailure, show: (text) => setState({ signInNotice: text }) },
+    // A tray menu action the native side refused: shown as any other refusal in the main window.
+    { listen: subscriptions.onTrayActionRefused, take: client.takeTrayActionRefusal, show: (text) => showToast(text) },
+  ];
 
   const handlers = createFrameHandlers({
     client,
@@ -175,9 +185,16 @@ export function createFrameController({
         }),
       );
       keep(subscriptions.onNavigate(applyRoute));
-      if (isPlainMainPage(surface) && subscriptions.onSignInFailed) {
-        keep(subscriptions.onSignInFailed(() => void showSignInFailure()));
-        void showSignInFailure();
+      if (isPlainMainPage(surface)) {
+        for (const { listen, take, show } of keptTexts) {
+          if (!listen) continue;
+          const showTaken = async () => {
+            const text = await take().catch(() => null);
+            if (text) show(text);
+          };
+          keep(listen(() => void showTaken()));
+          void showTaken();
+        }
       }
       return () => {
         stopped = true;

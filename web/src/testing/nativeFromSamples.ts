@@ -32,6 +32,7 @@ export function nativeFromSamples(query = ''): { bridge: FakeBridge; store: Demo
     get_morning_report_pref: () => true,
     get_database_status: () => ({ available: true, reason: '', path: '' }),
     take_sign_in_failure: () => null,
+    take_tray_action_refusal: () => null,
     set_collector_state: (a) => demo.setCollectorState(s(a.state)),
     set_capture_paused: (a) => demo.setCapturePaused(a.minutes as number),
     snooze_thread: (a) => demo.snoozeThread(s(a.threadId), a.hours as number),
