@@ -1,4 +1,5 @@
-import { CloudAlert, X } from 'lucide-react';
+import { CloudAlert } from 'lucide-react';
+import { CloseButton } from './CloseButton';
 
 interface SignInNoticeProps {
   text: string | null;
@@ -21,14 +22,12 @@ export function SignInNotice({ text, onClose }: SignInNoticeProps) {
       <span data-testid="sign-in-notice-text" className="min-w-0 flex-1 break-words">
         {text}
       </span>
-      <button
-        type="button"
-        aria-label="Close sign-in message"
+      <CloseButton
+        label="Close sign-in message"
         onClick={onClose}
+        iconSize={14}
         className="shrink-0 rounded-[5px] border-0 bg-transparent p-[2px] text-[#94A3B8] hover:text-[#F8FAFC] cursor-pointer"
-      >
-        <X size={14} aria-hidden="true" />
-      </button>
+      />
     </div>
   );
 }

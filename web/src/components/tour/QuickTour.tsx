@@ -1,8 +1,9 @@
-import { ArrowLeft, ArrowRight, Check, X } from 'lucide-react';
+import { ArrowLeft, ArrowRight, Check } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { TorluLogo } from '../TorluLogo';
 import { trapTab } from './focusTrap';
 import { TOUR_STEPS } from './tourSteps';
+import { CloseButton } from '../CloseButton';
 
 interface QuickTourProps {
   open: boolean;
@@ -76,14 +77,12 @@ export function QuickTour({ open, onComplete, onDismiss }: QuickTourProps) {
       >
         <div className="flex items-center justify-between">
           <TorluLogo mode="live" size={22} />
-          <button
-            type="button"
-            aria-label="Close Quick Tour"
+          <CloseButton
+            label="Close Quick Tour"
             onClick={onDismiss}
+            iconSize={16}
             className="flex items-center justify-center w-[28px] h-[28px] rounded-[7px] bg-transparent border-0 text-[#64748B] hover:text-[#F8FAFC] hover:bg-[#162033] cursor-pointer"
-          >
-            <X size={16} aria-hidden="true" />
-          </button>
+          />
         </div>
 
         <div className="flex gap-[6px]" aria-hidden="true">

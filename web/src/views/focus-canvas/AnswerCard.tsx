@@ -1,8 +1,9 @@
-import { ArrowRight, ExternalLink, Sparkles, Target, X } from 'lucide-react';
+import { ArrowRight, ExternalLink, Sparkles, Target } from 'lucide-react';
 import type { AskAnswer } from '../../records/types';
 import { act } from '../act';
 import { REOPENING_TEXT, useRestoreBusy } from '../restoreBusy';
 import { answerSourceLabel } from './canvasText';
+import { CloseButton } from '../../components/CloseButton';
 
 interface AnswerCardProps {
   answer: AskAnswer;
@@ -75,14 +76,12 @@ export function AnswerCard({ answer, onResumeThread, onInspectThread, onOpenUri,
           ))}
         </div>
       </div>
-      <button
-        type="button"
-        aria-label="Dismiss answer"
+      <CloseButton
+        label="Dismiss answer"
         onClick={onDismiss}
+        iconSize={14}
         className="flex shrink-0 cursor-pointer items-center rounded-[6px] border-0 bg-transparent p-[4px] text-[#64748B] hover:bg-[#162033] hover:text-[#F8FAFC]"
-      >
-        <X size={14} aria-hidden="true" />
-      </button>
+      />
     </section>
   );
 }

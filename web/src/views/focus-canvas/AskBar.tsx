@@ -1,5 +1,6 @@
-import { ArrowRight, RotateCcwClock, Sparkles, X } from 'lucide-react';
+import { ArrowRight, RotateCcwClock, Sparkles } from 'lucide-react';
 import type { FormEvent } from 'react';
+import { CloseButton } from '../../components/CloseButton';
 
 const SUGGESTIONS = ['Where did I leave off?', 'Reopen recent tabs', 'Find latest files'];
 
@@ -33,14 +34,12 @@ export function AskBar({ question, busy, onQuestionChange, onAsk, onClear, onOpe
           className="min-w-0 flex-1 border-0 bg-transparent text-[13.5px] text-[#F8FAFC] outline-none placeholder:text-[#64748B]"
         />
         {question !== '' && (
-          <button
-            type="button"
-            aria-label="Clear question"
+          <CloseButton
+            label="Clear question"
             onClick={onClear}
+            iconSize={14}
             className="flex shrink-0 cursor-pointer items-center border-0 bg-transparent p-[4px] text-[#64748B] hover:text-[#F8FAFC]"
-          >
-            <X size={14} aria-hidden="true" />
-          </button>
+          />
         )}
         <button
           type="submit"

@@ -1,5 +1,6 @@
-import { Plus, X } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
+import { CloseButton } from '../../components/CloseButton';
 
 interface BlockListProps {
   title: string;
@@ -43,14 +44,12 @@ export function BlockList({ title, placeholder, entries, onAdd, onRemove }: Bloc
               className="torlu-badge-slate flex items-center gap-[6px] rounded-[6px] py-[3px] pl-[8px] pr-[4px] text-[11.5px]"
             >
               <span className="font-mono-telemetry">{entry}</span>
-              <button
-                type="button"
-                aria-label={`Remove ${entry}`}
+              <CloseButton
+                label={`Remove ${entry}`}
                 onClick={() => onRemove(entry)}
+                iconSize={12}
                 className="flex items-center border-0 bg-transparent p-[2px] text-[#94A3B8] cursor-pointer hover:text-[#F8FAFC]"
-              >
-                <X size={12} aria-hidden="true" />
-              </button>
+              />
             </li>
           ))}
         </ul>

@@ -1,8 +1,9 @@
-import { FolderPlus, X } from 'lucide-react';
+import { FolderPlus } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import type { UserSettings } from '../../records/types';
 import { act } from '../act';
 import { appendEntry, removeEntry } from '../controls/listEntries';
+import { CloseButton } from '../../components/CloseButton';
 
 interface WatchedFoldersCardProps {
   settings: UserSettings | null;
@@ -62,14 +63,12 @@ export function WatchedFoldersCard({ settings, onSaveSettings }: WatchedFoldersC
             className="flex items-center gap-[8px] rounded-[8px] border border-[#1E293B] bg-[#02050B] py-[6px] pl-[10px] pr-[6px]"
           >
             <span className="font-mono-telemetry min-w-0 flex-1 truncate text-[11.5px] text-[#CBD5E1]">{folder}</span>
-            <button
-              type="button"
-              aria-label={`Stop watching ${folder}`}
+            <CloseButton
+              label={`Stop watching ${folder}`}
               onClick={() => remove(folder)}
+              iconSize={13}
               className="flex items-center border-0 bg-transparent p-[3px] text-[#94A3B8] cursor-pointer hover:text-[#F8FAFC]"
-            >
-              <X size={13} aria-hidden="true" />
-            </button>
+            />
           </li>
         ))}
       </ul>

@@ -1,4 +1,4 @@
-import { X } from 'lucide-react';
+import { CloseButton } from '../../components/CloseButton';
 
 interface RefusalNoteProps {
   text: string | null;
@@ -17,14 +17,12 @@ export function RefusalNote({ text, onClose }: RefusalNoteProps) {
       <p className="m-0 min-w-0 flex-1 max-h-[64px] overflow-y-auto break-words text-[11px] leading-[15px] text-[#F8FAFC]">
         {text}
       </p>
-      <button
-        type="button"
-        aria-label="Close message"
+      <CloseButton
+        label="Close message"
         onClick={onClose}
+        iconSize={12}
         className="shrink-0 border-0 bg-transparent p-0 cursor-pointer text-[#94A3B8] hover:text-[#F8FAFC]"
-      >
-        <X size={12} aria-hidden="true" />
-      </button>
+      />
     </div>
   );
 }
