@@ -52,10 +52,10 @@ void check_personal_token_answer(std::string_view body) {
     if (!reply) {
         return;
     }
-    (void)torlu::cloud::token_from_reply(*reply);
-    const std::string written = torlu::to_compact_text(*reply);
+    (void)torlu::cloud::token_from_reply(reply->json());
+    const std::string written = torlu::to_compact_text(reply->json());
     auto again = torlu::cloud::parse_json_value(written);
-    if (!again || torlu::to_compact_text(*again) != written) {
+    if (!again || torlu::to_compact_text(again->json()) != written) {
         std::abort();
     }
 }

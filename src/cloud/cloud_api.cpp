@@ -24,10 +24,10 @@ std::optional<Url> endpoint_on_service(const Url& base, std::string_view path) {
 
 }  // namespace
 
-std::expected<OrderedJson, std::string> cloud_api_request(const Context& context,
-                                                          std::string_view method,
-                                                          std::string_view path,
-                                                          const std::optional<OrderedJson>& body) {
+std::expected<ParsedJson, std::string> cloud_api_request(const Context& context,
+                                                         std::string_view method,
+                                                         std::string_view path,
+                                                         const std::optional<OrderedJson>& body) {
     if (auto settled = settle_before_reading(context); !settled) {
         return std::unexpected(settled.error());
     }

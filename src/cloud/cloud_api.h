@@ -7,6 +7,7 @@
 
 #include "context/context.h"
 #include "records/json_fwd.h"
+#include "records/parsed_json.h"
 
 namespace torlu::cloud {
 
@@ -21,13 +22,14 @@ namespace torlu::cloud {
 // the like), or an error text: "No saved cloud session", the credential lock's texts (only while
 // something is set aside), the session file's own texts, the refresh's texts, "Invalid TORLU
 // service URL", "Could not contact TORLU. Check your connection and try again." or "Invalid
-// response from TORLU" (empty, not JSON, or past 4 MiB).
+// response from TORLU" (empty, not JSON, or past 4 MiB). The value is freed without asking for
+// memory.
 //
 // Blocks for up to three requests of 12 s each and about 2 s of waiting for the credential lock:
 // never call it on the UI thread.
-std::expected<OrderedJson, std::string> cloud_api_request(const Context& context,
-                                                          std::string_view method,
-                                                          std::string_view path,
-                                                          const std::optional<OrderedJson>& body);
+std::expected<ParsedJson, std::string> cloud_api_request(const Context& context,
+                                                         std::string_view method,
+                                                         std::string_view path,
+                                                         const std::optional<OrderedJson>& body);
 
 }  // namespace torlu::cloud

@@ -5,27 +5,6 @@
 #include "records/strict_json.h"
 
 namespace torlu::cloud {
-namespace {
-
-// The strict reader keeps repeated keys as separate entries; answers take the last of them.
-OrderedJson last_value_wins(OrderedJson value) {
-    if (value.is_array()) {
-        for (auto& element : value) {
-            element = last_value_wins(std::move(element));
-        }
-        return value;
-    }
-    if (!value.is_object()) {
-        return value;
-    }
-    OrderedJson merged = OrderedJson::object();
-    for (auto& [key, member] : value.get_ref<OrderedJson::object_t&>()) {
-        merged[key] = last_value_wins(std::move(member));
-    }
-    return merged;
-}
-
-}  // namespace
 
 std::expected<std::unique_ptr<platform::HttpClient>, std::string> build_cloud_client(
     const Context& context) {
@@ -56,15 +35,15 @@ platform::HttpRequest cloud_request(std::string_view method, const Url& endpoint
     return request;
 }
 
-std::optional<OrderedJson> parse_json_value(std::string_view text) {
-    auto parsed = parse_strict_json(text);
+std::optional<ParsedJson> parse_json_value(std::string_view text) {
+    auto parsed = parse_strict_json_last_wins(text);
     if (!parsed) {
         return std::nullopt;
     }
-    return last_value_wins(std::move(parsed->json()));
+    return std::move(*parsed);
 }
 
-std::optional<OrderedJson> read_answer_json(const platform::HttpResponse& response) {
+std::optional<ParsedJson> read_answer_json(const platform::HttpResponse& response) {
     if (response.body_over_limit) {
         return std::nullopt;
     }

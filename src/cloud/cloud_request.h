@@ -10,6 +10,7 @@
 #include "context/context.h"
 #include "platform/http_client.h"
 #include "records/json_fwd.h"
+#include "records/parsed_json.h"
 
 namespace torlu::cloud {
 
@@ -28,10 +29,11 @@ platform::HttpRequest cloud_request(std::string_view method, const Url& endpoint
                                     std::optional<std::string_view> bearer_token = std::nullopt);
 
 // One JSON value of any kind, read the way the service's answers are read: at most 128 levels
-// deep, a repeated key keeps its last value. None for empty text or text that is not JSON.
-std::optional<OrderedJson> parse_json_value(std::string_view text);
+// deep, a repeated key keeps its first place and its last value. None for empty text or text that
+// is not JSON. However large, the value is freed without asking for memory.
+std::optional<ParsedJson> parse_json_value(std::string_view text);
 
 // An answer's body as parse_json_value reads it; none too for a body past the client's limit.
-std::optional<OrderedJson> read_answer_json(const platform::HttpResponse& response);
+std::optional<ParsedJson> read_answer_json(const platform::HttpResponse& response);
 
 }  // namespace torlu::cloud

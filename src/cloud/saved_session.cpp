@@ -10,7 +10,7 @@
 
 namespace torlu::cloud {
 
-std::optional<OrderedJson> read_saved_session(const Context& context) {
+std::optional<ParsedJson> read_saved_session(const Context& context) {
     auto sealed = read_protected_file(session_file_path(context));
     if (!sealed || !*sealed) {
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include "context/context.h"
 #include "records/cloud_session.h"
 #include "records/json_fwd.h"
+#include "records/parsed_json.h"
 
 namespace torlu::cloud {
 
@@ -17,8 +18,9 @@ inline constexpr std::string_view kCredentialInvalid =
     "The saved TORLU cloud credential is invalid";
 
 // The saved session as any JSON value, for status displays: every failure (no file, an
-// unreadable or unsealable file, no JSON) is simply no value.
-std::optional<OrderedJson> read_saved_session(const Context& context);
+// unreadable or unsealable file, no JSON) is simply no value. The value is freed without asking
+// for memory.
+std::optional<ParsedJson> read_saved_session(const Context& context);
 
 // The sealed bytes of a session file, as read_protected_file gave them, as a `Session`: the
 // unseal error unchanged, or kCredentialInvalid when the plain bytes are no `Session`.

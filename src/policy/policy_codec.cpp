@@ -2,6 +2,7 @@
 #include <array>
 #include <new>
 
+#include "platform/memory_reserve.h"
 #include "policy/policy_file.h"
 #include "records/json_form.h"
 #include "records/strict_json.h"
@@ -229,6 +230,7 @@ json_decode::Result<PolicyFile> parse_policy_text(std::string_view text) {
     try {
         return decode_record(kPolicyShape, parsed->json(), start);
     } catch (const std::bad_alloc&) {
+        platform::retake_memory_reserve();
         return std::unexpected(std::string(kNotEnoughMemoryText));
     }
 }

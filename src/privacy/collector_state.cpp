@@ -136,17 +136,20 @@ std::expected<void, std::string> set_collector_state(Context& context, std::stri
 
 std::expected<void, std::string> apply_collector_state(Context& context, CollectorState state,
                                                        TrayIconLookup icons) {
-    const std::int64_t paused_until = state == CollectorState::paused ? -1 : 0;
-
     if (auto stored = store_policy_state(context, state); !stored) {
         return stored;
     }
+    follow_stored_collector_state(context, state, icons);
+    return {};
+}
+
+void follow_stored_collector_state(Context& context, CollectorState state, TrayIconLookup icons) {
+    const std::int64_t paused_until = state == CollectorState::paused ? -1 : 0;
     if (auto connection = context.database.open()) {
         (void)update_paused_until(*connection, paused_until, context.clock.now_unix());
         upsert_sync_state(*connection, state);
     }
     announce_state(context, state, paused_until, icons);
-    return {};
 }
 
 std::string database_unavailable_tooltip(std::string_view error) {

@@ -49,6 +49,10 @@ std::expected<void, std::string> set_collector_state(Context& context, std::stri
 std::expected<void, std::string> apply_collector_state(Context& context, CollectorState state,
                                                        TrayIconLookup icons);
 
+// The rest of `apply_collector_state` once the policy file holds `state`, for a caller that
+// stored it within a change of its own: the database rows, the tray and the pages.
+void follow_stored_collector_state(Context& context, CollectorState state, TrayIconLookup icons);
+
 // Relabels the tray's status item and sets the tray icon and tooltip for `state`. Never fails.
 void update_tray_status(Context& context, CollectorState state, TrayIconLookup icons);
 

@@ -13,8 +13,9 @@ namespace torlu {
 void take_apart_json(OrderedJson& value) noexcept;
 
 // A value read from outside text (a file, a page's arguments, a service's answer), which can be
-// as large as the text allows: it is freed by `take_apart_json`, so dropping it never asks for
-// memory. Copies of parts of it are ordinary values.
+// as large as the text allows, or any other value that large (an answer on its way out): it is
+// freed by `take_apart_json`, so dropping it never asks for memory. Copies of parts of it are
+// ordinary values.
 class ParsedJson {
   public:
     ParsedJson() : value_(OrderedJson::object()) {}

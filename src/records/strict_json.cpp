@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory_reserve.h"
 #include "records/json.h"
 #include "records/json_text_outline.h"
 
@@ -305,19 +306,31 @@ std::expected<ParsedJson, std::string> parse_with(std::string_view text, std::si
         }
         return builder.take();
     } catch (const std::bad_alloc&) {
+        // What the parse had built is freed by now, with the room the reserve gave up.
+        platform::retake_memory_reserve();
         return std::unexpected(std::string(kNotEnoughMemoryText));
     }
+}
+
+std::expected<ParsedJson, std::string> parse_strict(std::string_view text, std::size_t max_depth,
+                                                    RepeatedKeys repeats) {
+    // nlohmann skips a leading byte-order mark on its own; here it is content, hence an error.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        return std::unexpected("expected value at line 1 column 1");
+    }
+    return parse_with(text, max_depth, repeats);
 }
 
 }  // namespace
 
 std::expected<ParsedJson, std::string> parse_strict_json(std::string_view text,
                                                          std::size_t max_depth) {
-    // nlohmann skips a leading byte-order mark on its own; here it is content, hence an error.
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        return std::unexpected("expected value at line 1 column 1");
-    }
-    return parse_with(text, max_depth, RepeatedKeys::KeepEach);
+    return parse_strict(text, max_depth, RepeatedKeys::KeepEach);
+}
+
+std::expected<ParsedJson, std::string> parse_strict_json_last_wins(std::string_view text,
+                                                                   std::size_t max_depth) {
+    return parse_strict(text, max_depth, RepeatedKeys::LastWins);
 }
 
 std::expected<ParsedJson, std::string> parse_call_arguments(std::string_view text,

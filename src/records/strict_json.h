@@ -22,6 +22,11 @@ inline constexpr std::string_view kNotEnoughMemoryText = "not enough memory to r
 std::expected<ParsedJson, std::string> parse_strict_json(std::string_view text,
                                                          std::size_t max_depth = 128);
 
+// The strict reader, but a repeated key keeps its first place and its last value, as the
+// service's answers are read.
+std::expected<ParsedJson, std::string> parse_strict_json_last_wins(std::string_view text,
+                                                                   std::size_t max_depth = 128);
+
 // Parses the arguments of a call the way a page's own JSON reader does (a leading byte-order mark
 // is skipped; a repeated key keeps its first place and its last value), with the strict reader's
 // nesting limit, so no argument text, however deep, can exhaust the stack of a later walk.

@@ -18,7 +18,7 @@ struct CloudApiTest : ::testing::Test {
     testing::CloudTestContext t;
     const Context& context = t.context;
 
-    std::expected<OrderedJson, std::string> ask() {
+    std::expected<ParsedJson, std::string> ask() {
         return cloud_api_request(context, "POST", "/v1/ask",
                                  OrderedJson::parse(R"({"question":"q","localThreads":[]})"));
     }
@@ -36,7 +36,7 @@ TEST_F(CloudApiTest, AFreshSessionMakesOneCallWithItsBearerToken) {
     t.service.answer("/v1/ask", 200, R"({"headline":"h","headline":"last wins"})");
     auto answer = ask();
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(answer->at("headline"), "last wins");
+    EXPECT_EQ(answer->json().at("headline"), "last wins");
     const auto requests = t.service.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
@@ -53,7 +53,7 @@ TEST_F(CloudApiTest, ASessionAboutToExpireIsRefreshedFirst) {
     t.service.answer("/v1/ask", 401, R"({"error":"still expired"})");
     auto answer = ask();
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(answer->at("error"), "still expired") << "after a refresh a 401 is the answer";
+    EXPECT_EQ(answer->json().at("error"), "still expired") << "after a refresh a 401 is the answer";
     EXPECT_EQ(bearer_tokens(), std::vector<std::string>{"Bearer access-2"});
     EXPECT_EQ(t.service.requests_to("/auth/refresh").size(), 1u);
 }
@@ -67,7 +67,7 @@ TEST_F(CloudApiTest, A401LeadsToOneForcedRefreshAndOneRetry) {
     t.service.answer("/v1/ask", 401, R"({"error":"second"})");
     auto answer = ask();
     ASSERT_TRUE(answer) << answer.error();
-    EXPECT_EQ(answer->at("error"), "second");
+    EXPECT_EQ(answer->json().at("error"), "second");
     EXPECT_EQ(bearer_tokens(), (std::vector<std::string>{"Bearer access-1", "Bearer access-2"}));
     EXPECT_EQ(t.service.requests().size(), 3u) << "two calls and one refresh at most";
     EXPECT_EQ(t.saved_session().token, "access-2");
@@ -103,7 +103,8 @@ TEST_F(CloudApiTest, AnyStatusWithJsonIsTheAnswerAndAnythingElseIsInvalid) {
         service.answer("/v1/ask", c.status, c.body);
         auto answer = ask();
         if (c.answer) {
-            EXPECT_EQ(answer.value_or(nullptr), *c.answer) << c.status;
+            ASSERT_TRUE(answer) << c.status << ": " << answer.error();
+            EXPECT_EQ(answer->json(), *c.answer) << c.status;
         } else {
             EXPECT_EQ(answer.error(), "Invalid response from TORLU") << c.body.substr(0, 40);
         }

@@ -30,7 +30,7 @@ TEST_F(SavedSessionTest, WrittenSessionsReadBackWithEveryValue) {
     session.tenant_sync_key.reset();
     t.save_session(session);
     EXPECT_EQ(t.saved_session(), session);
-    EXPECT_EQ(read_saved_session(context)->at("tenant_sync_key"), nullptr);
+    EXPECT_EQ(read_saved_session(context).value().json().at("tenant_sync_key"), nullptr);
 }
 
 TEST_F(SavedSessionTest, StrictReaderGivesTheFixedTexts) {
@@ -57,7 +57,8 @@ TEST_F(SavedSessionTest, LenientReaderNeverFails) {
     EXPECT_FALSE(read_saved_session(context)) << "no file";
     const fs::path path = session_file_path(context);
     ASSERT_TRUE(write_protected_file(path, sealed(R"(["any","json",1])")));
-    EXPECT_EQ(read_saved_session(context), OrderedJson::parse(R"(["any","json",1])"));
+    EXPECT_EQ(read_saved_session(context).value().json(),
+              OrderedJson::parse(R"(["any","json",1])"));
     ASSERT_TRUE(write_protected_file(path, sealed("{broken")));
     EXPECT_FALSE(read_saved_session(context));
     ASSERT_TRUE(write_protected_file(path, "sealed under another key"));

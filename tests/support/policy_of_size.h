@@ -23,4 +23,17 @@ inline policy::PolicyFile policy_of_size(std::size_t bytes) {
     return policy;
 }
 
+// The default policy with `count` rules of the user's after its own three, each of the size
+// users' rules have: 1,900 of them make a file of about 270 KB.
+inline policy::PolicyFile policy_of_rules(const platform::Environment& env, int count) {
+    policy::PolicyFile policy = policy::default_policy(env);
+    for (int rule = 0; rule < count; ++rule) {
+        const std::string number = std::to_string(10000 + rule).substr(1);
+        policy.exclusions.push_back({"rule-" + number,
+                                     "Exclusion for folder " + number + " of the user", "Excluded",
+                                     true});
+    }
+    return policy;
+}
+
 }  // namespace torlu::testing

@@ -4,6 +4,7 @@
 
 #include "frame/headless/invoke_runner.h"
 #include "platform/http_client.h"
+#include "platform/memory_reserve.h"
 #include "platform/program_arguments.h"
 #include "platform/standard_streams.h"
 #include "platform/system_environment.h"
@@ -11,6 +12,7 @@
 // Runs one page command headlessly: JSON in, JSON out (UTF-8 either way), side effects on
 // stderr.
 int main(int argc, char** argv) {
+    torlu::platform::keep_memory_reserve();
     torlu::platform::init_http_globally();
     const torlu::platform::Utf8StandardStreams streams;
     const auto args = torlu::platform::program_arguments(argc, argv);

@@ -22,7 +22,7 @@ std::optional<AskAnswer> ask_cloud(Context& context, const AskQuery& query,
     if (!reply) {
         return std::nullopt;
     }
-    return cloud_answer_from_reply(*reply, threads);
+    return cloud_answer_from_reply(reply->json(), threads);
 }
 
 }  // namespace

@@ -15,12 +15,13 @@ McpClient client_card(std::string id, std::string name, bool connected, std::str
             tool_count,    std::move(description), std::move(tools)};
 }
 
-bool holds_token(const std::optional<OrderedJson>& session) {
-    if (!session || !session->is_object()) {
+bool holds_token(const std::optional<ParsedJson>& session) {
+    if (!session || !session->json().is_object()) {
         return false;
     }
-    const auto token = session->find("token");
-    return token != session->end() && token->is_string() &&
+    const OrderedJson& value = session->json();
+    const auto token = value.find("token");
+    return token != value.end() && token->is_string() &&
            !token->get_ref<const std::string&>().empty();
 }
 

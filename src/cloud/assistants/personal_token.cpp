@@ -41,7 +41,7 @@ std::expected<std::string, std::string> issue_personal_mcp_token(
     if (!reply) {
         return std::unexpected(std::move(reply.error()));
     }
-    return token_from_reply(*reply);
+    return token_from_reply(reply->json());
 }
 
 }  // namespace torlu::cloud

@@ -3,6 +3,7 @@
 #include <expected>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "frame/commands/invocation.h"
 #include "records/json_form.h"
@@ -26,6 +27,11 @@ CommandAnswer to_answer(const std::expected<T, std::string>& outcome) {
     } else {
         return to_ordered_json(*outcome);
     }
+}
+
+// An answer a body made in its JSON form itself, handed on as it is.
+inline CommandAnswer to_answer(std::expected<OrderedJson, std::string>&& outcome) {
+    return std::move(outcome);
 }
 
 }  // namespace torlu::commands

@@ -1,5 +1,7 @@
 #include "frame/commands/command_glue.h"
 
+#include <new>
+
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
 #include "frame/startup/tray_icons.h"
@@ -7,6 +9,7 @@
 #include "privacy/collector_state.h"
 #include "privacy/vault/vault_patch.h"
 #include "records/json.h"
+#include "records/json_form.h"
 #include "store/settings_row.h"
 
 namespace torlu::commands::glue {
@@ -82,9 +85,18 @@ std::expected<void, std::string> set_collector_state(Context& context, const std
     return privacy::set_collector_state(context, state, &tray_icon_png_for_state);
 }
 
-std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
+std::expected<OrderedJson, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch) {
-    return privacy::update_vault_policy(context, patch, &tray_icon_png_for_state);
+    auto updated = privacy::update_vault_policy(context, patch, &tray_icon_png_for_state);
+    if (!updated) {
+        return std::unexpected(std::move(updated.error()));
+    }
+    // The change is saved by now; an answer that memory runs short for must still say so.
+    try {
+        return to_ordered_json(*updated);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(privacy::saved_but_not_shown(context.env));
+    }
 }
 
 }  // namespace torlu::commands::glue

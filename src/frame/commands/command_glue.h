@@ -5,7 +5,6 @@
 #include <string>
 
 #include "context/context.h"
-#include "privacy/views/privacy_views.h"
 #include "records/json_fwd.h"
 #include "records/user_settings.h"
 
@@ -33,7 +32,9 @@ bool get_morning_report_pref(Context& context);
 // The collector-state changes relabel the tray with the icons it started with.
 std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes);
 std::expected<void, std::string> set_collector_state(Context& context, const std::string& state);
-std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
+// Answers the saved policy's vault view in its JSON form, made here so that memory that runs
+// short for it is answered as a change saved.
+std::expected<OrderedJson, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch);
 
 }  // namespace torlu::commands::glue

@@ -1,8 +1,11 @@
 #include "frame/commands/dispatch.h"
 
+#include <new>
+
 #include "frame/commands/command_table.h"
 #include "frame/commands/guarded_answer.h"
 #include "frame/commands/worker_pool.h"
+#include "platform/memory_reserve.h"
 
 namespace torlu {
 namespace {
@@ -33,6 +36,31 @@ std::string failure_text(const commands::CommandEntry& entry, const Invocation& 
     return "TORLU could not finish " + invocation.name;
 }
 
+// Runs the command and answers its caller exactly once. What the command built is freed by the
+// time it has its answer, so the memory reserve, given back where memory ran out, is taken again
+// before the answer travels on: written out as text, or queued for another thread, it may meet
+// a shortage of its own.
+void run_and_answer(const commands::CommandEntry& entry, Context& context,
+                    Invocation& invocation) noexcept {
+    CommandAnswer answer = commands::answer_or([&] { return failure_text(entry, invocation); },
+                                               [&] { return run_arm(entry, context, invocation); });
+    platform::retake_memory_reserve();
+    try {
+        invocation.respond(std::move(answer));
+        return;
+    } catch (const std::bad_alloc&) {
+        // Not handed on: the answer was dropped on the way, and the shorter failure text goes
+        // in its place.
+    }
+    try {
+        invocation.respond(commands::failure_answer([&] { return failure_text(entry, invocation); },
+                                                    /*memory_ran_out=*/true));
+    } catch (const std::bad_alloc&) {
+        // Nothing is left to answer with; the caller's own end of the call (a page closing, the
+        // runner's exit) is all that remains.
+    }
+}
+
 }  // namespace
 
 struct CommandDispatcher::Workers {
@@ -59,25 +87,20 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
         return false;
     }
     if (runs_on_ui_thread(*entry)) {
-        invocation.respond(commands::answer_or(failure_text(*entry, invocation), [&] {
-            return run_arm(*entry, context_, invocation);
-        }));
+        run_and_answer(*entry, context_, invocation);
         return true;
     }
     auto shared = std::make_shared<Invocation>(std::move(invocation));
     Context& context = context_;
     commands::WorkerPool& pool = workers_->pool_for(*entry);
     auto submitted = pool.submit(commands::WorkerPool::Task{
-        .run =
-            [entry, shared, &context] {
-                shared->respond(commands::answer_or(failure_text(*entry, *shared), [&] {
-                    return run_arm(*entry, context, *shared);
-                }));
-            },
+        .run = [entry, shared, &context] { run_and_answer(*entry, context, *shared); },
         .abandon = [entry,
                     shared] { shared->respond(std::unexpected(failure_text(*entry, *shared))); },
     });
     if (!submitted) {
+        // A thread that could not start for want of memory gave the reserve up.
+        platform::retake_memory_reserve();
         shared->respond(
             std::unexpected("TORLU could not start " + shared->name + ": " + submitted.error()));
     }

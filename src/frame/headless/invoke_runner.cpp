@@ -4,9 +4,11 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <new>
 
 #include "frame/commands/arguments.h"
 #include "frame/commands/dispatch.h"
+#include "frame/commands/guarded_answer.h"
 #include "frame/headless/headless_shell.h"
 #include "frame/headless/recording_platform.h"
 #include "frame/headless/tray_icon_names.h"
@@ -180,8 +182,10 @@ std::expected<InvokeRequest, std::string> parse_invoke_request(std::span<const s
     return request;
 }
 
-int run_invoke(const InvokeRequest& request, const platform::Environment& env, std::ostream& out,
-               std::ostream& log_out) {
+namespace {
+
+int invoke_and_print(const InvokeRequest& request, const platform::Environment& env,
+                     std::ostream& out, std::ostream& log_out) {
     auto args = parse_args(request.args_text);
     if (!args) {
         log_out << "torlu-invoke: " << args.error() << '\n';
@@ -218,8 +222,25 @@ int run_invoke(const InvokeRequest& request, const platform::Environment& env, s
         out << to_compact_text(OrderedJson(answer->error())) << '\n';
         return kExitRejected;
     }
-    out << to_compact_text(**answer) << '\n';
+    // Freed without asking for memory, should the memory for its text run out.
+    const ParsedJson result(std::move(**answer));
+    out << to_compact_text(result.json()) << '\n';
     return kExitAnswered;
+}
+
+}  // namespace
+
+int run_invoke(const InvokeRequest& request, const platform::Environment& env, std::ostream& out,
+               std::ostream& log_out) {
+    try {
+        return invoke_and_print(request, env, out, log_out);
+    } catch (const std::bad_alloc&) {
+        // Where memory ran out outside the command (setting up, or writing the answer out).
+        out << to_compact_text(OrderedJson("TORLU could not finish " + request.name + ": " +
+                                           std::string(commands::kNotEnoughMemoryReason)))
+            << '\n';
+        return kExitRejected;
+    }
 }
 
 }  // namespace torlu::headless

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/file_replace.h"
+#include "platform/memory_reserve.h"
 #include "platform/os_error.h"
 #include "platform/posix/unique_fd.h"
 
@@ -181,6 +182,7 @@ std::expected<std::string, FileReadError> read_regular_file(const std::filesyste
             content.append(buffer, static_cast<std::size_t>(got));
         }
     } catch (const std::bad_alloc&) {
+        retake_memory_reserve();
         return std::unexpected(out_of_memory_read_error(path));
     }
     return std::unexpected(too_large_file_error(path, max_bytes));

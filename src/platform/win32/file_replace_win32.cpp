@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/file_replace.h"
+#include "platform/memory_reserve.h"
 #include "platform/os_error.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/unique_handle.h"
@@ -170,6 +171,7 @@ std::expected<std::string, FileReadError> read_regular_file(const fs::path& path
     try {
         read = read_up_to(file.get(), max_bytes);
     } catch (const std::bad_alloc&) {
+        retake_memory_reserve();
         return std::unexpected(out_of_memory_read_error(path));
     }
     if (!read) {

@@ -1,5 +1,7 @@
 #include "privacy/vault/vault_patch.h"
 
+#include <new>
+
 #include "privacy/vault/vault_policy.h"
 #include "records/json.h"
 #include "records/json_decode.h"
@@ -56,6 +58,11 @@ std::expected<void, std::string> check_value_sizes(const OrderedJson& patch) {
     return {};
 }
 
+std::string left_for_want_of_memory(const platform::Environment& env) {
+    return "the policy file " + policy::policy_path(env).string() +
+           " could not be changed: not enough memory; it is left as it is";
+}
+
 }  // namespace
 
 std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJson& patch) {
@@ -91,28 +98,43 @@ std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJ
     return shield;
 }
 
+std::string saved_but_not_shown(const platform::Environment& env) {
+    return "the change was saved in the policy file " + policy::policy_path(env).string() +
+           ", but not enough memory was left to show it";
+}
+
 std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch,
                                                             TrayIconLookup icons) {
-    if (auto fits = check_value_sizes(patch); !fits) {
-        return std::unexpected(fits.error());
-    }
+    // The answer says what became of the file however far the change got before memory ran out:
+    // kept as it was, or saved.
+    std::expected<policy::PolicyFile, std::string> saved;
     std::optional<bool> shield;
-    auto saved = policy::change_policy(context.state, context.env, [&](policy::PolicyFile& file) {
-        shield = apply_vault_patch(file, patch);
-    });
+    try {
+        if (auto fits = check_value_sizes(patch); !fits) {
+            return std::unexpected(fits.error());
+        }
+        // The Private Shield goes into the same change: a second one could be refused (memory
+        // short for reading the file again, say) after the first was saved.
+        saved = policy::change_policy(context.state, context.env, [&](policy::PolicyFile& file) {
+            shield = apply_vault_patch(file, patch);
+        });
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(left_for_want_of_memory(context.env));
+    }
     if (!saved) {
         return std::unexpected(saved.error());
     }
-    // The policy lock is released by now; the switch takes it again.
-    if (shield) {
-        if (auto applied = apply_collector_state(
+    try {
+        if (shield) {
+            follow_stored_collector_state(
                 context, *shield ? CollectorState::shield : CollectorState::live, icons);
-            !applied) {
-            return std::unexpected(applied.error());
         }
+        // What was saved, not the file read again: the answer is the change as made.
+        return build_vault_policy(*saved, vault_surroundings(context));
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(saved_but_not_shown(context.env));
     }
-    return get_vault_policy(context);
 }
 
 }  // namespace torlu::privacy

@@ -20,11 +20,15 @@ std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJ
 
 // Body of `update_vault_policy`: refuses a patch with a hotkey, rule id, label or wording longer
 // than any policy holds (nothing is changed); else saves the patched policy under the policy
-// lock, then, when the
-// patch switched Private Shield, brings the collector state in line everywhere through
-// `apply_collector_state`. Answers the vault view read afterwards.
+// lock, the Private Shield switch included, then, when the patch set that switch, brings the
+// database rows, the tray and the pages in line as `apply_collector_state` does. Answers the
+// vault view of the policy as saved. Where memory runs out, the error says whether the file was
+// saved or left as it is.
 std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch,
                                                             TrayIconLookup icons);
+
+// The error of a change that was saved but could not be answered with for want of memory.
+std::string saved_but_not_shown(const platform::Environment& env);
 
 }  // namespace torlu::privacy

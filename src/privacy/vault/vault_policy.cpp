@@ -55,16 +55,18 @@ VaultPolicy build_vault_policy(const policy::PolicyFile& policy,
     return vault;
 }
 
-VaultPolicy get_vault_policy(Context& context) {
-    const policy::PolicyFile policy = policy::load_policy(context.env);
+VaultSurroundings vault_surroundings(Context& context) {
     // Always the application's data folder, never the folder of a database path override.
     const fs::path data_folder = platform::app_data_dir(context.env);
-    const VaultSurroundings surroundings{
+    return VaultSurroundings{
         .sync_secrets_present = is_present(data_folder / "sync-secrets.json"),
         .host_manifest_present = is_present(data_folder / "bin" / "com.orvane.torlu.host.json"),
         .sqlite_mb = database_size_mb(context.database),
     };
-    return build_vault_policy(policy, surroundings);
+}
+
+VaultPolicy get_vault_policy(Context& context) {
+    return build_vault_policy(policy::load_policy(context.env), vault_surroundings(context));
 }
 
 }  // namespace torlu::privacy

@@ -20,6 +20,9 @@ struct VaultSurroundings {
 VaultPolicy build_vault_policy(const policy::PolicyFile& policy,
                                const VaultSurroundings& surroundings);
 
+// The surroundings as they are now.
+VaultSurroundings vault_surroundings(Context& context);
+
 std::string_view current_exclusion_wording(std::string_view stored);
 
 // Body of `get_vault_policy`: reads the policy without the lock and never fails.

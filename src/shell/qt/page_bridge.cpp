@@ -1,7 +1,10 @@
 #include "shell/qt/page_bridge.h"
 
 #include <QPointer>
+#include <new>
+#include <string>
 
+#include "frame/commands/guarded_answer.h"
 #include "records/json.h"
 #include "records/strict_json.h"
 #include "shell/qt/qt_text.h"
@@ -54,11 +57,18 @@ void PageBridge::answer(std::uint64_t document, int call_id, const CommandAnswer
     if (document != document_) {
         return;
     }
-    if (result) {
-        Q_EMIT answered(call_id, true, to_qstring(to_compact_text(*result)));
-    } else {
-        Q_EMIT answered(call_id, false, to_qstring(to_compact_text(Json(result.error()))));
+    // The text of a large answer asks for more memory than its value; where that runs short, the
+    // page hears so instead.
+    std::string text;
+    bool ok = result.has_value();
+    try {
+        text = ok ? to_compact_text(*result) : to_compact_text(Json(result.error()));
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        text = to_compact_text(Json("TORLU could not send its answer: " +
+                                    std::string(commands::kNotEnoughMemoryReason)));
     }
+    Q_EMIT answered(call_id, ok, to_qstring(text));
 }
 
 void PageBridge::deliver_event(std::string_view event, const Json& payload) {

@@ -1,5 +1,6 @@
 #include "store/history/export_ledger.h"
 
+#include <new>
 #include <string>
 
 #include "platform/file_replace.h"
@@ -33,12 +34,8 @@ std::string error_naming_path(const std::string& error, const std::filesystem::p
     return error + ": " + platform::path_to_utf8(where);
 }
 
-}  // namespace
-
-std::expected<std::string, std::string> export_encrypted_ledger(Context& context) {
-    const std::int64_t now = context.clock.now_unix();
-    const std::filesystem::path folder = context.database.app_data_dir();
-    const std::filesystem::path path = folder / ("torlu-export-" + std::to_string(now) + ".json");
+std::expected<void, std::string> write_export(Context& context, const std::filesystem::path& folder,
+                                              const std::filesystem::path& path) {
     // A backup that silently holds no threads would pass for a whole one: a database that cannot
     // be read fails the export, and no file is written.
     auto threads = read_open_threads(context, kMaxExportedThreads, 0.0);
@@ -56,7 +53,27 @@ std::expected<std::string, std::string> export_encrypted_ledger(Context& context
         !written) {
         return std::unexpected(error_naming_path(written.error(), path));
     }
-    return platform::path_to_utf8(path);
+    return {};
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> export_encrypted_ledger(Context& context) {
+    const std::int64_t now = context.clock.now_unix();
+    const std::filesystem::path folder = context.database.app_data_dir();
+    const std::filesystem::path path = folder / ("torlu-export-" + std::to_string(now) + ".json");
+    // Made before the file: once it is written, nothing here asks for memory, and the export is
+    // answered with its path exactly when it was written.
+    std::string answer = platform::path_to_utf8(path);
+    try {
+        if (auto written = write_export(context, folder, path); !written) {
+            return std::unexpected(std::move(written.error()));
+        }
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(
+            error_naming_path("not enough memory to build the export; no file was written", path));
+    }
+    return answer;
 }
 
 }  // namespace torlu::store

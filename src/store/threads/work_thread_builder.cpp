@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "platform/memory_reserve.h"
 #include "records/json.h"
 #include "records/strict_json.h"
 #include "records/text.h"
@@ -19,9 +20,14 @@ constexpr double kImportantStakes = 15.0;
 constexpr std::size_t kMaxChips = 4;
 constexpr std::size_t kLongTitleBytes = 64;
 
-// Anything but exactly one JSON array of strings counts as no locations.
+// Anything but exactly one JSON array of strings counts as no locations. A list that memory ran
+// short for is no such thing: the thread would go out without its locations (into an export,
+// say) as if it had none, so the shortage goes on as the failure it is.
 std::vector<std::string> parse_location_list(std::string_view text) {
     auto parsed = parse_strict_json(text);
+    if (!parsed && parsed.error() == kNotEnoughMemoryText) {
+        platform::fail_for_want_of_memory();
+    }
     if (!parsed || !parsed->json().is_array()) {
         return {};
     }

@@ -1,6 +1,7 @@
 // The runner under `ulimit -v`, from the lowest limit at which it starts upward: however little
-// memory is left, each command ends in an answer (its result or an error), never in an abort, and
-// a policy file that is no policy stays as it is.
+// memory is left, each command ends in an answer (its result or an error), never in an abort, a
+// policy file that is no policy stays as it is, and a change or an export says what became of
+// its file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_environment.h"
 #include "platform/file_replace.h"
+#include "policy/policy_file.h"
+#include "store/database.h"
 #include "support/child_process.h"
+#include "support/folder_entries.h"
 #include "support/large_json_text.h"
 #include "support/memory_limited_child.h"
+#include "support/policy_of_size.h"
 #include "support/temp_dir.h"
 
 namespace torlu {
@@ -75,6 +81,15 @@ class RunnerUnderAMemoryLimit : public ::testing::Test {
         return dir / "appdata" / "OrvaneTorlu" / "collector-policy.json";
     }
 
+    // The exports and their temporary files in the data folder: all but the policy's own files.
+    std::vector<std::string> export_files() const {
+        std::vector<std::string> found = testing::folder_entries(policy_path().parent_path());
+        std::erase_if(found, [](const std::string& name) {
+            return name.starts_with("collector-policy.json");
+        });
+        return found;
+    }
+
     testing::TempDir dir;
 };
 
@@ -103,6 +118,102 @@ TEST_F(RunnerUnderAMemoryLimit, EveryCommandIsAnsweredAtEveryLimitAndThePolicyKe
                 << shape << " was replaced under " << limit << " KiB";
         }
         EXPECT_TRUE(worker_refused) << "no limit left the runner without room for a worker";
+    }
+}
+
+// Open threads as the export takes them, each with as many locations as a busy day gives.
+void add_open_threads(store::Database& database) {
+    std::string locations = "[";
+    for (int index = 0; index < 40; ++index) {
+        locations += "\"https://docs.example/project/page-" + std::to_string(index) + "\",";
+    }
+    locations.back() = ']';
+    auto connection = database.open();
+    ASSERT_TRUE(connection) << connection.error();
+    ASSERT_TRUE(connection->execute_batch(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+        "INSERT INTO work_threads (thread_id, title, priority, location_uris, updated_at) "
+        "SELECT 'thread-' || i, 'A thread of the user''s, number ' || i, i, '" +
+        locations + "', 1700000000 FROM n"));
+}
+
+// A change answered with the vault view was saved; an error says whether it was, or that the file
+// was left as it is (a command that never started left it too).
+bool says_what_became_of_the_policy(const LimitedInvoke& run, bool saved) {
+    if (run.exit_code == 0) {
+        return saved;
+    }
+    if (saved) {
+        return run.out.find("was saved") != std::string::npos;
+    }
+    return run.out.find("left as it is") != std::string::npos ||
+           run.out.starts_with("\"TORLU could not start ");
+}
+
+// Where the vault's read and Private Shield switch over a policy of the size users run (1,903
+// rules) and the export of 200 threads ran out of memory, the runner ended in an abort: the
+// teardown of what was half built asked for memory again. From the lowest start up to where
+// each answers in full, each is answered; the switch says whether the policy file was saved or
+// left as it is, and an export that was refused left no file behind.
+TEST_F(RunnerUnderAMemoryLimit, ALargePolicyAndAnExportAreAnsweredAtEveryLimit) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    const std::optional<std::size_t> lowest = lowest_start();
+    ASSERT_TRUE(lowest) << "the runner did not start under any limit up to 1 GiB";
+    platform::FakeEnvironment env;
+    env.set("LOCALAPPDATA", (dir / "appdata").string());
+    env.set("ORVANE_TORLU_DB", (dir / "db" / "torlu.db").string());
+    ASSERT_TRUE(policy::save_policy(env, testing::policy_of_rules(env, 1900)));
+    const std::string rules = *platform::read_file(policy_path());
+    {
+        store::Database database(env);
+        add_open_threads(database);
+    }
+    // Sixteen MiB apart from the lowest start until each call has answered in full, which took
+    // some 110 MiB more; where the teardown aborted, it did so over 30 MiB and more.
+    constexpr std::size_t kSweepStepKiB = 16 * 1024;
+    constexpr std::size_t kSweepKiB = 256 * 1024;
+    struct Sweep {
+        Call call;
+        bool answered = false;  // in full: the runner had all the memory it needed
+    };
+    Sweep sweeps[] = {{{"get_vault_policy", "{}"}},
+                      {{"update_vault_policy", R"({"patch":{"privateShield":true}})"}},
+                      {{"export_encrypted_ledger", "{}"}}};
+    for (std::size_t limit = *lowest; limit <= *lowest + kSweepKiB; limit += kSweepStepKiB) {
+        for (Sweep& sweep : sweeps) {
+            if (sweep.answered) {
+                continue;
+            }
+            const std::string_view name = sweep.call.name;
+            const LimitedInvoke run = invoke(limit, sweep.call);
+            const std::string where =
+                std::string(name) + " under " + std::to_string(limit) + " KiB: " + run.out;
+            ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1)
+                << where << " ended with " << run.exit_code << ": " << run.err;
+            ASSERT_FALSE(run.out.empty()) << where;
+            sweep.answered = run.exit_code == 0;
+            if (name == "get_vault_policy") {
+                // Where reading the policy ran short, the view shows the default one.
+                sweep.answered =
+                    run.exit_code == 0 && run.out.find("rule-1899") != std::string::npos;
+            }
+            if (name == "update_vault_policy") {
+                const bool saved = platform::read_file(policy_path()) != rules;
+                EXPECT_TRUE(says_what_became_of_the_policy(run, saved)) << where;
+                ASSERT_TRUE(platform::write_file_in_place(policy_path(), rules));
+            }
+            if (name == "export_encrypted_ledger") {
+                EXPECT_EQ(export_files().size(), run.exit_code == 0 ? 1u : 0u) << where;
+                for (const std::string& file : export_files()) {
+                    std::filesystem::remove(policy_path().parent_path() / file);
+                }
+            }
+        }
+    }
+    for (const Sweep& sweep : sweeps) {
+        EXPECT_TRUE(sweep.answered) << sweep.call.name << " never answered in full";
     }
 }
 

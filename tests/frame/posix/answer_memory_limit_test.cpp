@@ -1,0 +1,116 @@
+// Commands answered in a forked child whose address space can grow by only so much, with the
+// memory reserve kept as the programs keep it: each ends in an answer (its result or an error
+// text), never in an abort, and a change says what became of the file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../commands_fixture.h"
+#include "frame/commands/guarded_answer.h"
+#include "platform/file_replace.h"
+#include "platform/memory_reserve.h"
+#include "policy/policy_file.h"
+#include "records/json.h"
+#include "support/memory_limited_child.h"
+#include "support/policy_of_size.h"
+
+namespace torlu {
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// A list whose every element holds a value of its own, grown until memory runs out. Its slots
+// are taken at the start, so the failure comes when almost nothing is left: nlohmann's teardown
+// of the list then asks for a list of 16 bytes an element, and without the reserve given back
+// that ended the process inside a destructor.
+CommandAnswer build_until_memory_runs_out() {
+    OrderedJson list = OrderedJson::array();
+    list.get_ref<OrderedJson::array_t&>().reserve(std::size_t{1} << 20);
+    while (true) {
+        list.push_back(OrderedJson::array({0}));
+    }
+}
+
+TEST(AnswerUnderAMemoryLimit, AValueHalfBuiltWhenMemoryRanOutIsFreedAndAnsweredAsAnError) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    const testing::LimitedRun run = testing::run_with_memory_headroom(24 * kMiB, [] {
+        platform::keep_memory_reserve();
+        const CommandAnswer answer =
+            commands::answer_or("TORLU could not finish the list", &build_until_memory_runs_out);
+        return answer ? "answered" : answer.error();
+    });
+    EXPECT_EQ(run.outcome, "exit 0");
+    EXPECT_EQ(run.output, "TORLU could not finish the list: not enough memory");
+}
+
+// Given back where memory ran out, the reserve is held again once the next command answered.
+TEST(AnswerUnderAMemoryLimit, TheReserveIsTakenAgainOnceACommandHasAnswered) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    testing::FrameFixture fixture;
+    const testing::LimitedRun run = testing::run_with_memory_headroom(96 * kMiB, [&] {
+        platform::keep_memory_reserve();
+        (void)commands::answer_or("unused", &build_until_memory_runs_out);
+        std::string told = platform::memory_reserve_held() ? "held" : "given back";
+        const auto answer = fixture.invoke("get_capture_primitives", OrderedJson::object());
+        told += answer && *answer ? ", answered, " : ", not answered, ";
+        return told + (platform::memory_reserve_held() ? "held" : "given back");
+    });
+    EXPECT_EQ(run.outcome, "exit 0");
+    EXPECT_EQ(run.output, "given back, answered, held");
+}
+
+// A Private Shield switch over a policy of many rules, from no room for a worker up to room for
+// the whole answer. Whatever stage memory runs out at, the answer says what became of the file:
+// the vault view of the change, "left as it is" where the file was kept, or that the change was
+// saved where it was (once said to be left as it is, where reading the file again for the
+// switch or the answer failed after the save).
+TEST(AnswerUnderAMemoryLimit, AVaultChangeSaysWhatBecameOfTheFileAtEveryLimit) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    testing::FrameFixture fixture;
+    ASSERT_TRUE(policy::save_policy(fixture.env, testing::policy_of_rules(fixture.env, 300)));
+    const auto read_policy = [&] {
+        return platform::read_file(policy::policy_path(fixture.env)).value_or("");
+    };
+    const std::string before = read_policy();
+    constexpr const char* kAnswered = "shield true, rules 303";
+    std::string output;
+    for (std::size_t headroom = 0; headroom <= 256 * kMiB && output != kAnswered;
+         headroom += kMiB) {
+        const testing::LimitedRun run = testing::run_with_memory_headroom(headroom, [&] {
+            platform::keep_memory_reserve();
+            const auto answer = fixture.invoke(
+                "update_vault_policy", OrderedJson::parse(R"({"patch":{"privateShield":true}})"));
+            if (!answer || !*answer) {
+                return answer ? answer->error() : "unknown command";
+            }
+            return "shield " + to_compact_text((**answer)["privateShield"]) + ", rules " +
+                   std::to_string((**answer)["exclusions"].size());
+        });
+        const std::string where = "with " + std::to_string(headroom / kMiB) + " MiB to spare";
+        ASSERT_EQ(run.outcome, "exit 0") << where << ": " << run.output;
+        output = run.output;
+        const bool saved = read_policy() != before;
+        if (output == kAnswered) {
+            EXPECT_TRUE(saved) << where;
+        } else if (saved) {
+            EXPECT_NE(output.find("was saved"), std::string::npos) << where << ": " << output;
+        } else {
+            EXPECT_TRUE(output.find("it is left as it is") != std::string::npos ||
+                        output.starts_with("TORLU could not start update_vault_policy: "))
+                << where << ": " << output;
+        }
+        if (saved) {
+            ASSERT_TRUE(platform::write_file_in_place(policy::policy_path(fixture.env), before));
+        }
+    }
+    EXPECT_EQ(output, kAnswered) << "the most room must be enough";
+}
+
+}  // namespace
+}  // namespace torlu
