@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/path_text.h"
 #include "privacy/vault/vault_policy.h"
 #include "records/json.h"
 #include "records/json_decode.h"
@@ -58,11 +59,6 @@ std::expected<void, std::string> check_value_sizes(const OrderedJson& patch) {
     return {};
 }
 
-std::string left_for_want_of_memory(const platform::Environment& env) {
-    return "the policy file " + policy::policy_path(env).string() +
-           " could not be changed: not enough memory; it is left as it is";
-}
-
 }  // namespace
 
 std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJson& patch) {
@@ -99,7 +95,8 @@ std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJ
 }
 
 std::string saved_but_not_shown(const platform::Environment& env) {
-    return "the change was saved in the policy file " + policy::policy_path(env).string() +
+    return "the change was saved in the collector policy file " +
+           platform::path_to_utf8(policy::policy_path(env)) +
            ", but not enough memory was left to show it";
 }
 
@@ -120,7 +117,8 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
             shield = apply_vault_patch(file, patch);
         });
     } catch (const std::bad_alloc&) {
-        return std::unexpected(left_for_want_of_memory(context.env));
+        return std::unexpected(
+            policy::policy_refusal(context.env, "could not be changed: not enough memory"));
     }
     if (!saved) {
         return std::unexpected(saved.error());
