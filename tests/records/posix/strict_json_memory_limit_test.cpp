@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_reserve.h"
 #include "records/strict_json.h"
+#include "support/large_json_text.h"
 #include "support/memory_limited_child.h"
 
 namespace torlu {
@@ -64,6 +66,23 @@ TEST(StrictJsonUnderAMemoryLimit, TextTooLargeForTheMemoryLeftIsAnErrorNeverACra
     const ReadRun large = read_under_memory_limit(arrays);
     EXPECT_EQ(large.outcome, "exit 0");
     EXPECT_EQ(large.answers, (std::vector<std::string>(2, "not enough memory to read the text")));
+}
+
+// A reader that ran out of memory answers so and the program goes on, to its next shortage among
+// others: the memory reserve, given back for the failure, is held again by then.
+TEST(StrictJsonUnderAMemoryLimit, AReaderThatRanOutHoldsTheMemoryReserveAgain) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    const std::string text = testing::large_json_text("[[],[],…]");
+    const testing::LimitedRun run = testing::run_with_memory_headroom(8u << 20, [&] {
+        platform::keep_memory_reserve();
+        auto parsed = parse_strict_json(text);
+        return (parsed ? std::string("read") : parsed.error()) +
+               (platform::memory_reserve_held() ? ", held" : ", given back");
+    });
+    EXPECT_EQ(run.outcome, "exit 0");
+    EXPECT_EQ(run.output, "not enough memory to read the text, held");
 }
 
 }  // namespace
