@@ -19,15 +19,16 @@ namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-// A list whose every element holds a value of its own, grown until memory runs out. Its slots
-// are taken at the start, so the failure comes when almost nothing is left: nlohmann's teardown
-// of the list then asks for a list of 16 bytes an element, and without the reserve given back
-// that ended the process inside a destructor.
+// A list of texts grown until memory runs out. Its slots are taken at the start, so the failure
+// comes when almost nothing is left: nlohmann's teardown of the list then asks for a list of 16
+// bytes an element, and without the reserve given back that ended the process inside a
+// destructor. Texts of a kilobyte keep that list well inside the reserve, however much memory
+// this process had left free before the test.
 CommandAnswer build_until_memory_runs_out() {
     OrderedJson list = OrderedJson::array();
-    list.get_ref<OrderedJson::array_t&>().reserve(std::size_t{1} << 20);
+    list.get_ref<OrderedJson::array_t&>().reserve(std::size_t{1} << 18);
     while (true) {
-        list.push_back(OrderedJson::array({0}));
+        list.push_back(std::string(1000, 'x'));
     }
 }
 
@@ -53,7 +54,9 @@ TEST(AnswerUnderAMemoryLimit, TheReserveIsTakenAgainOnceACommandHasAnswered) {
     testing::FrameFixture fixture;
     const testing::LimitedRun run = testing::run_with_memory_headroom(96 * kMiB, [&] {
         platform::keep_memory_reserve();
-        (void)commands::answer_or("unused", &build_until_memory_runs_out);
+        (void)commands::answer_or("unused", []() -> CommandAnswer {
+            return OrderedJson(std::string(std::size_t{1} << 30, 'x'));
+        });
         std::string told = platform::memory_reserve_held() ? "held" : "given back";
         const auto answer = fixture.invoke("get_capture_primitives", OrderedJson::object());
         told += answer && *answer ? ", answered, " : ", not answered, ";

@@ -26,7 +26,7 @@ TEST(MemoryReserve, IsGivenBackWhenAnAllocationFailsAndTakenAgainAfterwards) {
         keep_memory_reserve();
         std::string told = held();
         try {
-            std::vector<char> too_large(std::size_t{64} << 20);
+            std::vector<char> too_large(std::size_t{1} << 30);
             told += ", allocated";
         } catch (const std::bad_alloc&) {
             told += ", failed, " + held();

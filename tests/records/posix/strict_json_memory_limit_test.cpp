@@ -74,7 +74,9 @@ TEST(StrictJsonUnderAMemoryLimit, AReaderThatRanOutHoldsTheMemoryReserveAgain) {
     if (testing::kAddressSanitizer) {
         GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
     }
-    const std::string text = testing::large_json_text("[[],[],…]");
+    // Far more values than the headroom, and than what earlier tests left free in this process,
+    // can hold.
+    const std::string text = testing::large_json_text("[[],[],…]", std::size_t{16} << 20);
     const testing::LimitedRun run = testing::run_with_memory_headroom(8u << 20, [&] {
         platform::keep_memory_reserve();
         auto parsed = parse_strict_json(text);
