@@ -18,9 +18,9 @@ namespace {
 // address space a process starts with.
 constexpr std::size_t kReserveBytes = std::size_t{4} << 20;
 
-// The new-handler is process-wide by the language's own rules, so the block it gives back is
-// process state too: this file, set up by the program's entry point, is the one place where it
-// is kept, beside no other state of the application (which lives in AppState).
+// The application keeps its state in AppState; the new-handler, though, is process-wide by the
+// language's own rules, and so is the block it gives back. This file, set up by the program's
+// entry point, is the one place that holds it.
 std::atomic<void*> reserve{nullptr};
 
 }  // namespace
