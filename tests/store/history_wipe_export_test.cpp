@@ -161,7 +161,8 @@ TEST_F(ExportTest, UnreadableDatabaseFailsTheExportAndWritesNoFile) {
 
     break_database();
     EXPECT_EQ(export_encrypted_ledger(ctx.context).error(),
-              "unable to open database file: " + ctx.database.database_path().string());
+              "unable to open database file: " + ctx.database.database_path().string() +
+                  "; no file was written: " + export_path().string());
     // The earlier backup of the same second stays whole.
     EXPECT_EQ(file_bytes(export_path()), earlier);
 
@@ -170,13 +171,15 @@ TEST_F(ExportTest, UnreadableDatabaseFailsTheExportAndWritesNoFile) {
     std::ofstream(garbage) << std::string(4096, 'x');
     ctx.env.set("ORVANE_TORLU_DB", garbage.string());
     std::filesystem::remove(export_path());
-    EXPECT_EQ(export_encrypted_ledger(ctx.context).error(), "file is not a database");
+    EXPECT_EQ(export_encrypted_ledger(ctx.context).error(),
+              "file is not a database; no file was written: " + export_path().string());
     EXPECT_FALSE(std::filesystem::exists(export_path()));
 }
 
 TEST_F(ExportTest, FailedThreadQueryFailsTheExport) {
     execute("DROP TABLE work_threads");
-    EXPECT_EQ(export_encrypted_ledger(ctx.context).error(), "no such table: work_threads");
+    EXPECT_EQ(export_encrypted_ledger(ctx.context).error(),
+              "no such table: work_threads; no file was written: " + export_path().string());
     EXPECT_FALSE(std::filesystem::exists(export_path()));
 }
 

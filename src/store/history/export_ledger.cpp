@@ -34,13 +34,18 @@ std::string error_naming_path(const std::string& error, const std::filesystem::p
     return error + ": " + platform::path_to_utf8(where);
 }
 
+// A failure before the export was made says so, with the path it would have had.
+std::string nothing_written(const std::string& error, const std::filesystem::path& path) {
+    return error_naming_path(error + "; no file was written", path);
+}
+
 std::expected<void, std::string> write_export(Context& context, const std::filesystem::path& folder,
                                               const std::filesystem::path& path) {
     // A backup that silently holds no threads would pass for a whole one: a database that cannot
     // be read fails the export, and no file is written.
     auto threads = read_open_threads(context, kMaxExportedThreads, 0.0);
     if (!threads) {
-        return std::unexpected(threads.error());
+        return std::unexpected(nothing_written(threads.error(), path));
     }
     const std::string text = to_pretty_text(ledger_value(context, *threads));
     // With the database kept elsewhere, nothing may have made the data folder yet; made here, it
@@ -70,8 +75,7 @@ std::expected<std::string, std::string> export_encrypted_ledger(Context& context
             return std::unexpected(std::move(written.error()));
         }
     } catch (const std::bad_alloc&) {
-        return std::unexpected(
-            error_naming_path("not enough memory to build the export; no file was written", path));
+        return std::unexpected(nothing_written("not enough memory to build the export", path));
     }
     return answer;
 }
