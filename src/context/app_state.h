@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,8 +21,9 @@ struct CollectorSample {
     std::uint32_t pid = 0;
 };
 
-// The one piece of shared application state. No code path holds two of these at once, and the
-// database is never written while `policy_lock` is held.
+// The one piece of shared application state. No code path holds two of these at once; the
+// database is written while `policy_lock` is held only by a change that goes with the policy,
+// whose transaction commits once the file is saved.
 struct AppState {
     explicit AppState(std::chrono::steady_clock::time_point now)
         : collector_sample(CollectorSample{.sampled_at = now}) {}
@@ -30,6 +32,10 @@ struct AppState {
     PoisonableMutex<std::shared_ptr<MenuItemHandle>> tray_status_item;
     // Serialises every read-modify-write of the collector policy file.
     PoisonableMutex<std::monostate> policy_lock;
+    // When the change now in its turn was asked for (the clock's epoch while none is): a policy
+    // writer's wait for another holder of the file counts from then, so changes queued behind one
+    // that waited are answered within about one bound, not one bound each.
+    std::atomic<std::chrono::steady_clock::time_point> change_asked_at{};
     // Why the database cannot be opened (the opener's text, with the path); empty while it opens.
     // The tray's tooltip shows it in place of the collector state's text.
     PoisonableMutex<std::string> database_problem;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "context/app_state.h"
+#include "context/change_turns.h"
 #include "context/shell.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -31,6 +32,8 @@ struct Context {
     // HTTP, sealing and random bytes for the cloud account; null means the cloud is out of
     // reach (every cloud operation then fails as if no client could be built).
     platform::CloudPlatform* cloud = nullptr;
+    // Where the changes take their turns; null runs each at once (see change_turns.h).
+    ChangeTurns* changes = nullptr;
 };
 
 }  // namespace torlu

@@ -1,6 +1,7 @@
 #include "policy/policy_file.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/data_dir.h"
 #include "platform/file_lock.h"
@@ -103,17 +104,23 @@ std::expected<PolicyFile, NoStoredPolicy> read_stored_policy(const platform::Env
     return std::move(*parsed);
 }
 
+// The policy a writer starts from, and whether the file held it (rather than being missing).
+struct LoadedPolicy {
+    PolicyFile policy;
+    bool stored = false;
+};
+
 // Loading for a writer: only a file that is not there (or holds nothing) gives the defaults,
 // which the change then writes out. Any other file is the user's policy even when it cannot be
 // taken (a broken text, a passing I/O failure, too little memory, too large, not a regular file):
 // the change is refused and the file kept, never replaced by the defaults.
-std::expected<PolicyFile, std::string> load_policy_for_change(const platform::Environment& env) {
+std::expected<LoadedPolicy, std::string> load_policy_for_change(const platform::Environment& env) {
     auto stored = read_stored_policy(env);
     if (stored) {
-        return std::move(*stored);
+        return LoadedPolicy{.policy = std::move(*stored), .stored = true};
     }
     if (stored.error().missing) {
-        return default_policy(env);
+        return LoadedPolicy{.policy = default_policy(env), .stored = false};
     }
     return std::unexpected(std::move(stored.error().text));
 }
@@ -143,25 +150,110 @@ std::expected<void, std::string> write_policy_text(const fs::path& path, const s
     return platform::write_file_in_place(path, text);
 }
 
-// Load, change, save; the caller holds `policy_lock` and the lock file's lock.
+// Puts the file back as a change found it, once its step could not follow: the policy it held,
+// or no file where there was none.
+std::expected<void, std::string> put_back(const platform::Environment& env,
+                                          const LoadedPolicy& before) {
+    if (before.stored) {
+        return save_policy(env, before.policy);
+    }
+    std::error_code error;
+    fs::remove(policy_path(env), error);
+    if (error) {
+        return std::unexpected(policy_refusal(env, "could not be removed: " + error.message()));
+    }
+    return {};
+}
+
+// A step that memory runs short for as it commits has not committed: it is dropped, undone, and
+// the file is put back like after any other failed commit (the memory reserve, given back where
+// memory ran out, leaves room for that).
+std::expected<void, std::string> commit_step(PolicyStep& step) {
+    try {
+        return step.commit();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("not enough memory to store the change"));
+    }
+}
+
+// Load, change, save, commit the step; the caller holds `policy_lock` and the lock file's lock.
 std::expected<PolicyFile, std::string> change_while_locked(const platform::Environment& env,
-                                                           const PolicyEdit& edit) {
-    auto policy = load_policy_for_change(env);
-    if (!policy) {
-        return std::unexpected(policy.error());
+                                                           const StepEdit& edit) {
+    auto loaded = load_policy_for_change(env);
+    if (!loaded) {
+        return std::unexpected(loaded.error());
     }
-    if (auto edited = edit(*policy); !edited) {
-        return std::unexpected(std::move(edited.error()));
+    PolicyFile policy = loaded->policy;
+    auto step = edit(policy);
+    if (!step) {
+        return std::unexpected(std::move(step.error()));
     }
-    if (auto saved = save_policy(env, *policy); !saved) {
+    if (auto saved = save_policy(env, policy); !saved) {
         return std::unexpected(saved.error());
     }
-    return std::move(*policy);
+    if (*step == nullptr) {
+        return policy;
+    }
+    if (auto committed = commit_step(**step); !committed) {
+        if (auto restored = put_back(env, *loaded); !restored) {
+            return std::unexpected(committed.error() + "; " + restored.error());
+        }
+        return std::unexpected(committed.error());
+    }
+    return policy;
 }
 
 std::string stayed_locked(const platform::Environment& env, std::chrono::milliseconds wait) {
     return policy_refusal(
         env, ": still locked by another writer after " + std::to_string(wait.count()) + " ms");
+}
+
+// When a writer gives up on the locks: `wait` after the change was asked for, while it waited its
+// turn behind the application's earlier changes, else after now; never before one attempt.
+std::chrono::steady_clock::time_point lock_deadline(const AppState& state,
+                                                    std::chrono::milliseconds wait) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto asked_at = state.change_asked_at.load();
+    if (asked_at == std::chrono::steady_clock::time_point{}) {
+        return now + wait;
+    }
+    return std::max(now, asked_at + wait);
+}
+
+std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadline) {
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now()));
+}
+
+std::expected<PolicyFile, std::string> change_within(AppState& state,
+                                                     const platform::Environment& env,
+                                                     std::chrono::milliseconds wait,
+                                                     const StepEdit& edit) {
+    const auto deadline = lock_deadline(state, wait);
+    auto lock = state.policy_lock.lock_within(time_left(deadline));
+    if (!lock) {
+        return std::unexpected(stayed_locked(env, wait));
+    }
+    if (!*lock) {
+        return std::unexpected(lock->error());
+    }
+    if (auto created = create_data_folder(env); !created) {
+        return std::unexpected(created.error());
+    }
+    // Other processes (the runner, a second program) change the file too: the change from
+    // reading to writing is theirs or ours, never both. A holder that keeps the lock (a runner
+    // stopped in a terminal, a write hung on a network folder) is given up on, so no writer
+    // waits without end.
+    auto file_lock = platform::lock_file_within(policy_lock_path(env), time_left(deadline));
+    if (!file_lock) {
+        if (file_lock.error().failure == platform::LockFailure::Busy) {
+            return std::unexpected(stayed_locked(env, wait));
+        }
+        return std::unexpected(
+            policy_refusal(env, "could not be locked: " + file_lock.error().text));
+    }
+    return change_while_locked(env, edit);
 }
 
 }  // namespace
@@ -237,51 +329,19 @@ std::expected<PolicyFile, std::string> change_policy(
 
 std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
                                                                const platform::Environment& env,
-                                                               const PolicyEdit& edit) {
-    return change_policy_within(state, env, kPolicyLockWait, edit);
+                                                               const StepEdit& edit) {
+    return change_within(state, env, kPolicyLockWait, edit);
 }
 
 std::expected<PolicyFile, std::string> change_policy_within(
     AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
     const std::function<void(PolicyFile&)>& change) {
-    return change_policy_within(
-        state, env, wait, PolicyEdit([&](PolicyFile& policy) -> std::expected<void, std::string> {
+    return change_within(
+        state, env, wait,
+        [&](PolicyFile& policy) -> std::expected<std::unique_ptr<PolicyStep>, std::string> {
             change(policy);
-            return {};
-        }));
-}
-
-std::expected<PolicyFile, std::string> change_policy_within(AppState& state,
-                                                            const platform::Environment& env,
-                                                            std::chrono::milliseconds wait,
-                                                            const PolicyEdit& edit) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    auto lock = state.policy_lock.lock_within(wait);
-    if (!lock) {
-        return std::unexpected(stayed_locked(env, wait));
-    }
-    if (!*lock) {
-        return std::unexpected(lock->error());
-    }
-    if (auto created = create_data_folder(env); !created) {
-        return std::unexpected(created.error());
-    }
-    // Other processes (the runner, a second program) change the file too: the change from
-    // reading to writing is theirs or ours, never both. A holder that keeps the lock (a runner
-    // stopped in a terminal, a write hung on a network folder) is given up on, so no writer
-    // waits without end.
-    const auto left = std::max(std::chrono::milliseconds(0),
-                               std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   deadline - std::chrono::steady_clock::now()));
-    auto file_lock = platform::lock_file_within(policy_lock_path(env), left);
-    if (!file_lock) {
-        if (file_lock.error().failure == platform::LockFailure::Busy) {
-            return std::unexpected(stayed_locked(env, wait));
-        }
-        return std::unexpected(
-            policy_refusal(env, "could not be locked: " + file_lock.error().text));
-    }
-    return change_while_locked(env, edit);
+            return nullptr;
+        });
 }
 
 }  // namespace torlu::policy

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,7 +96,9 @@ std::expected<void, std::string> save_policy(const platform::Environment& env,
 // The one procedure for every change of the file: take `policy_lock` and the lock file's lock
 // (shared with other processes), load, let `change` edit the fields the operation owns, save,
 // release. When both locks are not had within kPolicyLockWait, nothing is changed and the answer
-// ends "collector policy file <path>: still locked by another writer after 2000 ms; …". Only a
+// ends "collector policy file <path>: still locked by another writer after 2000 ms; …". The wait
+// counts from when the change was asked for (`AppState::change_asked_at`) while one waits its
+// turn, and is at least one attempt. Only a
 // missing file, or one that holds nothing but blanks (after a byte-order mark), starts from the
 // defaults: one that cannot be read or taken (too large, not a regular file, a text that does not
 // parse, too little memory to read it) is refused with the reason and left as it is. Every
@@ -104,25 +107,32 @@ std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,
     const std::function<void(PolicyFile&)>& change);
 
-// An edit of the loaded policy that may refuse; its error ends the change with nothing saved.
-using PolicyEdit = std::function<std::expected<void, std::string>(PolicyFile&)>;
+// What a change makes along with the file in a store of its own (the database rows the pages and
+// the collector read as well), made but not yet committed: held until the file is saved, then
+// committed; dropped uncommitted, it is undone.
+class PolicyStep {
+  public:
+    virtual ~PolicyStep() = default;
+    virtual std::expected<void, std::string> commit() = 0;
+};
 
-// `change_policy` for a change with a step of its own that must go with the policy or not at all
-// (a database row the pages read): `edit` runs once both locks are held and the file is taken, so
-// a policy locked elsewhere or that cannot be taken refuses before the step; a step that fails
-// saves nothing and is the answer. A save that fails after the step is the answer too.
+// An edit of the loaded policy that makes its step (none where there is nothing to make); its
+// error ends the change with nothing saved.
+using StepEdit = std::function<std::expected<std::unique_ptr<PolicyStep>, std::string>(PolicyFile&)>;
+
+// `change_policy` for a change whose step must go with the policy or not at all: `edit` runs once
+// both locks are held and the file is taken, so a policy locked elsewhere or that cannot be taken
+// refuses before the step is made. A step that fails saves nothing; a save that fails drops the
+// step, undone; a step that cannot commit once the file is saved has the file put back as it was
+// loaded. Either way the error is the answer, and the file and the step's store agree.
 std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
                                                                const platform::Environment& env,
-                                                               const PolicyEdit& edit);
+                                                               const StepEdit& edit);
 
-// `change_policy` and `change_policy_with_step` with another bound than kPolicyLockWait.
+// `change_policy` with another bound than kPolicyLockWait.
 std::expected<PolicyFile, std::string> change_policy_within(
     AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
     const std::function<void(PolicyFile&)>& change);
-std::expected<PolicyFile, std::string> change_policy_within(AppState& state,
-                                                            const platform::Environment& env,
-                                                            std::chrono::milliseconds wait,
-                                                            const PolicyEdit& edit);
 
 // The file's pretty layout (two-space indent, no line break after the last brace).
 std::string policy_to_text(const PolicyFile& policy);

@@ -7,6 +7,7 @@
 #include "records/json.h"
 #include "records/text.h"
 #include "store/database.h"
+#include "store/database_step.h"
 
 namespace torlu::privacy {
 namespace {
@@ -38,22 +39,18 @@ std::expected<void, std::string> update_paused_until(store::Connection& connecti
     return {};
 }
 
-// The collector reads its state from this row as well as from the policy file; a failed write
-// here is not worth failing the switch for, so the result is dropped by every caller.
-void upsert_sync_state(store::Connection& connection, CollectorState state) {
+// The collector reads its state from this key as well as from the policy file.
+std::expected<void, std::string> upsert_sync_state(store::Connection& connection,
+                                                   CollectorState state) {
     auto statement = connection.prepare(kUpsertCollectorState);
-    if (!statement || !statement->bind(1, collector_state_text(state))) {
-        return;
+    if (!statement) {
+        return std::unexpected(statement.error());
     }
-    (void)statement->run();
-}
-
-std::expected<void, std::string> store_policy_state(Context& context, CollectorState state) {
-    auto saved = policy::change_policy(context.state, context.env, [&](policy::PolicyFile& file) {
-        file.collector_state = state;
-    });
-    if (!saved) {
-        return std::unexpected(saved.error());
+    if (auto bound = statement->bind(1, collector_state_text(state)); !bound) {
+        return bound;
+    }
+    if (auto ran = statement->run(); !ran) {
+        return std::unexpected(ran.error());
     }
     return {};
 }
@@ -65,6 +62,24 @@ void announce_state(Context& context, CollectorState state, std::int64_t paused_
     (void)context.shell.emit("torlu://collector-state", Json(text));
     (void)context.shell.emit("torlu-state-changed",
                              Json{{"pausedUntil", paused_until}, {"state", text}});
+}
+
+// The policy file, the settings row's pause and the `sync_state` key change together or not at
+// all: the rows in a transaction that commits only once the file is saved. A refusal of any of
+// them leaves all three as they were, and the tray and the pages hear only of a change made.
+std::expected<void, std::string> store_collector_state(Context& context, CollectorState state,
+                                                       std::int64_t paused_until,
+                                                       TrayIconLookup icons) {
+    auto saved = policy::change_policy_with_step(
+        context.state, context.env, [&](policy::PolicyFile& file) -> StateStepResult {
+            file.collector_state = state;
+            return collector_state_step(context, state, paused_until);
+        });
+    if (!saved) {
+        return std::unexpected(saved.error());
+    }
+    announce_state(context, state, paused_until, icons);
+    return {};
 }
 
 }  // namespace
@@ -96,33 +111,34 @@ std::int64_t paused_until_for_minutes(std::int64_t now, std::int64_t minutes) {
     return now + kSecondsPerMinute * minutes;
 }
 
+StateStepResult collector_state_step(Context& context, CollectorState state,
+                                     std::int64_t paused_until) {
+    auto connection = context.database.open();
+    if (!connection) {
+        // An unreachable database is no reason to keep the collector recording: the policy file
+        // alone carries the state, and is what the collector reads first.
+        return nullptr;
+    }
+    auto step = store::DatabaseStep::begin(std::move(*connection));
+    if (!step) {
+        return std::unexpected(step.error());
+    }
+    store::Connection& rows = (*step)->connection();
+    if (auto updated = update_paused_until(rows, paused_until, context.clock.now_unix());
+        !updated) {
+        return std::unexpected(updated.error());
+    }
+    if (auto upserted = upsert_sync_state(rows, state); !upserted) {
+        return std::unexpected(upserted.error());
+    }
+    return std::move(*step);
+}
+
 std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes,
                                                     TrayIconLookup icons) {
-    const std::int64_t now = context.clock.now_unix();
-    const std::int64_t paused_until = paused_until_for_minutes(now, minutes);
+    const std::int64_t paused_until = paused_until_for_minutes(context.clock.now_unix(), minutes);
     const CollectorState state = paused_until == 0 ? CollectorState::live : CollectorState::paused;
-
-    // The row changes under the policy's locks, once the file is taken: a policy that another
-    // writer keeps locked, or that cannot be taken, refuses the pause before the settings row
-    // says the collector is paused. An unreachable database is no reason to keep the collector
-    // recording: the policy file carries the pause.
-    auto saved = policy::change_policy_with_step(
-        context.state, context.env,
-        [&](policy::PolicyFile& file) -> std::expected<void, std::string> {
-            if (auto connection = context.database.open()) {
-                if (auto updated = update_paused_until(*connection, paused_until, now); !updated) {
-                    return updated;
-                }
-                upsert_sync_state(*connection, state);
-            }
-            file.collector_state = state;
-            return {};
-        });
-    if (!saved) {
-        return std::unexpected(saved.error());
-    }
-    announce_state(context, state, paused_until, icons);
-    return {};
+    return store_collector_state(context, state, paused_until, icons);
 }
 
 std::expected<void, std::string> set_collector_state(Context& context, std::string_view state,
@@ -136,20 +152,15 @@ std::expected<void, std::string> set_collector_state(Context& context, std::stri
 
 std::expected<void, std::string> apply_collector_state(Context& context, CollectorState state,
                                                        TrayIconLookup icons) {
-    if (auto stored = store_policy_state(context, state); !stored) {
-        return stored;
-    }
-    follow_stored_collector_state(context, state, icons);
-    return {};
+    return store_collector_state(context, state, paused_until_for_state(state), icons);
 }
 
-void follow_stored_collector_state(Context& context, CollectorState state, TrayIconLookup icons) {
-    const std::int64_t paused_until = state == CollectorState::paused ? -1 : 0;
-    if (auto connection = context.database.open()) {
-        (void)update_paused_until(*connection, paused_until, context.clock.now_unix());
-        upsert_sync_state(*connection, state);
-    }
-    announce_state(context, state, paused_until, icons);
+std::int64_t paused_until_for_state(CollectorState state) {
+    return state == CollectorState::paused ? -1 : 0;
+}
+
+void announce_collector_state(Context& context, CollectorState state, TrayIconLookup icons) {
+    announce_state(context, state, paused_until_for_state(state), icons);
 }
 
 std::string database_unavailable_tooltip(std::string_view error) {

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "context/context.h"
+#include "policy/policy_file.h"
 #include "records/collector_state.h"
 
 namespace torlu::privacy {
@@ -35,8 +37,8 @@ std::string tray_tooltip(Context& context, CollectorState state);
 // largest time, which still reads as paused.
 std::int64_t paused_until_for_minutes(std::int64_t now, std::int64_t minutes);
 
-// Pauses capture for `minutes` (negative: until resumed; zero: resume). Database first, then the
-// policy file, the tray and the pages.
+// Pauses capture for `minutes` (negative: until resumed; zero: resume): the policy file with the
+// settings row and the `sync_state` key, all or nothing, then the tray and the pages.
 std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes,
                                                     TrayIconLookup icons);
 
@@ -44,14 +46,24 @@ std::expected<void, std::string> set_capture_paused(Context& context, std::int64
 std::expected<void, std::string> set_collector_state(Context& context, std::string_view state,
                                                      TrayIconLookup icons);
 
-// The shared switch behind `set_collector_state` and the vault's Private Shield: policy file
-// first, then the database rows, the tray and the pages.
+// The shared switch behind `set_collector_state`: as `set_capture_paused`, with the pause time
+// the state carries (`paused_until_for_state`).
 std::expected<void, std::string> apply_collector_state(Context& context, CollectorState state,
                                                        TrayIconLookup icons);
 
-// The rest of `apply_collector_state` once the policy file holds `state`, for a caller that
-// stored it within a change of its own: the database rows, the tray and the pages.
-void follow_stored_collector_state(Context& context, CollectorState state, TrayIconLookup icons);
+// -1 (until resumed) for "paused", else 0.
+std::int64_t paused_until_for_state(CollectorState state);
+
+using StateStepResult = std::expected<std::unique_ptr<policy::PolicyStep>, std::string>;
+
+// The database's part of a change of the collector state within a policy change of the caller's
+// own: the settings row's pause and the `sync_state` key, made in a transaction that commits
+// with the file. None when the database does not open: the file alone then carries the state.
+StateStepResult collector_state_step(Context& context, CollectorState state,
+                                     std::int64_t paused_until);
+
+// Tells the tray and the pages of a state the policy file and the rows now hold.
+void announce_collector_state(Context& context, CollectorState state, TrayIconLookup icons);
 
 // Relabels the tray's status item and sets the tray icon and tooltip for `state`. Never fails.
 void update_tray_status(Context& context, CollectorState state, TrayIconLookup icons);

@@ -17,13 +17,14 @@ constexpr std::string_view kSelectNamesAccount =
     "SELECT IFNULL(sync_mode = 'pro_cloud' OR account_email <> '' OR tenant_id <> '', 0) "
     "FROM user_settings WHERE id = 1";
 
-// The account columns (sync mode, e-mail, tenant) change only through sign-in and logout: a page
-// saves the whole record from its last copy, which can predate a sign-in that finished since.
+// The account columns (sync mode, e-mail, tenant) change only through sign-in and logout, and the
+// pause only through the pause and the collector's state: a page saves the whole record from its
+// last copy, which can predate a sign-in or a pause that finished since.
 constexpr std::string_view kUpdateSettings =
-    "UPDATE user_settings SET onboarding_completed = ?1, capture_paused_until = ?2, "
-    "watched_folders_json = ?3, blocked_apps_json = ?4, blocked_domains_json = ?5, "
-    "brief_threshold = ?6, zero_knowledge_backup = ?7, device_name = ?8, updated_at = ?9 "
-    "WHERE id = 1 RETURNING sync_mode";
+    "UPDATE user_settings SET onboarding_completed = ?1, watched_folders_json = ?2, "
+    "blocked_apps_json = ?3, blocked_domains_json = ?4, brief_threshold = ?5, "
+    "zero_knowledge_backup = ?6, device_name = ?7, updated_at = ?8 "
+    "WHERE id = 1 RETURNING sync_mode, capture_paused_until";
 
 DbResult<std::vector<std::string>> read_list_column(const Statement& statement, int index) {
     auto text = statement.column_text(index);
@@ -41,8 +42,10 @@ const std::string* first_error(const Results&... results) {
     return error;
 }
 
-DbResult<std::string> write_row(Connection& connection, const UserSettings& settings,
-                                std::int64_t now) {
+}  // namespace
+
+DbResult<StoredRowState> write_settings(Connection& connection, const UserSettings& settings,
+                                        std::int64_t now) {
     auto statement = connection.prepare(kUpdateSettings);
     if (!statement) {
         return std::unexpected(statement.error());
@@ -53,14 +56,13 @@ DbResult<std::string> write_row(Connection& connection, const UserSettings& sett
     const double threshold = std::min(std::max(settings.briefThreshold, 45.0), 85.0);
     DbResult<void> bound[] = {
         statement->bind(1, std::int64_t{settings.onboardingCompleted ? 1 : 0}),
-        statement->bind(2, settings.capturePausedUntil),
-        statement->bind(3, std::string_view(watched)),
-        statement->bind(4, std::string_view(apps)),
-        statement->bind(5, std::string_view(domains)),
-        statement->bind(6, threshold),
-        statement->bind(7, std::int64_t{settings.zeroKnowledgeBackup ? 1 : 0}),
-        statement->bind(8, std::string_view(settings.deviceName)),
-        statement->bind(9, now),
+        statement->bind(2, std::string_view(watched)),
+        statement->bind(3, std::string_view(apps)),
+        statement->bind(4, std::string_view(domains)),
+        statement->bind(5, threshold),
+        statement->bind(6, std::int64_t{settings.zeroKnowledgeBackup ? 1 : 0}),
+        statement->bind(7, std::string_view(settings.deviceName)),
+        statement->bind(8, now),
     };
     for (auto& result : bound) {
         if (!result) {
@@ -74,18 +76,20 @@ DbResult<std::string> write_row(Connection& connection, const UserSettings& sett
     if (!*row) {
         return std::unexpected(std::string(kNoRowsText));
     }
-    auto stored_sync_mode = statement->column_text(0);
-    if (!stored_sync_mode) {
-        return std::unexpected(stored_sync_mode.error());
+    auto sync_mode = statement->column_text(0);
+    if (!sync_mode) {
+        return std::unexpected(sync_mode.error());
+    }
+    auto paused_until = statement->column_int64(1);
+    if (!paused_until) {
+        return std::unexpected(paused_until.error());
     }
     // Step to the end so the update is complete before the statement is finalized.
     if (auto rest = statement->run(); !rest) {
         return std::unexpected(rest.error());
     }
-    return *stored_sync_mode;
+    return StoredRowState{.sync_mode = std::move(*sync_mode), .paused_until = *paused_until};
 }
-
-}  // namespace
 
 DbResult<UserSettings> read_user_settings_row(Statement& statement, const Database& database) {
     if (statement.parameter_count() != 0) {
@@ -164,16 +168,6 @@ std::expected<UserSettings, std::string> get_settings(Context& context) {
         return std::unexpected(statement.error());
     }
     return read_user_settings_row(*statement, context.database);
-}
-
-std::expected<std::string, std::string> write_settings(Context& context,
-                                                       const UserSettings& settings,
-                                                       std::int64_t now) {
-    auto connection = context.database.open();
-    if (!connection) {
-        return std::unexpected(connection.error());
-    }
-    return write_row(*connection, settings, now);
 }
 
 }  // namespace torlu::store

@@ -22,10 +22,16 @@ DbResult<bool> row_names_account(Connection& connection);
 // Body of `get_settings`; also the read-back of every command that changes the row.
 std::expected<UserSettings, std::string> get_settings(Context& context);
 
-// Writes the row from a page's copy (threshold clamped, update time `now`) and returns the sync
-// mode the row holds: the account columns change only through sign-in and logout.
-std::expected<std::string, std::string> write_settings(Context& context,
-                                                       const UserSettings& settings,
-                                                       std::int64_t now);
+// What a settings save leaves as it was: the columns only sign-in, logout and the pause change.
+struct StoredRowState {
+    std::string sync_mode;
+    std::int64_t paused_until = 0;
+};
+
+// Writes the row from a page's copy on `connection` (threshold clamped, update time `now`) and
+// returns what the row keeps of its own: the account columns change only through sign-in and
+// logout, the pause only through the pause and the collector's state.
+DbResult<StoredRowState> write_settings(Connection& connection, const UserSettings& settings,
+                                        std::int64_t now);
 
 }  // namespace torlu::store

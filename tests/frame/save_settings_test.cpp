@@ -38,27 +38,35 @@ TEST_F(SaveSettingsTest, SaveClampsThresholdAndStampsTime) {
     EXPECT_EQ(fixture.shell.events.back().second, (Json{{"updatedAt", now}}));
 }
 
-TEST_F(SaveSettingsTest, SavedPauseDrivesTheCollectorState) {
+// The pause is the row's own: a page saves its last copy of it, which may predate a pause or a
+// resume made since, and the collector's state follows what the row keeps.
+TEST_F(SaveSettingsTest, TheRowsPauseDrivesTheCollectorStateWhateverThePageSends) {
     struct Case {
         const char* stored_state;
-        std::int64_t paused_until;
+        std::int64_t row_paused_until;
+        std::int64_t page_paused_until;
         const char* expected_state;
     };
     const Case cases[] = {
-        {"live", -1, "paused"},   {"live", now + 60, "paused"}, {"paused", 0, "live"},
-        {"paused", now, "live"},  {"paused", -5, "live"},       {"shield", 0, "shield"},
-        {"shield", -1, "paused"},
+        {"live", -1, 0, "paused"},      {"live", now + 60, 0, "paused"},
+        {"paused", 0, -1, "live"},      {"paused", now, now + 60, "live"},
+        {"paused", -5, -1, "live"},     {"shield", 0, -1, "shield"},
+        {"shield", -1, 0, "paused"},
     };
     for (const auto& c : cases) {
         AppState state(fixture.clock.now_monotonic());
         ASSERT_TRUE(policy::change_policy(state, fixture.env, [&](policy::PolicyFile& p) {
             p.collector_state = policy::FileCollectorState::from_text(c.stored_state);
         }));
+        execute("UPDATE user_settings SET capture_paused_until = " +
+                std::to_string(c.row_paused_until));
         auto settings = saved_copy();
-        settings.capturePausedUntil = c.paused_until;
-        ASSERT_TRUE(save_settings(fixture.context, settings));
+        settings.capturePausedUntil = c.page_paused_until;
+        auto saved = save_settings(fixture.context, settings);
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_EQ(saved->capturePausedUntil, c.row_paused_until);
         EXPECT_EQ(policy().collector_state.text(), c.expected_state)
-            << c.stored_state << " " << c.paused_until;
+            << c.stored_state << " " << c.row_paused_until;
     }
 }
 

@@ -244,7 +244,7 @@ TEST_F(CollectorStateTest, AnUnreachableDatabaseStillSwitchesEverythingElse) {
     EXPECT_EQ(shell.lines.size(), 5u);
 }
 
-TEST_F(CollectorStateTest, PauseFailsOnAFailedRowUpdateAndTouchesNothingElse) {
+TEST_F(CollectorStateTest, AFailedRowUpdateRefusesEverySwitchAndTouchesNothingElse) {
     {
         auto connection = t.database.open();
         ASSERT_TRUE(connection->execute_batch("DROP TABLE user_settings"));
@@ -257,9 +257,14 @@ TEST_F(CollectorStateTest, PauseFailsOnAFailedRowUpdateAndTouchesNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(policy::policy_path(t.env)));
     EXPECT_TRUE(shell.lines.empty());
 
-    // The state switch does not care about the row.
-    ASSERT_TRUE(set_collector_state(ctx, "paused", &named_icon));
-    EXPECT_EQ(sync_state_row(), "paused");
+    // The state switch is refused the same way: the collector reads both places, which never
+    // disagree.
+    auto switched = set_collector_state(ctx, "paused", &named_icon);
+    ASSERT_FALSE(switched);
+    EXPECT_EQ(switched.error(), "no such table: user_settings");
+    EXPECT_EQ(sync_state_row(), "<none>");
+    EXPECT_FALSE(std::filesystem::exists(policy::policy_path(t.env)));
+    EXPECT_TRUE(shell.lines.empty());
 }
 
 // A policy that cannot be taken refuses both commands before the database: the settings row never

@@ -26,13 +26,19 @@ std::string policy_step_failed(std::string_view done, const std::string& reason)
     return std::string(done) + ": " + reason;
 }
 
-// Waits for another writer of the policy at most `policy::kPolicyLockWait`, as every writer
-// does: the sign-in or the logout has taken effect by then, and the answer should not keep the
-// user waiting on another writer for longer.
+// Takes its turn among the application's changes, and waits for another writer of the policy at
+// most `policy::kPolicyLockWait`, as every writer does: the sign-in or the logout has taken effect
+// by then, and the answer should not keep the user waiting on another writer for longer.
 std::expected<void, std::string> set_cloud_sync(Context& context, bool enabled) {
-    auto changed = policy::change_policy(
-        context.state, context.env,
-        [&](policy::PolicyFile& policy) { policy.cloud_sync_enabled = enabled; });
+    std::expected<policy::PolicyFile, std::string> changed;
+    auto ran = run_in_turn(context.changes, [&] {
+        changed = policy::change_policy(
+            context.state, context.env,
+            [&](policy::PolicyFile& policy) { policy.cloud_sync_enabled = enabled; });
+    });
+    if (!ran) {
+        return ran;
+    }
     if (!changed) {
         return std::unexpected(changed.error());
     }

@@ -272,7 +272,15 @@ std::expected<UserSettings, std::string> exchange_with_keys(
     if (auto stored = store_backup_key(context, session->tenant_id, *backup); !stored) {
         return std::unexpected(stored.error());
     }
-    if (auto stored = store_signed_in(context, *session, *sealed, earlier_file); !stored) {
+    // The network's part is done; the writes take their turn among the application's changes.
+    std::expected<void, std::string> stored;
+    if (auto ran = run_in_turn(context.changes,
+                               [&] { stored = store_signed_in(context, *session, *sealed,
+                                                              earlier_file); });
+        !ran) {
+        return std::unexpected(ran.error());
+    }
+    if (!stored) {
         return std::unexpected(stored.error());
     }
     // Whether a browser sign-in or a pairing code got here, no pending sign-in is left.

@@ -10,6 +10,7 @@
 #include "privacy/vault/vault_patch.h"
 #include "records/json.h"
 #include "records/json_form.h"
+#include "store/database_step.h"
 #include "store/settings_row.h"
 
 namespace torlu::commands::glue {
@@ -37,24 +38,33 @@ std::expected<UserSettings, std::string> with_sync_mode_applied(
 std::expected<UserSettings, std::string> save_settings(Context& context,
                                                        const UserSettings& settings) {
     const std::int64_t now = context.clock.now_unix();
-    // The row is written under the policy's locks, once the file is taken: a policy that another
-    // writer keeps locked, or that cannot be taken, refuses the save before the row changes, so
-    // the pages never show a pause the collector was not told of. The sync mode is the account's,
-    // never the page's: the policy follows the one the row keeps.
+    // The row is written under the policy's locks, once the file is taken, in a transaction that
+    // commits only once the file is saved: a save refused anywhere leaves the row, the file and
+    // the pages as they were. The sync mode and the pause are the row's own, never the page's:
+    // the policy follows the ones the row keeps.
     auto changed = policy::change_policy_with_step(
         context.state, context.env,
-        [&](policy::PolicyFile& policy) -> std::expected<void, std::string> {
-            auto stored_sync_mode = store::write_settings(context, settings, now);
-            if (!stored_sync_mode) {
-                return std::unexpected(stored_sync_mode.error());
+        [&](policy::PolicyFile& policy)
+            -> std::expected<std::unique_ptr<policy::PolicyStep>, std::string> {
+            auto connection = context.database.open();
+            if (!connection) {
+                return std::unexpected(connection.error());
             }
-            policy.cloud_sync_enabled = *stored_sync_mode != "local_only";
-            if (is_paused(settings.capturePausedUntil, now)) {
+            auto step = store::DatabaseStep::begin(std::move(*connection));
+            if (!step) {
+                return std::unexpected(step.error());
+            }
+            auto kept = store::write_settings((*step)->connection(), settings, now);
+            if (!kept) {
+                return std::unexpected(kept.error());
+            }
+            policy.cloud_sync_enabled = kept->sync_mode != "local_only";
+            if (is_paused(kept->paused_until, now)) {
                 policy.collector_state = CollectorState::paused;
             } else if (policy.collector_state == CollectorState::paused) {
                 policy.collector_state = CollectorState::live;
             }
-            return {};
+            return std::move(*step);
         });
     if (!changed) {
         return std::unexpected(changed.error());

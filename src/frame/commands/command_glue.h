@@ -12,10 +12,9 @@
 // several modules, or hand a lower module what only the program's frame holds (the tray icons).
 namespace torlu::commands::glue {
 
-// Writes the settings row, brings the collector policy in line (cloud sync from the row's stored
-// sync mode; a pause in force pauses the collector, its end resumes a paused one), tells the
-// pages, and answers the stored row. A failed write stops before the policy and the pages hear
-// of it.
+// Writes the settings row and brings the collector policy in line (cloud sync from the row's
+// stored sync mode; the row's pause in force pauses the collector, its end resumes a paused one),
+// both or neither; then tells the pages and answers the stored row.
 std::expected<UserSettings, std::string> save_settings(Context& context,
                                                        const UserSettings& settings);
 

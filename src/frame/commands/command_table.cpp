@@ -38,6 +38,7 @@ namespace {
 constexpr auto ui_thread = RunsOn::ui_thread;
 constexpr auto worker = RunsOn::worker;
 constexpr auto opener_worker = RunsOn::opener_worker;
+constexpr auto change_lane = RunsOn::change_lane;
 
 constexpr std::string_view kSignInInterrupted = "TORLU sign-in was interrupted";
 constexpr std::string_view kPairingInterrupted = "TORLU pairing was interrupted";
@@ -50,7 +51,7 @@ constexpr std::string_view kPairingInterrupted = "TORLU pairing was interrupted"
 constexpr std::array kCommands = {
     command<"ask_torlu", &cloud::ask_torlu, arg::Text<"query">>(worker),
     // Two names for one body: the vault view and the settings view both offer the wipe.
-    command<"clear_local_vault", &store::wipe_local_history>(worker),
+    command<"clear_local_vault", &store::wipe_local_history>(change_lane),
     command<"complete_auth_callback", &glue::complete_auth_callback, arg::Text<"deepLinkUrl">>(
         worker, kSignInInterrupted),
     command<"complete_pairing_code", &glue::complete_pairing_code, arg::Text<"code">>(
@@ -77,38 +78,38 @@ constexpr std::array kCommands = {
     command<"list_timeline_snapshots", &store::list_timeline_snapshots, arg::Text<"dateIso">>(
         worker),
     command<"list_work_threads", &store::list_work_threads, arg::OptionalText<"filter">>(worker),
-    command<"logout_account", &cloud::logout_account>(worker),
-    command<"mark_thread_closed", &store::mark_thread_closed, arg::Text<"threadId">>(worker),
+    command<"logout_account", &cloud::logout_account>(change_lane),
+    command<"mark_thread_closed", &store::mark_thread_closed, arg::Text<"threadId">>(change_lane),
     command<"open_main_window", &open_main_window, arg::OptionalText<"route">>(ui_thread),
     command<"open_single_uri", &store::open_single_uri, arg::Text<"uri">>(opener_worker),
     command<"open_spotlight_window", &open_spotlight_window>(ui_thread),
-    command<"reopen_thread", &store::reopen_thread, arg::Text<"threadId">>(worker),
+    command<"reopen_thread", &store::reopen_thread, arg::Text<"threadId">>(change_lane),
     command<"restore_snapshot", &store::restore_snapshot, arg::TextList<"uris">,
             arg::OptionalText<"threadId">, arg::OptionalText<"snapshotId">>(opener_worker),
     command<"restore_workspace", &store::restore_workspace, arg::Text<"threadId">,
             arg::OptionalText<"snapshotId">>(opener_worker),
     command<"resume_thread", &store::resume_thread, arg::Text<"threadId">>(opener_worker),
-    command<"save_settings", &glue::save_settings, arg::Settings<"settings">>(worker),
+    command<"save_settings", &glue::save_settings, arg::Settings<"settings">>(change_lane),
     command<"send_brief_to_orvane", &store::send_brief_to_orvane, arg::OptionalText<"threadId">>(
         worker),
-    command<"set_capture_paused", &glue::set_capture_paused, arg::Integer<"minutes">>(worker),
-    command<"set_collector_state", &glue::set_collector_state, arg::Text<"state">>(worker),
+    command<"set_capture_paused", &glue::set_capture_paused, arg::Integer<"minutes">>(change_lane),
+    command<"set_collector_state", &glue::set_collector_state, arg::Text<"state">>(change_lane),
     command<"set_morning_report_pref", &privacy::set_morning_report_pref, arg::Flag<"enabled">>(
-        worker),
+        change_lane),
     command<"snooze_thread", &store::snooze_thread, arg::Text<"threadId">, arg::Integer<"hours">>(
-        worker),
+        change_lane),
     command<"start_browser_login", &cloud::begin_browser_login, arg::Text<"provider">>(
         worker, kSignInInterrupted),
     command<"take_sign_in_failure", &take_sign_in_failure>(worker),
     command<"take_tray_action_refusal", &take_tray_action_refusal>(worker),
     command<"toggle_capture_primitive", &privacy::toggle_capture_primitive, arg::Text<"id">,
-            arg::Flag<"enabled">>(worker),
-    command<"update_gate_policy", &privacy::update_gate_policy, arg::Gates<"policies">>(worker),
-    command<"update_vault_policy", &glue::update_vault_policy, arg::Value<"patch">>(worker),
+            arg::Flag<"enabled">>(change_lane),
+    command<"update_gate_policy", &privacy::update_gate_policy, arg::Gates<"policies">>(change_lane),
+    command<"update_vault_policy", &glue::update_vault_policy, arg::Value<"patch">>(change_lane),
     command<"window_close", &window_close, arg::CallingWindow>(ui_thread),
     command<"window_minimize", &window_minimize, arg::CallingWindow>(ui_thread),
     command<"window_toggle_maximize", &window_toggle_maximize, arg::CallingWindow>(ui_thread),
-    command<"wipe_local_history", &store::wipe_local_history>(worker),
+    command<"wipe_local_history", &store::wipe_local_history>(change_lane),
 };
 
 static_assert(std::ranges::is_sorted(kCommands, {}, &CommandEntry::name),

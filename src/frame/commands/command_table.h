@@ -24,8 +24,9 @@ using Arm = CommandAnswer (*)(const Call& call);
 // run there; everything that reads or writes the database or the policy file, spawns the opener
 // or reaches the network runs on a worker. The commands that hand locations to the system opener
 // wait for it (seconds, for an opener that keeps running) on workers of their own, so the
-// pages' reads never queue behind them.
-enum class RunsOn { ui_thread, worker, opener_worker };
+// pages' reads never queue behind them. The commands that change something take their turns in
+// the changes' lane, one at a time, in the order they arrived.
+enum class RunsOn { ui_thread, worker, opener_worker, change_lane };
 
 struct CommandEntry {
     std::string_view name;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "frame/commands/change_lane.h"
 #include "frame/commands/command_table.h"
 #include "frame/commands/guarded_answer.h"
 #include "frame/commands/worker_pool.h"
@@ -64,22 +65,38 @@ void run_and_answer(const commands::CommandEntry& entry, Context& context,
 }  // namespace
 
 struct CommandDispatcher::Workers {
+    explicit Workers(AppState& state) : changes(state) {}
+
+    // First, so it goes last: a sign-in or a link waiting for its turn is served to the end.
+    commands::ChangeLane changes;
     commands::WorkerPool sign_ins{kSignInThreads};
     commands::WorkerPool openers{kOpenerThreads};
     commands::WorkerPool commands{kCommandThreads};
 
-    commands::WorkerPool& pool_for(const commands::CommandEntry& entry) {
-        if (entry.runs_in_background()) {
-            return sign_ins;
+    std::expected<void, std::string> submit(const commands::CommandEntry& entry,
+                                            commands::WorkerPool::Task task) {
+        if (entry.runs_on == commands::RunsOn::change_lane) {
+            return changes.submit(std::move(task));
         }
-        return entry.runs_on == commands::RunsOn::opener_worker ? openers : commands;
+        if (entry.runs_in_background()) {
+            return sign_ins.submit(std::move(task));
+        }
+        if (entry.runs_on == commands::RunsOn::opener_worker) {
+            return openers.submit(std::move(task));
+        }
+        return commands.submit(std::move(task));
     }
 };
 
 CommandDispatcher::CommandDispatcher(Context& context)
-    : context_(context), workers_(std::make_unique<Workers>()) {}
+    : context_(context), workers_(std::make_unique<Workers>(context.state)) {
+    context_.changes = &workers_->changes;
+}
 
-CommandDispatcher::~CommandDispatcher() = default;
+CommandDispatcher::~CommandDispatcher() {
+    workers_.reset();
+    context_.changes = nullptr;
+}
 
 bool CommandDispatcher::dispatch(Invocation invocation) {
     const commands::CommandEntry* entry = commands::find_command(invocation.name);
@@ -92,8 +109,7 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
     }
     auto shared = std::make_shared<Invocation>(std::move(invocation));
     Context& context = context_;
-    commands::WorkerPool& pool = workers_->pool_for(*entry);
-    auto submitted = pool.submit(commands::WorkerPool::Task{
+    auto submitted = workers_->submit(*entry, commands::WorkerPool::Task{
         .run = [entry, shared, &context] { run_and_answer(*entry, context, *shared); },
         .abandon = [entry,
                     shared] { shared->respond(std::unexpected(failure_text(*entry, *shared))); },
@@ -107,9 +123,10 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
     return true;
 }
 
-void CommandDispatcher::run_on_worker(std::function<void()> work) {
-    // Work with no caller to answer has nowhere to report that it could not start either.
-    (void)workers_->commands.submit(commands::WorkerPool::Task{
+namespace {
+
+commands::WorkerPool::Task unanswered(std::function<void()> work) {
+    return commands::WorkerPool::Task{
         .run =
             [work = std::move(work)] {
                 try {
@@ -119,7 +136,18 @@ void CommandDispatcher::run_on_worker(std::function<void()> work) {
                 }
             },
         .abandon = [] {},
-    });
+    };
+}
+
+}  // namespace
+
+void CommandDispatcher::run_on_worker(std::function<void()> work) {
+    // Work with no caller to answer has nowhere to report that it could not start either.
+    (void)workers_->commands.submit(unanswered(std::move(work)));
+}
+
+void CommandDispatcher::run_in_turn(std::function<void()> work) {
+    (void)workers_->changes.submit(unanswered(std::move(work)));
 }
 
 }  // namespace torlu

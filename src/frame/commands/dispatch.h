@@ -9,8 +9,8 @@
 
 namespace torlu {
 
-// A page's refresh sends ten reads at once, and a write may sit out the database's busy timeout
-// while another process holds it locked; enough threads that neither holds up the other.
+// A page's refresh sends ten reads at once, and a read may sit out the database's busy timeout
+// while another process holds it locked; enough threads that one slow read holds up no other.
 inline constexpr std::size_t kCommandThreads = 6;
 
 // The one handler of page commands that are not the shell's own. The window commands run and
@@ -20,6 +20,11 @@ inline constexpr std::size_t kCommandThreads = 6;
 // waits (on a database another process holds locked, say). Sign-ins, which wait on the browser
 // and the network for long, have workers of their own; so have the restores, which wait on the
 // system opener, so the reads that serve the pages answer meanwhile.
+//
+// The commands that change something (the policy file, the settings row, a thread's status, the
+// history) take their turns on one thread of their own, in the order they arrived: one at a time,
+// so a later change never overtakes an earlier one, and beside the reads, which never queue
+// behind a change that waits. While the dispatcher lives, the context's `changes` are its lane.
 //
 // A command's effects reach the shell in the order it makes them, and its answer after all of
 // them; commands on different workers run side by side.
@@ -36,9 +41,12 @@ class CommandDispatcher {
     // any other name, which is left unanswered for the shell's own not-found answer.
     bool dispatch(Invocation invocation);
 
-    // Runs `work` on a command worker: what the tray menu does besides moving windows may write
-    // the policy file and the database. Dropped when the dispatcher goes before it started.
+    // Runs `work` on a command worker, off the UI thread. Dropped when the dispatcher goes before
+    // it started.
     void run_on_worker(std::function<void()> work);
+    // Runs `work` in its turn among the changes (what the tray menu does besides moving windows,
+    // the sync mode put right at start). Dropped when the dispatcher goes before it started.
+    void run_in_turn(std::function<void()> work);
 
   private:
     struct Workers;

@@ -111,11 +111,18 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
         if (auto fits = check_value_sizes(patch); !fits) {
             return std::unexpected(fits.error());
         }
-        // The Private Shield goes into the same change: a second one could be refused (memory
-        // short for reading the file again, say) after the first was saved.
-        saved = policy::change_policy(context.state, context.env, [&](policy::PolicyFile& file) {
-            shield = apply_vault_patch(file, patch);
-        });
+        // The Private Shield goes into the same change, its database rows with it: a second
+        // change could be refused (memory short for reading the file again, say) after the first
+        // was saved.
+        saved = policy::change_policy_with_step(
+            context.state, context.env, [&](policy::PolicyFile& file) -> StateStepResult {
+                shield = apply_vault_patch(file, patch);
+                if (!shield) {
+                    return nullptr;
+                }
+                const auto state = *shield ? CollectorState::shield : CollectorState::live;
+                return collector_state_step(context, state, paused_until_for_state(state));
+            });
     } catch (const std::bad_alloc&) {
         return std::unexpected(
             policy::policy_refusal(context.env, "could not be changed: not enough memory"));
@@ -125,7 +132,7 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
     }
     try {
         if (shield) {
-            follow_stored_collector_state(
+            announce_collector_state(
                 context, *shield ? CollectorState::shield : CollectorState::live, icons);
         }
         // What was saved, not the file read again: the answer is the change as made.

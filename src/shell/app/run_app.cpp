@@ -118,10 +118,11 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     shell.set_tray_callbacks({
         .on_icon =
             [&context](const TrayIconEvent& event) { tray_icon_click_handler(context, event); },
-        // The menu's pause writes the policy file and the database; none of it waits here.
+        // The menu's pause writes the policy file and the database in its turn among the
+        // changes; none of it waits here.
         .on_menu =
             [&context, &dispatcher](std::string_view item) {
-                dispatcher.run_on_worker(
+                dispatcher.run_in_turn(
                     [&context, item = std::string(item)] { tray_menu_handler(context, item); });
             },
     });
@@ -163,7 +164,7 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
             return;
         }
         // Waits on the credential lock and perhaps the policy's: never on the UI thread.
-        dispatcher.run_on_worker([&context] { resume_cloud_sync(context); });
+        dispatcher.run_in_turn([&context] { resume_cloud_sync(context); });
     });
     const int code = QApplication::exec();
     primary.reset();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "context/app_state.h"
+#include "context/change_turns.h"
+#include "frame/commands/worker_pool.h"
+
+namespace torlu::commands {
+
+// The one thread that makes the application's changes, one at a time, first asked, first done:
+// a save never overtakes the one asked before it, and the reads, on threads of their own, never
+// queue behind a change that waits. While a change runs, `AppState::change_asked_at` says when it
+// was asked for, so its wait for another process's hold on the policy counts from then.
+class ChangeLane final : public ChangeTurns {
+  public:
+    explicit ChangeLane(AppState& state, ThreadStarter start_thread = start_system_thread);
+    // Lets the running change finish and abandons those not yet started.
+    ~ChangeLane() override;
+    ChangeLane(const ChangeLane&) = delete;
+    ChangeLane& operator=(const ChangeLane&) = delete;
+
+    // Queues `task` behind every change asked for before it; refused, unrun, when its thread
+    // cannot start.
+    [[nodiscard]] std::expected<void, std::string> submit(WorkerPool::Task task);
+
+    std::expected<void, std::string> run_in_turn(const std::function<void()>& change) override;
+
+  private:
+    AppState& state_;
+    std::atomic<std::thread::id> lane_thread_{};
+    WorkerPool pool_;  // last: its thread stops before the rest goes
+};
+
+}  // namespace torlu::commands
