@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 
 #include "platform/fake/fake_random_source.h"
 #include "platform/file_replace.h"
@@ -100,9 +101,13 @@ TEST_F(ProtectedFilesTest, TheLockCreatesItsFolderAndWaitsForAShortHolder) {
         ASSERT_TRUE(lock) << lock.error();
         EXPECT_TRUE(fs::exists(credential_lock_path(context)));
     }
-    testing::LockHoldingChild child(credential_lock_path(context), milliseconds(500));
-    auto lock = lock_cloud_credentials(context);
-    EXPECT_TRUE(lock) << "taken once the child let go";
+    testing::LockHoldingChild child(credential_lock_path(context));
+    auto locking =
+        std::async(std::launch::async, [&] { return lock_cloud_credentials(context).has_value(); });
+    EXPECT_EQ(locking.wait_for(milliseconds(50)), std::future_status::timeout)
+        << "not taken while the child holds it";
+    child.release();
+    EXPECT_TRUE(locking.get()) << "taken once the child let go";
 }
 
 TEST_F(ProtectedFilesTest, TheLockGivesUpOnALongHolderAndIsNotReentrant) {
@@ -112,7 +117,7 @@ TEST_F(ProtectedFilesTest, TheLockGivesUpOnALongHolderAndIsNotReentrant) {
         // Same process, same thread: refused like any other holder.
         EXPECT_EQ(lock_cloud_credentials(context).error(), kCredentialsBusy);
     }
-    testing::LockHoldingChild child(credential_lock_path(context), milliseconds(3000));
+    testing::LockHoldingChild child(credential_lock_path(context));
     EXPECT_EQ(lock_cloud_credentials(context).error(), kCredentialsBusy);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include "cloud/sign_in/browser_login.h"
 #include "cloud/sign_in/sign_in_completion.h"
@@ -109,8 +111,7 @@ TEST_F(SyncModeTest, LogoutWaitsForTheCredentialLockAndGivesUpUntouched) {
     const std::string session = bytes(session_path());
     const UserSettings before = settings();
     {
-        testing::LockHoldingChild holder(credential_lock_path(context),
-                                         std::chrono::milliseconds(3000));
+        testing::LockHoldingChild holder(credential_lock_path(context));
         EXPECT_EQ(logout_account(context).error(), kCredentialsBusy);
     }
     EXPECT_EQ(bytes(session_path()), session);
@@ -118,8 +119,12 @@ TEST_F(SyncModeTest, LogoutWaitsForTheCredentialLockAndGivesUpUntouched) {
     EXPECT_TRUE(cloud_sync());
     EXPECT_TRUE(t.shell.events.empty());
 
-    testing::LockHoldingChild brief(credential_lock_path(context), std::chrono::milliseconds(300));
-    EXPECT_TRUE(logout_account(context)) << "a short holder is waited for";
+    testing::LockHoldingChild brief(credential_lock_path(context));
+    auto logout = std::async(std::launch::async, [&] { return logout_account(context); });
+    EXPECT_EQ(logout.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "nothing happens while the lock is held";
+    brief.release();
+    EXPECT_TRUE(logout.get()) << "a holder that lets go while the logout waits is waited for";
 }
 
 // The policy changes only after the row is committed: a policy lock left poisoned by a failed

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <expected>
 #include <future>
+#include <memory>
 #include <vector>
 
 #include "commands_fixture.h"
@@ -136,30 +137,40 @@ TEST(PrivacyCommands, EveryPolicyWriterGivesUpOnAHolderThatKeepsTheLock) {
                                 "it is";
     {
         // Seven writers on six command threads: the last starts once the first have given up,
-        // and gives up itself well before the holder lets go.
-        testing::LockHoldingChild other_writer(policy::policy_lock_path(fixture.env),
-                                               std::chrono::milliseconds(8000));
-        std::vector<std::promise<CommandAnswer>> answers(std::size(writers) + 1);
-        const auto dispatch = [&](const std::string& name, OrderedJson args,
-                                  std::promise<CommandAnswer>& answer) {
-            ASSERT_TRUE(fixture.dispatcher.dispatch(Invocation{
+        // and gives up itself while the holder still keeps the lock.
+        testing::LockHoldingChild other_writer(policy::policy_lock_path(fixture.env));
+        // Every answer is in before anything is asserted: a test that ended early would leave
+        // the command threads answering into promises already gone.
+        std::vector<std::future<CommandAnswer>> pending;
+        const auto dispatch = [&](const std::string& name, OrderedJson args) {
+            auto answer = std::make_shared<std::promise<CommandAnswer>>();
+            pending.push_back(answer->get_future());
+            const bool taken = fixture.dispatcher.dispatch(Invocation{
                 .name = name,
                 .args = std::move(args),
                 .window_label = "main",
-                .respond = [&answer](CommandAnswer value) { answer.set_value(std::move(value)); },
-            }));
+                .respond = [answer](CommandAnswer value) { answer->set_value(std::move(value)); },
+            });
+            if (!taken) {
+                answer->set_value(std::unexpected(name + " was not dispatched"));
+            }
         };
-        for (std::size_t i = 0; i < std::size(writers); ++i) {
-            dispatch(writers[i].name, writers[i].args, answers[i]);
+        for (const auto& writer : writers) {
+            dispatch(writer.name, writer.args);
         }
-        dispatch("get_vault_policy", OrderedJson::object(), answers.back());
+        dispatch("get_vault_policy", OrderedJson::object());
+        std::vector<CommandAnswer> answers;
+        for (auto& answer : pending) {
+            answers.push_back(answer.get());
+        }
+        other_writer.release();
+
         for (std::size_t i = 0; i < std::size(writers); ++i) {
             SCOPED_TRACE(writers[i].name);
-            const CommandAnswer answer = answers[i].get_future().get();
-            ASSERT_FALSE(answer);
-            EXPECT_EQ(answer.error(), refusal);
+            const CommandAnswer& answer = answers[i];
+            EXPECT_EQ(answer ? "an answer: " + answer->dump() : answer.error(), refusal);
         }
-        const CommandAnswer read = answers.back().get_future().get();
+        const CommandAnswer& read = answers.back();
         ASSERT_TRUE(read) << read.error();
         EXPECT_EQ((*read)["privateShield"], false);
         EXPECT_EQ((*read)["retentionDays"], 30);

@@ -104,8 +104,7 @@ TEST(SignInCommands, APolicyLockedElsewhereEndsTheWaitWithTheAnswer) {
     SignInFrame f;
     const auto policy = policy::policy_path(f.cloud.env);
     std::filesystem::create_directories(policy.parent_path());
-    testing::LockHoldingChild other_writer(policy::policy_lock_path(f.cloud.env),
-                                           std::chrono::milliseconds(8000));
+    testing::LockHoldingChild other_writer(policy::policy_lock_path(f.cloud.env));
     for (const auto& finisher : kFinishers) {
         SCOPED_TRACE(finisher.command);
         auto answer = finisher.finish(f);

@@ -205,7 +205,7 @@ TEST_F(DeepLinkTask, APolicyStepThatFailsIsLoggedAndShown) {
          [&] {
              std::filesystem::create_directories(policy.parent_path());
              return std::make_shared<testing::LockHoldingChild>(
-                 policy::policy_lock_path(f.cloud.env), std::chrono::milliseconds(4000));
+                 policy::policy_lock_path(f.cloud.env));
          },
          lead + policy.string() +
              ": still locked by another writer after 2000 ms; it is left as it is"},

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,7 +22,6 @@
 namespace torlu {
 namespace {
 
-using namespace std::chrono_literals;
 using testing::SignInFrame;
 
 constexpr std::string_view kStateChangedToCloud =
@@ -62,18 +60,19 @@ void sign_in_through_the_browser(SignInFrame& f) {
     ASSERT_EQ(f.settings().syncMode, "pro_cloud");
 }
 
-std::shared_ptr<testing::LockHoldingChild> hold(const std::filesystem::path& lock,
-                                                std::chrono::milliseconds how_long) {
-    return std::make_shared<testing::LockHoldingChild>(lock, how_long);
+// Held until the holder is dropped, however long the steps before the bounded wait take.
+std::shared_ptr<testing::LockHoldingChild> hold(const std::filesystem::path& lock) {
+    return std::make_shared<testing::LockHoldingChild>(lock);
 }
 
-// The acceptance as a user meets it: the sign-in's policy step fails while another process keeps
-// the policy locked, so cloud sync stays off; the next start, with the lock free, turns it on.
+// A sign-in whose policy step gave up on another process keeping the policy locked leaves cloud
+// sync off; the next start, with the lock free, turns it on without a word, and the failure the
+// sign-in kept is gone.
 TEST(StartupSyncMode, ASignInWhosePolicyStepFailedIsPutRightAtTheNextStart) {
     SignInFrame f;
     set_policy_sync(f, false);
     {
-        const auto holder = hold(policy::policy_lock_path(f.cloud.env), 2500ms);
+        const auto holder = hold(policy::policy_lock_path(f.cloud.env));
         sign_in_through_the_browser(f);
     }
     ASSERT_FALSE(f.cloud_sync());
@@ -118,7 +117,7 @@ TEST(StartupSyncMode, LeavesThePolicyAloneOtherwise) {
         f.take_log();
         {
             const auto holder =
-                c.credentials_busy ? hold(cloud::credential_lock_path(f.context), 3000ms) : nullptr;
+                c.credentials_busy ? hold(cloud::credential_lock_path(f.context)) : nullptr;
             resume_cloud_sync(f.context);
         }
         EXPECT_EQ(policy_bytes(f), before);
@@ -141,7 +140,7 @@ TEST(StartupSyncMode, APolicyStepThatFailsIsLoggedAndShown) {
     f.take_log();
 
     {
-        const auto holder = hold(policy::policy_lock_path(f.cloud.env), 4000ms);
+        const auto holder = hold(policy::policy_lock_path(f.cloud.env));
         resume_cloud_sync(f.context);
         EXPECT_EQ(policy_bytes(f), before);
     }

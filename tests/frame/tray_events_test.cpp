@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -114,7 +113,7 @@ TEST(TrayMenu, ARefusedPauseBringsTheMainWindowForwardWithItsText) {
          [&] {
              EXPECT_TRUE(policy::save_policy(fixture.env, policy::default_policy(fixture.env)));
              return std::make_shared<testing::LockHoldingChild>(
-                 policy::policy_lock_path(fixture.env), std::chrono::milliseconds(4000));
+                 policy::policy_lock_path(fixture.env));
          },
          "the collector policy file " + path.string() +
              ": still locked by another writer after 2000 ms; it is left as it is"},

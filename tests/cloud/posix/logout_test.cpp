@@ -245,8 +245,7 @@ TEST(Logout, APolicyLockedElsewhereHoldsUpNoWriterOfTheDatabase) {
     testing::CloudTestContext t;
     ASSERT_TRUE(sign_in(t));
     t.shell.events.clear();
-    testing::LockHoldingChild other_writer(policy::policy_lock_path(t.env),
-                                           std::chrono::milliseconds(4000));
+    testing::LockHoldingChild other_writer(policy::policy_lock_path(t.env));
     auto logout = std::async(std::launch::async, [&] { return logout_account(t.context); });
 
     // The collector's own connection, with its busy timeout.

@@ -176,8 +176,7 @@ TEST(InterruptedLogout, AKillAnywhereLeavesTheAccountWholeAfterTheNextStart) {
         ASSERT_TRUE(before.session && before.pending && before.row_names_account);
 
         if (c.seam == Seam::none) {
-            testing::LockHoldingChild policy_writer(policy::policy_lock_path(t.env),
-                                                    milliseconds(3000));
+            testing::LockHoldingChild policy_writer(policy::policy_lock_path(t.env));
             const pid_t child = start_logout_child(t, ChildSeam{});
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (credentials_now(t).row_names_account &&

@@ -1,6 +1,9 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "support/lock_holding_child.h"
@@ -8,26 +11,57 @@
 namespace torlu::testing {
 
 struct LockHoldingChild::Holder {
+    Holder(const std::filesystem::path& lock_path, std::optional<std::chrono::milliseconds> hold);
+
     HANDLE handle = INVALID_HANDLE_VALUE;
-    std::thread release;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::thread letting_go;  // closes the handle at release(), or once `hold` has passed
 };
 
-LockHoldingChild::LockHoldingChild(const std::filesystem::path& lock_path,
-                                   std::chrono::milliseconds hold)
-    : holder_(std::make_unique<Holder>()) {
-    holder_->handle = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(holder_->handle, INVALID_HANDLE_VALUE) << "the second handle never took the lock";
-    holder_->release = std::thread([handle = holder_->handle, hold] {
-        std::this_thread::sleep_for(hold);
+LockHoldingChild::Holder::Holder(const std::filesystem::path& lock_path,
+                                 std::optional<std::chrono::milliseconds> hold) {
+    handle = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE) << "the second handle never took the lock";
+    letting_go = std::thread([this, hold] {
+        {
+            std::unique_lock lock(mutex);
+            const auto let_go = [this] { return released; };
+            if (hold) {
+                changed.wait_for(lock, *hold, let_go);
+            } else {
+                changed.wait(lock, let_go);
+            }
+        }
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
         }
     });
 }
 
+LockHoldingChild::LockHoldingChild(const std::filesystem::path& lock_path)
+    : holder_(std::make_unique<Holder>(lock_path, std::nullopt)) {}
+
+LockHoldingChild::LockHoldingChild(const std::filesystem::path& lock_path,
+                                   std::chrono::milliseconds hold)
+    : holder_(std::make_unique<Holder>(lock_path, hold)) {}
+
+void LockHoldingChild::release() {
+    if (!holder_->letting_go.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(holder_->mutex);
+        holder_->released = true;
+    }
+    holder_->changed.notify_all();
+    holder_->letting_go.join();
+}
+
 LockHoldingChild::~LockHoldingChild() {
-    holder_->release.join();
+    release();
 }
 
 }  // namespace torlu::testing
