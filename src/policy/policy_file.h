@@ -118,7 +118,8 @@ class PolicyStep {
 
 // An edit of the loaded policy that makes its step (none where there is nothing to make); its
 // error ends the change with nothing saved.
-using StepEdit = std::function<std::expected<std::unique_ptr<PolicyStep>, std::string>(PolicyFile&)>;
+using StepEdit =
+    std::function<std::expected<std::unique_ptr<PolicyStep>, std::string>(PolicyFile&)>;
 
 // `change_policy` for a change whose step must go with the policy or not at all: `edit` runs once
 // both locks are held and the file is taken, so a policy locked elsewhere or that cannot be taken

@@ -91,10 +91,12 @@ TEST(CommandTable, EachCommandRunsWhereItsWorkBelongs) {
     // Every command that changes the policy file, the settings row, a thread's status or the
     // history; the sign-ins take a turn for their writes alone.
     const std::vector<std::string_view> changes = {
-        "clear_local_vault",       "logout_account",           "mark_thread_closed",
-        "reopen_thread",           "save_settings",            "set_capture_paused",
-        "set_collector_state",     "set_morning_report_pref",  "snooze_thread",
-        "toggle_capture_primitive", "update_gate_policy",      "update_vault_policy",
+        "clear_local_vault",   "logout_account",
+        "mark_thread_closed",  "reopen_thread",
+        "save_settings",       "set_capture_paused",
+        "set_collector_state", "set_morning_report_pref",
+        "snooze_thread",       "toggle_capture_primitive",
+        "update_gate_policy",  "update_vault_policy",
         "wipe_local_history"};
     for (const auto& entry : commands::command_table()) {
         commands::RunsOn expected = commands::RunsOn::worker;

@@ -136,8 +136,8 @@ TEST(PrivacyCommands, EveryPolicyWriterGivesUpOnAHolderThatKeepsTheLock) {
                                 ": still locked by another writer after 2000 ms; it is left as "
                                 "it is";
     {
-        // Seven writers on six command threads: the last starts once the first have given up,
-        // and gives up itself while the holder still keeps the lock.
+        // Seven writers take their turns one after another; each gives up within the bound
+        // counted from its asking, while the holder still keeps the lock.
         testing::LockHoldingChild other_writer(policy::policy_lock_path(fixture.env));
         // Every answer is in before anything is asserted: a test that ended early would leave
         // the command threads answering into promises already gone.

@@ -48,9 +48,9 @@ TEST_F(SaveSettingsTest, TheRowsPauseDrivesTheCollectorStateWhateverThePageSends
         const char* expected_state;
     };
     const Case cases[] = {
-        {"live", -1, 0, "paused"},      {"live", now + 60, 0, "paused"},
-        {"paused", 0, -1, "live"},      {"paused", now, now + 60, "live"},
-        {"paused", -5, -1, "live"},     {"shield", 0, -1, "shield"},
+        {"live", -1, 0, "paused"},   {"live", now + 60, 0, "paused"},
+        {"paused", 0, -1, "live"},   {"paused", now, now + 60, "live"},
+        {"paused", -5, -1, "live"},  {"shield", 0, -1, "shield"},
         {"shield", -1, 0, "paused"},
     };
     for (const auto& c : cases) {

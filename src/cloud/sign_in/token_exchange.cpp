@@ -274,9 +274,9 @@ std::expected<UserSettings, std::string> exchange_with_keys(
     }
     // The network's part is done; the writes take their turn among the application's changes.
     std::expected<void, std::string> stored;
-    if (auto ran = run_in_turn(context.changes,
-                               [&] { stored = store_signed_in(context, *session, *sealed,
-                                                              earlier_file); });
+    if (auto ran = run_in_turn(
+            context.changes,
+            [&] { stored = store_signed_in(context, *session, *sealed, earlier_file); });
         !ran) {
         return std::unexpected(ran.error());
     }

@@ -104,7 +104,8 @@ constexpr std::array kCommands = {
     command<"take_tray_action_refusal", &take_tray_action_refusal>(worker),
     command<"toggle_capture_primitive", &privacy::toggle_capture_primitive, arg::Text<"id">,
             arg::Flag<"enabled">>(change_lane),
-    command<"update_gate_policy", &privacy::update_gate_policy, arg::Gates<"policies">>(change_lane),
+    command<"update_gate_policy", &privacy::update_gate_policy, arg::Gates<"policies">>(
+        change_lane),
     command<"update_vault_policy", &glue::update_vault_policy, arg::Value<"patch">>(change_lane),
     command<"window_close", &window_close, arg::CallingWindow>(ui_thread),
     command<"window_minimize", &window_minimize, arg::CallingWindow>(ui_thread),

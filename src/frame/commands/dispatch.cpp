@@ -109,11 +109,14 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
     }
     auto shared = std::make_shared<Invocation>(std::move(invocation));
     Context& context = context_;
-    auto submitted = workers_->submit(*entry, commands::WorkerPool::Task{
-        .run = [entry, shared, &context] { run_and_answer(*entry, context, *shared); },
-        .abandon = [entry,
-                    shared] { shared->respond(std::unexpected(failure_text(*entry, *shared))); },
-    });
+    auto submitted = workers_->submit(
+        *entry, commands::WorkerPool::Task{
+                    .run = [entry, shared, &context] { run_and_answer(*entry, context, *shared); },
+                    .abandon =
+                        [entry, shared] {
+                            shared->respond(std::unexpected(failure_text(*entry, *shared)));
+                        },
+                });
     if (!submitted) {
         // A thread that could not start for want of memory gave the reserve up.
         platform::retake_memory_reserve();
