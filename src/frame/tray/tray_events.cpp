@@ -29,9 +29,18 @@ void tray_menu_handler(Context& context, std::string_view item_id) {
     } else if (item_id == "tray_privacy") {
         open_main_window(context, "privacy");
     } else if (item_id == "tray_pause_1h") {
-        // The tray keeps its old state on a refusal; the menu has nowhere to say why.
-        if (auto paused = privacy::set_capture_paused(context, 60, &tray_icon_png_for_state);
-            !paused) {
+        // The pause takes its turn among the changes. The tray keeps its old state on a refusal;
+        // the menu has nowhere to say why, so the main window does.
+        std::expected<void, std::string> paused;
+        if (auto ran = run_in_turn(context.changes,
+                                   [&] {
+                                       paused = privacy::set_capture_paused(
+                                           context, 60, &tray_icon_png_for_state);
+                                   });
+            !ran) {
+            paused = std::unexpected(std::move(ran.error()));
+        }
+        if (!paused) {
             announce_tray_action_refusal(context, std::move(paused.error()));
         }
     }

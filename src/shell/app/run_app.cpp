@@ -118,11 +118,10 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     shell.set_tray_callbacks({
         .on_icon =
             [&context](const TrayIconEvent& event) { tray_icon_click_handler(context, event); },
-        // The menu's pause writes the policy file and the database in its turn among the
-        // changes; none of it waits here.
+        // The menu's pause writes the policy file and the database; none of it waits here.
         .on_menu =
             [&context, &dispatcher](std::string_view item) {
-                dispatcher.run_in_turn(
+                dispatcher.run_on_worker(
                     [&context, item = std::string(item)] { tray_menu_handler(context, item); });
             },
     });

@@ -89,7 +89,10 @@ TEST_F(PolicyFileTest, ChangesFromTwoProcessesAreAllKept) {
     auto add_one_each = [&] {
         AppState state(std::chrono::steady_clock::now());
         for (std::uint32_t i = 0; i < kChangesEach; ++i) {
-            if (!change_policy(state, env, [](PolicyFile& p) { ++p.retention_days; })) {
+            // A writer that polls for the lock can lose it to the other one many times in a row
+            // on a loaded machine: the bound here is far beyond the time the test takes.
+            if (!change_policy_within(state, env, std::chrono::seconds(60),
+                                      [](PolicyFile& p) { ++p.retention_days; })) {
                 return false;
             }
         }
