@@ -170,9 +170,9 @@ bool Database::found_whole(const platform::FileStamp& stamp) {
 }
 
 void Database::note_whole(const std::optional<platform::FileStamp>& stamp, Connection& connection) {
-    // Only when the stamp is of the file the connection read: one put in its place since is
-    // looked at by the next open.
-    if (!stamp || file_has_moved(connection.handle())) {
+    // Only for the file the set-up worked on, and only when the stamp is of the file the
+    // connection read: one put in its place since is looked at by the next open.
+    if (!stamp || !set_up_on(stamp) || file_has_moved(connection.handle())) {
         return;
     }
     std::lock_guard<std::mutex> hold(state_mutex_);
@@ -218,9 +218,7 @@ DbResult<void> Database::ensure_schema(Connection& connection,
                 attempt(std::chrono::milliseconds(0));
             }
         }
-        if (set_up_on(stamp)) {
-            note_whole(stamp, connection);
-        }
+        note_whole(stamp, connection);
         return {};
     }
     // The set-up runs once per file: what was taken from the file since (a table dropped) comes

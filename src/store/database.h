@@ -71,6 +71,7 @@ class Database {
     // Whether the set-up worked on the file `stamp` describes (whatever was written to it
     // since); with no stamp, on any file.
     bool set_up_on(const std::optional<platform::FileStamp>& stamp);
+    // Whether the file is as an open last found it: set up, with its tables.
     bool found_whole(const platform::FileStamp& stamp);
     void note_whole(const std::optional<platform::FileStamp>& stamp, Connection& connection);
 
