@@ -28,7 +28,8 @@ ConnectionPool::~ConnectionPool() {
     }
 }
 
-sqlite3* ConnectionPool::take(const std::string& file_name) {
+sqlite3* ConnectionPool::take(const std::string& file_name,
+                              const std::optional<platform::FileStamp>& now) {
     std::vector<sqlite3*> stale;
     sqlite3* found = nullptr;
     {
@@ -36,7 +37,7 @@ sqlite3* ConnectionPool::take(const std::string& file_name) {
         while (!kept_.empty() && found == nullptr) {
             Kept kept = std::move(kept_.back());
             kept_.pop_back();
-            if (kept.file_name == file_name && !file_has_moved(kept.db)) {
+            if (kept.file_name == file_name && now == kept.stamp && !file_has_moved(kept.db)) {
                 found = kept.db;
             } else {
                 stale.push_back(kept.db);
@@ -49,14 +50,16 @@ sqlite3* ConnectionPool::take(const std::string& file_name) {
     return found;
 }
 
-void ConnectionPool::give_back(sqlite3* db, std::string file_name) {
+void ConnectionPool::give_back(sqlite3* db, std::string file_name, bool met_missing_table) {
     if (db == nullptr) {
         return;
     }
-    if (ended_cleanly(db) && !failed_on_the_file(db)) {
+    // A connection whose file cannot be examined could not be told unchanged when taken.
+    const auto stamp = platform::file_stamp(file_name);
+    if (ended_cleanly(db) && !failed_on_the_file(db) && !met_missing_table && stamp) {
         std::lock_guard<std::mutex> hold(mutex_);
         if (kept_.size() < capacity_) {
-            kept_.push_back({db, std::move(file_name)});
+            kept_.push_back({db, std::move(file_name), *stamp});
             return;
         }
     }

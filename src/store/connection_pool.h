@@ -4,16 +4,20 @@
 
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file_stamp.h"
 
 namespace torlu::store {
 
 // Connections that finished an operation, kept for the next one on the same file. A kept
 // connection keeps its parsed schema and its page cache; SQLite checks at the start of every read
-// whether another process has written since, and drops the cached pages if it has, so nothing
-// stale is ever read. Shared by the threads of one process; each connection serves one thread at
-// a time.
+// whether another process has written through the log since, and drops the cached pages if it
+// has. Bytes written into the file itself (a copy put back in place) it does not see: a
+// connection whose file changed since it was kept is not taken again. Shared by the threads of one
+// process; each connection serves one thread at a time.
 class ConnectionPool {
   public:
     explicit ConnectionPool(std::size_t capacity) : capacity_(capacity) {}
@@ -21,17 +25,20 @@ class ConnectionPool {
     ConnectionPool(const ConnectionPool&) = delete;
     ConnectionPool& operator=(const ConnectionPool&) = delete;
 
-    // A kept connection opened on `file_name` whose file is still there under that name, or null.
-    // Connections to any other name (the configured path changed) are closed on the way.
-    sqlite3* take(const std::string& file_name);
+    // A kept connection opened on `file_name` whose file is still there under that name and
+    // unchanged since the connection was given back (`now` is the file's stamp), or null.
+    // Connections to any other name (the configured path changed) or file are closed on the way.
+    sqlite3* take(const std::string& file_name, const std::optional<platform::FileStamp>& now);
     // Keeps `db` when it ended its work cleanly (no transaction open, no statement alive, not on
-    // a file that failed to read as a database) and there is room; closes it otherwise.
-    void give_back(sqlite3* db, std::string file_name);
+    // a file that failed to read as a database, no table found missing) and there is room;
+    // closes it otherwise.
+    void give_back(sqlite3* db, std::string file_name, bool met_missing_table);
 
   private:
     struct Kept {
         sqlite3* db;
         std::string file_name;
+        platform::FileStamp stamp;  // the file as it was when the connection was given back
     };
 
     const std::size_t capacity_;

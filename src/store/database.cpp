@@ -8,66 +8,15 @@
 #include "platform/private_folder.h"
 #include "platform/user_folders.h"
 #include "records/json.h"
-#include "records/text.h"
 #include "store/event_counts.h"
 #include "store/file_check.h"
 #include "store/schema.h"
+#include "store/schema_check.h"
 
 namespace torlu::store {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool has_snoozed_until_column(Connection& connection) {
-    auto statement = connection.prepare("PRAGMA table_info(work_threads)");
-    if (!statement) {
-        return false;
-    }
-    bool found = false;
-    // A failed step counts as not found, as a pragma that cannot run: the migration then tries
-    // the column itself, and its own failure ends the set-up.
-    (void)for_each_row(*statement, [&](const Statement& row) {
-        auto name = row.column_text(1);
-        found = name && text::to_ascii_lower(*name) == "snoozed_until";
-        return found ? NextRow::stop : NextRow::read;
-    });
-    return found;
-}
-
-// The tables the schema script creates: the commands read every one of them.
-std::vector<std::string_view> created_tables() {
-    constexpr std::string_view kCreate = "CREATE TABLE IF NOT EXISTS ";
-    std::vector<std::string_view> names;
-    for (auto at = kSchemaScript.find(kCreate); at != std::string_view::npos;
-         at = kSchemaScript.find(kCreate, at)) {
-        at += kCreate.size();
-        const auto end = kSchemaScript.find_first_of(" (\n", at);
-        names.push_back(kSchemaScript.substr(at, end - at));
-    }
-    return names;
-}
-
-bool table_exists(Connection& connection, std::string_view name) {
-    auto statement =
-        connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    if (!statement || !statement->bind(1, name)) {
-        return false;
-    }
-    auto row = statement->step();
-    return row && *row;
-}
-
-// Whether the commands can run on the database as it is: every table, with the column added
-// since the first version. What else the set-up adds (indexes, seed rows, the event counts) they
-// do without.
-bool schema_usable(Connection& connection) {
-    for (std::string_view table : created_tables()) {
-        if (!table_exists(connection, table)) {
-            return false;
-        }
-    }
-    return has_snoozed_until_column(connection);
-}
 
 // Puts the database in write-ahead-log mode before any table is made. While another process
 // holds a rollback-journal write lock on a new file, SQLite refuses the switch at once rather than
@@ -131,7 +80,10 @@ void Database::keep_connections(std::size_t count) {
 DbResult<Connection> Database::open() {
     const fs::path path = database_path();
     const std::string file_name = sqlite_file_name(path);
-    sqlite3* kept = kept_ ? kept_->take(file_name) : nullptr;
+    // Taken before the connection, so that a file changed while the open runs is looked at again
+    // by the next one.
+    const auto stamp = platform::file_stamp(path);
+    sqlite3* kept = kept_ ? kept_->take(file_name, stamp) : nullptr;
     auto connection = kept != nullptr ? DbResult<Connection>(Connection(kept, kept_, file_name))
                                       : open_new(path, file_name);
     if (!connection) {
@@ -140,7 +92,7 @@ DbResult<Connection> Database::open() {
     // A kept connection may come from an operation that changed it (the wipe's checkpoint waits
     // for nobody).
     sqlite3_busy_timeout(connection->handle(), static_cast<int>(busy_timeout_.count()));
-    if (auto ready = ensure_schema(*connection); !ready) {
+    if (auto ready = ensure_schema(*connection, stamp); !ready) {
         return std::unexpected(ready.error());
     }
     return connection;
@@ -202,8 +154,34 @@ DbResult<Connection> Database::open_new(const fs::path& path, const std::string&
     return connection;
 }
 
-DbResult<void> Database::ensure_schema(Connection& connection) {
-    if (schema_ready_) {
+bool Database::set_up_on(const std::optional<platform::FileStamp>& stamp) {
+    std::lock_guard<std::mutex> hold(state_mutex_);
+    if (!set_up_) {
+        return false;
+    }
+    // A file that cannot be examined is taken for the one the set-up worked on.
+    return !stamp || !set_up_file_ ||
+           (stamp->device == set_up_file_->device && stamp->file == set_up_file_->file);
+}
+
+bool Database::found_whole(const platform::FileStamp& stamp) {
+    std::lock_guard<std::mutex> hold(state_mutex_);
+    return whole_file_ == stamp;
+}
+
+void Database::note_whole(const std::optional<platform::FileStamp>& stamp, Connection& connection) {
+    // Only for the file the set-up worked on, and only when the stamp is of the file the
+    // connection read: one put in its place since is looked at by the next open.
+    if (!stamp || !set_up_on(stamp) || file_has_moved(connection.handle())) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(state_mutex_);
+    whole_file_ = stamp;
+}
+
+DbResult<void> Database::ensure_schema(Connection& connection,
+                                       const std::optional<platform::FileStamp>& stamp) {
+    if (stamp && found_whole(*stamp)) {
         return {};
     }
     // Marked done only once it worked: a set-up that failed (say, busy while the collector
@@ -214,35 +192,56 @@ DbResult<void> Database::ensure_schema(Connection& connection) {
         if (done) {
             done = init_schema(connection);
         }
+        if (done) {
+            // The set-up's pages go into the file and the log is emptied: a good copy written or
+            // renamed over the file later (a backup put back) would otherwise be read through
+            // this log's pages, which SQLite cannot tell belong to another file. It waits for no
+            // reader; while one reads, the log stays as it is.
+            sqlite3_busy_timeout(connection.handle(), 0);
+            (void)connection.execute_batch("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
         sqlite3_busy_timeout(connection.handle(), static_cast<int>(busy_timeout_.count()));
         if (done) {
-            schema_ready_ = true;
-        } else {
-            last_setup_error_ = done.error();
+            std::lock_guard<std::mutex> hold(state_mutex_);
+            set_up_ = true;
+            set_up_file_ = stamp;
         }
+        last_setup_error_ = done ? std::string() : done.error();
         ++finished_setups_;
     };
     if (schema_usable(connection)) {
-        // What is missing can wait for a moment the write lock is free: tried without waiting
-        // for it, and only when no other open is trying already.
-        std::unique_lock<std::mutex> hold(setup_mutex_, std::try_to_lock);
-        if (hold.owns_lock() && !schema_ready_) {
-            attempt(std::chrono::milliseconds(0));
+        if (!set_up_on(stamp)) {
+            // What is missing can wait for a moment the write lock is free: tried without
+            // waiting for it, and only when no other open is trying already.
+            std::unique_lock<std::mutex> hold(setup_mutex_, std::try_to_lock);
+            if (hold.owns_lock() && !set_up_on(stamp)) {
+                attempt(std::chrono::milliseconds(0));
+            }
         }
+        note_whole(stamp, connection);
+        return {};
+    }
+    // The set-up runs once per file: what was taken from the file since (a table dropped) comes
+    // back at the next start, and the commands meanwhile say what they miss. A file with no
+    // table at all is a new database, though it got the freed file's number.
+    if (set_up_on(stamp) && !lacks_every_table(connection)) {
         return {};
     }
     // Without its tables the database is of no use yet: wait for the set-up, but for one attempt
-    // at most. An attempt that ended while this open waited (and failed, as the lock was held)
-    // is this open's answer too, instead of a second wait of its own behind it.
+    // at most. An attempt that ended while this open waited and failed (the lock was held) is
+    // this open's answer too, instead of a second wait of its own behind it; one that worked on
+    // another file is not.
     const auto seen = finished_setups_.load();
     std::lock_guard<std::mutex> hold(setup_mutex_);
-    if (!schema_ready_ && finished_setups_ == seen) {
+    if (finished_setups_ == seen || (last_setup_error_.empty() && !set_up_on(stamp))) {
         attempt(busy_timeout_);
     }
-    if (schema_ready_ || schema_usable(connection)) {
+    if (schema_usable(connection)) {
+        note_whole(stamp, connection);
         return {};
     }
-    return std::unexpected(last_setup_error_);
+    return std::unexpected(last_setup_error_.empty() ? std::string(kMissingTablesText)
+                                                     : last_setup_error_);
 }
 
 std::vector<std::string> Database::default_watched_folders() const {

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/file_stamp.h"
 #include "store/connection_pool.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
@@ -37,10 +39,11 @@ class Database {
     // The folder of the database file (the cloud account's files live there).
     std::filesystem::path database_folder() const;
 
-    // A new connection with the connection pragmas. Until the schema set-up has worked once in
-    // this process, an open also tries it. A set-up that cannot finish (another process holds
-    // the write lock) fails the open only when the database lacks tables the commands read; the
-    // failure's text ("database is locked") is then the answer.
+    // A new connection with the connection pragmas. Until the schema set-up has worked once on
+    // the file now at the path, an open also tries it: a file deleted and made anew while the
+    // app runs gets its tables as at a first start. A set-up that cannot finish (another process
+    // holds the write lock) fails the open only when the database lacks tables the commands
+    // read; the failure's text ("database is locked") is then the answer.
     DbResult<Connection> open();
 
     // A connection to the database file as it is, for a look that must change nothing: a missing
@@ -61,18 +64,33 @@ class Database {
 
   private:
     DbResult<Connection> open_new(const std::filesystem::path& path, const std::string& file_name);
-    DbResult<void> ensure_schema(Connection& connection);
+    // `stamp` is of the file at the path, taken before the connection was opened or taken.
+    DbResult<void> ensure_schema(Connection& connection,
+                                 const std::optional<platform::FileStamp>& stamp);
     DbResult<void> init_schema(Connection& connection) const;
+    // Whether the set-up worked on the file `stamp` describes (whatever was written to it
+    // since); with no stamp, on any file.
+    bool set_up_on(const std::optional<platform::FileStamp>& stamp);
+    // Whether the file is as an open last found it: set up, with its tables.
+    bool found_whole(const platform::FileStamp& stamp);
+    void note_whole(const std::optional<platform::FileStamp>& stamp, Connection& connection);
 
     const platform::Environment& env_;
     const std::chrono::milliseconds busy_timeout_;
     std::shared_ptr<ConnectionPool> kept_;  // set once, before any open from another thread
-    std::atomic<bool> schema_ready_{false};
     // Serialises the set-up attempts; `finished_setups_` counts those that ended, so an open that
     // waited for one can tell and take its outcome instead of waiting again.
     std::mutex setup_mutex_;
     std::atomic<std::uint64_t> finished_setups_{0};
-    std::string last_setup_error_;  // guarded by setup_mutex_
+    std::string last_setup_error_;  // guarded by setup_mutex_; empty after one that worked
+    // Held only for a moment, never while waiting for the database.
+    std::mutex state_mutex_;
+    // The file the set-up last worked on: another file at the path gets it again.
+    bool set_up_ = false;                             // guarded by state_mutex_
+    std::optional<platform::FileStamp> set_up_file_;  // guarded by state_mutex_
+    // The file as it was when an open last found it set up and whole: while it stays so, an
+    // open costs one look at the file's metadata and no query.
+    std::optional<platform::FileStamp> whole_file_;  // guarded by state_mutex_
 };
 
 }  // namespace torlu::store

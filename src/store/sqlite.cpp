@@ -149,6 +149,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         db_ = std::exchange(other.db_, nullptr);
         pool_ = std::move(other.pool_);
         file_name_ = std::move(other.file_name_);
+        met_missing_table_ = other.met_missing_table_;
     }
     return *this;
 }
@@ -159,7 +160,7 @@ Connection::~Connection() {
 
 void Connection::release() {
     if (pool_) {
-        pool_->give_back(std::exchange(db_, nullptr), std::move(file_name_));
+        pool_->give_back(std::exchange(db_, nullptr), std::move(file_name_), met_missing_table_);
     } else {
         sqlite3_close_v2(std::exchange(db_, nullptr));
     }
@@ -172,6 +173,7 @@ DbResult<void> Connection::execute_batch(std::string_view sql) {
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         std::string error = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
+        note_failure(error);
         return std::unexpected(error);
     }
     return {};
@@ -183,9 +185,15 @@ DbResult<Statement> Connection::prepare(std::string_view sql) {
         sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
     if (code != SQLITE_OK) {
         sqlite3_finalize(statement);
-        return std::unexpected(std::string(sqlite3_errmsg(db_)));
+        std::string error = sqlite3_errmsg(db_);
+        note_failure(error);
+        return std::unexpected(std::move(error));
     }
     return Statement(db_, statement);
+}
+
+void Connection::note_failure(std::string_view error) {
+    met_missing_table_ = met_missing_table_ || error.starts_with("no such table");
 }
 
 int Connection::changes() const {

@@ -99,7 +99,8 @@ class Connection {
     Connection(Connection&& other) noexcept
         : db_(std::exchange(other.db_, nullptr)),
           pool_(std::move(other.pool_)),
-          file_name_(std::move(other.file_name_)) {}
+          file_name_(std::move(other.file_name_)),
+          met_missing_table_(other.met_missing_table_) {}
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -113,10 +114,14 @@ class Connection {
 
   private:
     void release();
+    void note_failure(std::string_view error);
 
     sqlite3* db_;
     std::shared_ptr<ConnectionPool> pool_;
     std::string file_name_;
+    // Some statement named a table the database lacks: the connection may hold the schema of a
+    // file since replaced in place, so it is not kept for another operation.
+    bool met_missing_table_ = false;
 };
 
 // Name of a storage class as the error texts spell it.

@@ -17,6 +17,7 @@
 #include "frame/status/database_recheck.h"
 #include "privacy/collector_state.h"
 #include "records/json.h"
+#include "store/schema_check.h"
 #include "store/sqlite.h"
 #include "support/file_in_place.h"
 
@@ -406,6 +407,134 @@ INSTANTIATE_TEST_SUITE_P(
          true},
     }),
     [](const ::testing::TestParamInfo<CopiedBackCase>& param) { return param.param.name; });
+#endif
+
+// The database deleted while the main window is shown, with connections kept: the status says
+// it is missing, the page's next command makes it whole as at a first start (the settings
+// answer, the status says available only now that the tables are there), and a good copy put
+// back afterwards is what the next reads show.
+#ifndef _WIN32
+struct RemovalCase {
+    const char* name;
+    void (*remove)(const std::filesystem::path& file);
+};
+
+struct PutBackCase {
+    const char* name;
+    void (*put_back)(const std::filesystem::path& good, const std::filesystem::path& file);
+};
+
+class DatabaseDeletedWhileShown : public DatabaseSwap {
+  protected:
+    // A database of the collector's, closed and whole in its one file, with one open thread.
+    void make_good_copy() {
+        platform::FakeEnvironment other_env;
+        other_env.set("ORVANE_TORLU_DB", good.string());
+        store::Database other(other_env);
+        auto connection = other.open();
+        ASSERT_TRUE(connection) << connection.error();
+        auto done = connection->execute_batch(
+            "INSERT INTO work_threads (thread_id, title, priority, updated_at) "
+            "VALUES ('t1', 'from the good copy', 90, 1700000000)");
+        ASSERT_TRUE(done) << done.error();
+    }
+    std::vector<std::string> listed_titles() {
+        auto answer = fixture.invoke("list_work_threads", OrderedJson::object());
+        EXPECT_TRUE(answer && *answer);
+        std::vector<std::string> titles;
+        if (answer && *answer) {
+            for (const auto& thread : **answer) {
+                titles.push_back(thread.at("title").get<std::string>());
+            }
+        }
+        return titles;
+    }
+    std::string status_reason() {
+        const DatabaseStatus status = get_database_status(fixture.context);
+        return status.available ? "available" : status.reason;
+    }
+};
+
+TEST_F(DatabaseDeletedWhileShown, TheNextCommandMakesItWholeAndAGoodCopyPutBackIsRead) {
+    ASSERT_NO_FATAL_FAILURE(make_good_copy());
+    const RemovalCase removals[] = {
+        {"the file alone", [](const std::filesystem::path& db) { std::filesystem::remove(db); }},
+        {"the file with its log and index",
+         [](const std::filesystem::path& db) {
+             for (const char* suffix : {"", "-wal", "-shm"}) {
+                 std::filesystem::remove(db.string() + suffix);
+             }
+         }},
+        {"its whole folder",
+         [](const std::filesystem::path& db) { std::filesystem::remove_all(db.parent_path()); }},
+    };
+    const PutBackCase put_backs[] = {
+        {"written into the file in place",
+         [](const std::filesystem::path& from, const std::filesystem::path& db) {
+             overwrite_in_place(db, file_bytes(from));
+         }},
+        {"renamed over the file",
+         [](const std::filesystem::path& from, const std::filesystem::path& db) {
+             std::filesystem::copy_file(from, db.string() + ".new");
+             std::filesystem::rename(db.string() + ".new", db);
+         }},
+    };
+    for (const RemovalCase& removal : removals) {
+        for (const PutBackCase& put : put_backs) {
+            const std::string name = std::string(removal.name) + ", " + put.name;
+            EXPECT_EQ(listed_titles(), std::vector<std::string>{}) << name;
+            removal.remove(file);
+            EXPECT_EQ(status_reason(), "the database file does not exist") << name;
+
+            auto settings = fixture.invoke("get_settings", OrderedJson::object());
+            ASSERT_TRUE(settings && *settings) << name << ": " << settings->error();
+            EXPECT_EQ((**settings).at("briefThreshold"), 65.0) << name;
+            EXPECT_EQ(status_reason(), "available") << name;
+            EXPECT_EQ(tray->tooltip(), live_tooltip) << name;
+            EXPECT_EQ(listed_titles(), std::vector<std::string>{}) << name;
+
+            put.put_back(good, file);
+            for (int read = 0; read < 2; ++read) {
+                EXPECT_EQ(listed_titles(), std::vector<std::string>{"from the good copy"})
+                    << name << ", read " << read;
+            }
+            EXPECT_EQ(status_reason(), "available") << name;
+
+            // Back to a database without threads for the next case.
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+            store::Connection other(raw);
+            ASSERT_TRUE(other.execute_batch("DELETE FROM work_threads")) << name;
+        }
+    }
+}
+
+// A file that opens as a database but holds none of the tables (made anew by another program)
+// is a problem the status shows, until a command's open makes it whole.
+TEST_F(DatabaseDeletedWhileShown, AFileWithoutTheTablesIsShownUntilACommandMakesItWhole) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(file.string() + suffix);
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    {
+        store::Connection other(raw);
+        ASSERT_TRUE(other.execute_batch("PRAGMA user_version = 7"));
+    }
+
+    auto answer = fixture.invoke("get_database_status", OrderedJson::object());
+    ASSERT_TRUE(answer && *answer);
+    const OrderedJson expected = {{"available", false},
+                                  {"reason", std::string(store::kMissingTablesText)},
+                                  {"path", file.string()}};
+    EXPECT_EQ(to_compact_text(**answer), to_compact_text(expected));
+    EXPECT_EQ(tray->tooltip(),
+              kHintPrefix + std::string(store::kMissingTablesText) + ": " + file.string());
+
+    ASSERT_TRUE(fixture.invoke("get_settings", OrderedJson::object()).value());
+    EXPECT_EQ(status_reason(), "available");
+    EXPECT_EQ(tray->tooltip(), live_tooltip);
+}
 #endif
 
 // Before any page has asked (a start with every window hidden), the start-up hint is checked

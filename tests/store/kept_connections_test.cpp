@@ -101,6 +101,45 @@ TEST_F(KeptConnectionsTest, AConnectionLeftInATransactionOrWithAStatementIsNotKe
     EXPECT_FALSE(next_is_marked());
 }
 
+// A connection that found a table missing may hold the schema of a file since replaced in place:
+// it is not kept, as one left in a transaction is not.
+TEST_F(KeptConnectionsTest, AConnectionThatMetAMissingTableIsNotKept) {
+    struct Case {
+        const char* name;
+        bool (*meet)(Connection& connection);
+    };
+    const Case cases[] = {
+        {"a statement prepared",
+         [](Connection& connection) { return !connection.prepare("SELECT * FROM gone"); }},
+        {"a batch run",
+         [](Connection& connection) {
+             return !connection.execute_batch("SELECT 1; DELETE FROM gone;");
+         }},
+        {"before a later statement that worked",
+         [](Connection& connection) {
+             const bool failed = !connection.prepare("SELECT * FROM gone");
+             return failed && connection.execute_batch("SELECT 1").has_value();
+         }},
+    };
+    for (const auto& c : cases) {
+        {
+            auto connection = database.open();
+            ASSERT_TRUE(connection) << c.name;
+            mark(*connection);
+            EXPECT_TRUE(c.meet(*connection)) << c.name;
+        }
+        EXPECT_FALSE(next_is_marked()) << c.name;
+    }
+    // Other failures do not cost the connection.
+    {
+        auto connection = database.open();
+        ASSERT_TRUE(connection);
+        mark(*connection);
+        EXPECT_FALSE(connection->prepare("SELEC 1"));
+    }
+    EXPECT_TRUE(next_is_marked());
+}
+
 TEST_F(KeptConnectionsTest, AnOperationsOwnSettingsDoNotCarryOver) {
     {
         auto connection = database.open();

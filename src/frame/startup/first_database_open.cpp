@@ -2,6 +2,7 @@
 
 #include "platform/path_text.h"
 #include "store/file_check.h"
+#include "store/schema_check.h"
 
 namespace torlu {
 namespace {
@@ -10,6 +11,11 @@ std::expected<void, std::string> read_header(store::Database& database,
                                              store::DbResult<store::Connection> connection) {
     store::DbResult<void> read =
         connection ? store::check_database_file(*connection) : std::unexpected(connection.error());
+    // A database without the tables the commands read would leave every page empty and every
+    // command failing: as much a problem as one that does not open.
+    if (read && !store::schema_usable(*connection)) {
+        read = std::unexpected(std::string(store::kMissingTablesText));
+    }
     if (read) {
         return {};
     }
