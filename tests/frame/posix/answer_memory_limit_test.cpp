@@ -82,8 +82,8 @@ TEST(AnswerUnderAMemoryLimit, CommandsEndingOnOtherThreadsLeaveTheReserveToTheOn
         const char* name;
         microseconds pause;
     };
-    // The fault showed in a few rounds of thirty at the slower pace, and in every round at the
-    // faster one.
+    // Before a shortage held the block off, a few rounds of thirty ended in an abort at the slower
+    // pace, and often most of them at the faster one.
     constexpr int kRounds = 30;
     for (const Pace pace :
          {Pace{"once a millisecond", microseconds(1000)}, Pace{"without pause", microseconds(0)}}) {
@@ -108,7 +108,7 @@ TEST(AnswerUnderAMemoryLimit, CommandsEndingOnOtherThreadsLeaveTheReserveToTheOn
                     const std::string told = answer ? "answered" : answer.error();
                     return told + (platform::memory_reserve_held() ? ", held" : ", given back");
                 });
-            EXPECT_EQ(run.outcome, "exit 0") << pace.name << ", round " << round;
+            ASSERT_EQ(run.outcome, "exit 0") << pace.name << ", round " << round;
             EXPECT_EQ(run.output, "TORLU could not finish the list: not enough memory, held")
                 << pace.name << ", round " << round;
         }
