@@ -117,6 +117,8 @@ void CommandDispatcher::run_on_worker(std::function<void()> work) {
                 } catch (...) {
                     // Work with no caller to answer has nowhere to report a failure.
                 }
+                // As at a command's end: a shortage this thread met in the work ends here.
+                platform::retake_memory_reserve();
             },
         .abandon = [] {},
     });

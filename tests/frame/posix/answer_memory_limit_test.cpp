@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -49,7 +50,8 @@ TEST(AnswerUnderAMemoryLimit, AValueHalfBuiltWhenMemoryRanOutIsFreedAndAnsweredA
     EXPECT_EQ(run.output, "TORLU could not finish the list: not enough memory");
 }
 
-// Given back where memory ran out, the reserve is held again once the next command answered.
+// Given back where memory ran out on this thread, the reserve is held again once the next command
+// run on this thread (here, the UI thread) has answered.
 TEST(AnswerUnderAMemoryLimit, TheReserveIsTakenAgainOnceACommandHasAnswered) {
     if (testing::kAddressSanitizer) {
         GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
@@ -61,12 +63,36 @@ TEST(AnswerUnderAMemoryLimit, TheReserveIsTakenAgainOnceACommandHasAnswered) {
             return OrderedJson(std::string(std::size_t{1} << 30, 'x'));
         });
         std::string told = platform::memory_reserve_held() ? "held" : "given back";
-        const auto answer = fixture.invoke("get_capture_primitives", OrderedJson::object());
+        const auto answer = fixture.invoke("window_minimize", OrderedJson::object());
         told += answer && *answer ? ", answered, " : ", not answered, ";
         return told + (platform::memory_reserve_held() ? "held" : "given back");
     });
     EXPECT_EQ(run.outcome, "exit 0");
     EXPECT_EQ(run.output, "given back, answered, held");
+}
+
+// Work with no caller (the tray's pause, the database recheck) runs on the command workers too;
+// where it ran short, its end takes the reserve again as a command's end does.
+TEST(AnswerUnderAMemoryLimit, WorkWithNoCallerThatRanShortTakesTheReserveAgainAtItsEnd) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    testing::FrameFixture fixture;
+    const testing::LimitedRun run = testing::run_with_memory_headroom(256 * kMiB, [&] {
+        platform::keep_memory_reserve();
+        std::promise<void> started;
+        {
+            CommandDispatcher dispatcher(fixture.context);
+            dispatcher.run_on_worker([&] {
+                started.set_value();
+                platform::fail_for_want_of_memory();
+            });
+            started.get_future().wait();
+        }  // lets the work finish
+        return platform::memory_reserve_held() ? "held" : "given back";
+    });
+    EXPECT_EQ(run.outcome, "exit 0");
+    EXPECT_EQ(run.output, "held");
 }
 
 // Commands run on several workers at once, and each one's end retakes the reserve. While one
