@@ -8,19 +8,28 @@ namespace torlu::platform {
 // memory (a list as long as the value's largest container) inside a noexcept destructor, and a
 // value half built when memory ran out would otherwise end the process there.
 //
+// Commands run on several threads at once. A thread that met the new-handler is short from then
+// until it calls retake_memory_reserve() itself, and while any thread is short the block stays
+// given back: another command ending meanwhile must not take away the room that thread is still
+// unwinding in. The last short thread to retake takes the block again.
+//
 // Installs the new-handler and takes the block. Called once, by a program's entry point, before
 // anything else runs.
 void keep_memory_reserve();
 
-// Takes the block again after it was given back; does nothing while it is held, or when the
-// memory for it is still short (the next call tries again). Called where a failure for want of
-// memory ends and what was built has been freed: once a command has answered, and where a reader
-// catches the failure and answers it as a result, after which the program goes on.
+// Ends the calling thread's shortage, if it had one, then takes the block again when no thread
+// is short any more. Does nothing for the block while it is held, while another thread is still
+// short, or when the memory for it is still short (the next call, by any thread, tries again).
+// Called where a failure for want of memory ends and what was built has been freed: once a
+// command has answered, and where a reader catches the failure and answers it as a result, after
+// which the program goes on. A thread that met a shortage and never calls it keeps the block
+// given back for good (or until a thread that the system later gives the same number calls it):
+// the process goes on, but a later shortage finds no room held back for its unwinding.
 void retake_memory_reserve() noexcept;
 
-// Gives the block back and throws std::bad_alloc, as the new-handler does: for code that learns
-// of a shortage from a result (a reader that ran out of memory) and fails as if the allocation
-// had failed in its own hands.
+// Counts the calling thread as short, gives the block back and throws std::bad_alloc, as the
+// new-handler does: for code that learns of a shortage from a result (a reader that ran out of
+// memory) and fails as if the allocation had failed in its own hands.
 [[noreturn]] void fail_for_want_of_memory();
 
 // Whether the block is held now.

@@ -137,6 +137,8 @@ commands::WorkerPool::Task unanswered(std::function<void()> work) {
                 } catch (...) {
                     // Work with no caller to answer has nowhere to report a failure.
                 }
+                // As at a command's end: a shortage this thread met in the work ends here.
+                platform::retake_memory_reserve();
             },
         .abandon = [] {},
     };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/commands/guarded_answer.h"
+#include "platform/memory_reserve.h"
 #include "records/json.h"
 #include "records/strict_json.h"
 #include "shell/qt/qt_text.h"
@@ -17,14 +18,26 @@ PageBridge::PageBridge(std::string label, std::function<bool()> page_is_local,
     : QObject(parent),
       label_(std::move(label)),
       page_is_local_(std::move(page_is_local)),
-      route_(std::move(route)) {}
+      route_(std::move(route)),
+      memory_ran_out_answer_(to_qstring(to_compact_text(Json(
+          "TORLU could not send its answer: " + std::string(commands::kNotEnoughMemoryReason))))) {}
 
 void PageBridge::beginDocument() {
     ++document_;
     listeners_.clear();
 }
 
+// Qt ends the process on an exception out of a slot, or out of work queued to its event loop: a
+// shortage met on the way in or out is answered here instead.
 void PageBridge::invoke(const QString& command, const QString& args_json, int call_id) {
+    try {
+        route_call(command, args_json, call_id);
+    } catch (const std::bad_alloc&) {
+        answer_memory_ran_out(call_id);
+    }
+}
+
+void PageBridge::route_call(const QString& command, const QString& args_json, int call_id) {
     const std::uint64_t document = document_;
     QPointer<PageBridge> self(this);
     // Answers always travel through the UI thread's queue, like events do, so a page sees
@@ -57,18 +70,27 @@ void PageBridge::answer(std::uint64_t document, int call_id, const CommandAnswer
     if (document != document_) {
         return;
     }
-    // The text of a large answer asks for more memory than its value; where that runs short, the
-    // page hears so instead.
-    std::string text;
-    bool ok = result.has_value();
+    // The text of a large answer asks for more memory than its value, and its copy for the page
+    // as much again; where that runs short, the page hears so instead.
     try {
-        text = ok ? to_compact_text(*result) : to_compact_text(Json(result.error()));
+        const bool ok = result.has_value();
+        const QString text =
+            to_qstring(ok ? to_compact_text(*result) : to_compact_text(Json(result.error())));
+        Q_EMIT answered(call_id, ok, text);
+        return;
     } catch (const std::bad_alloc&) {
-        ok = false;
-        text = to_compact_text(Json("TORLU could not send its answer: " +
-                                    std::string(commands::kNotEnoughMemoryReason)));
     }
-    Q_EMIT answered(call_id, ok, to_qstring(text));
+    answer_memory_ran_out(call_id);
+}
+
+void PageBridge::answer_memory_ran_out(int call_id) noexcept {
+    try {
+        Q_EMIT answered(call_id, false, memory_ran_out_answer_);
+    } catch (const std::bad_alloc&) {
+        // Not even that could be sent: the page's call stays unanswered, and the page goes on.
+    }
+    // What was built for the call is freed by now, and the UI thread's shortage ends here.
+    platform::retake_memory_reserve();
 }
 
 void PageBridge::deliver_event(std::string_view event, const Json& payload) {

@@ -38,7 +38,10 @@ class PageBridge final : public QObject {
     void callbackFired(int callback_id, const QString& json);
 
   private:
+    void route_call(const QString& command, const QString& args_json, int call_id);
     void answer(std::uint64_t document, int call_id, const CommandAnswer& result);
+    // Tells the page that memory ran out for its call, and ends the UI thread's shortage.
+    void answer_memory_ran_out(int call_id) noexcept;
 
     std::string label_;
     std::function<bool()> page_is_local_;
@@ -46,6 +49,9 @@ class PageBridge final : public QObject {
     EventListeners listeners_;
     // Counts documents, so answers of a call made by an earlier document are dropped.
     std::uint64_t document_ = 0;
+    // Made with the bridge, while memory is plentiful: sent once memory has run out, it asks for
+    // no conversion.
+    const QString memory_ran_out_answer_;
 };
 
 }  // namespace torlu::shell

@@ -3,7 +3,11 @@
 // text), never in an abort, and a change says what became of the file.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "../commands_fixture.h"
 #include "frame/commands/guarded_answer.h"
@@ -46,7 +50,8 @@ TEST(AnswerUnderAMemoryLimit, AValueHalfBuiltWhenMemoryRanOutIsFreedAndAnsweredA
     EXPECT_EQ(run.output, "TORLU could not finish the list: not enough memory");
 }
 
-// Given back where memory ran out, the reserve is held again once the next command answered.
+// Given back where memory ran out on this thread, the reserve is held again once the next command
+// run on this thread (here, the UI thread) has answered.
 TEST(AnswerUnderAMemoryLimit, TheReserveIsTakenAgainOnceACommandHasAnswered) {
     if (testing::kAddressSanitizer) {
         GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
@@ -58,12 +63,82 @@ TEST(AnswerUnderAMemoryLimit, TheReserveIsTakenAgainOnceACommandHasAnswered) {
             return OrderedJson(std::string(std::size_t{1} << 30, 'x'));
         });
         std::string told = platform::memory_reserve_held() ? "held" : "given back";
-        const auto answer = fixture.invoke("get_capture_primitives", OrderedJson::object());
+        const auto answer = fixture.invoke("window_minimize", OrderedJson::object());
         told += answer && *answer ? ", answered, " : ", not answered, ";
         return told + (platform::memory_reserve_held() ? "held" : "given back");
     });
     EXPECT_EQ(run.outcome, "exit 0");
     EXPECT_EQ(run.output, "given back, answered, held");
+}
+
+// Work with no caller (the tray's pause, the database recheck) runs on the command workers too;
+// where it ran short, its end takes the reserve again as a command's end does.
+TEST(AnswerUnderAMemoryLimit, WorkWithNoCallerThatRanShortTakesTheReserveAgainAtItsEnd) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    testing::FrameFixture fixture;
+    const testing::LimitedRun run = testing::run_with_memory_headroom(256 * kMiB, [&] {
+        platform::keep_memory_reserve();
+        std::promise<void> started;
+        {
+            CommandDispatcher dispatcher(fixture.context);
+            dispatcher.run_on_worker([&] {
+                started.set_value();
+                platform::fail_for_want_of_memory();
+            });
+            started.get_future().wait();
+        }  // lets the work finish
+        return platform::memory_reserve_held() ? "held" : "given back";
+    });
+    EXPECT_EQ(run.outcome, "exit 0");
+    EXPECT_EQ(run.output, "held");
+}
+
+// Commands run on several workers at once, and each one's end retakes the reserve. While one
+// command is still unwinding its shortage in the room the reserve gave back, the others ending
+// must leave that room to it: taken again under it, the list's teardown found none and ended the
+// process. Every round must end in the command's error answer, with the reserve held afterwards.
+TEST(AnswerUnderAMemoryLimit, CommandsEndingOnOtherThreadsLeaveTheReserveToTheOneStillShort) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    using std::chrono::microseconds;
+    struct Pace {
+        const char* name;
+        microseconds pause;
+    };
+    // Before a shortage held the block off, a few rounds of thirty ended in an abort at the slower
+    // pace, and often most of them at the faster one.
+    constexpr int kRounds = 30;
+    for (const Pace pace :
+         {Pace{"once a millisecond", microseconds(1000)}, Pace{"without pause", microseconds(0)}}) {
+        for (int round = 1; round <= kRounds; ++round) {
+            const testing::LimitedRun run =
+                testing::run_with_memory_headroom(24 * kMiB, [pause = pace.pause] {
+                    platform::keep_memory_reserve();
+                    std::atomic<bool> short_command_ended{false};
+                    std::thread other_commands([&] {
+                        while (!short_command_ended.load()) {
+                            platform::retake_memory_reserve();
+                            if (pause.count() > 0) {
+                                std::this_thread::sleep_for(pause);
+                            }
+                        }
+                    });
+                    const CommandAnswer answer = commands::answer_or(
+                        "TORLU could not finish the list", &build_until_memory_runs_out);
+                    platform::retake_memory_reserve();
+                    short_command_ended = true;
+                    other_commands.join();
+                    const std::string told = answer ? "answered" : answer.error();
+                    return told + (platform::memory_reserve_held() ? ", held" : ", given back");
+                });
+            ASSERT_EQ(run.outcome, "exit 0") << pace.name << ", round " << round;
+            EXPECT_EQ(run.output, "TORLU could not finish the list: not enough memory, held")
+                << pace.name << ", round " << round;
+        }
+    }
 }
 
 // A Private Shield switch over a policy of many rules, from no room for a worker up to room for

@@ -1,0 +1,11 @@
+#include <pthread.h>
+
+#include "platform/thread_number.h"
+
+namespace torlu::platform {
+
+std::uintptr_t current_thread_number() noexcept {
+    return static_cast<std::uintptr_t>(::pthread_self());
+}
+
+}  // namespace torlu::platform
