@@ -74,6 +74,10 @@ fs::path credential_lock_path(const Context& context) {
     return in_credential_folder(context, "auth-session.lock");
 }
 
+fs::path owed_sync_off_path(const Context& context) {
+    return in_credential_folder(context, "cloud-sync-off.pending");
+}
+
 std::expected<std::string, std::string> dpapi_protect(const Context& context,
                                                       std::string_view plain) {
     if (context.cloud == nullptr) {

@@ -42,6 +42,7 @@ inline bool fits_credential_file(std::string_view sealed) {
 std::filesystem::path session_file_path(const Context& context);     // auth-session.dpapi
 std::filesystem::path pending_login_path(const Context& context);    // auth-pending.dpapi
 std::filesystem::path credential_lock_path(const Context& context);  // auth-session.lock
+std::filesystem::path owed_sync_off_path(const Context& context);    // cloud-sync-off.pending
 
 // Seals for the current user. The error names what failed, with the system's own description;
 // where the user's key cannot be reached just now (a locked or silent keyring), it is the

@@ -1,8 +1,12 @@
 #include "cloud/sign_in/sync_mode.h"
 
+#include <new>
+#include <optional>
+
 #include "cloud/protected_files.h"
 #include "cloud/service_url.h"
 #include "cloud/set_aside_session.h"
+#include "cloud/sign_in/owed_sync_off.h"
 #include "policy/policy_file.h"
 #include "records/json.h"
 #include "store/database.h"
@@ -47,6 +51,50 @@ std::expected<void, std::string> set_cloud_sync(Context& context, bool enabled) 
 
 void tell_pages(Context& context, const std::string& sync_mode) {
     (void)context.shell.emit("torlu-state-changed", Json{{"syncMode", sync_mode}});
+}
+
+// A sign-in failure the main page has not taken yet is moot once the policy follows the account
+// or the user has signed out; the page closes a notice it shows on the event that follows.
+void drop_kept_sign_in_failure(Context& context) {
+    if (auto kept = context.state.sign_in_failure.lock()) {
+        **kept = std::nullopt;
+    }
+}
+
+constexpr std::string_view kSyncNotTurnedOff =
+    "Signed out of TORLU, but cloud sync could not be turned off";
+
+// The policy step a logout owes once it has signed out, run by the logout itself and, when that
+// was refused, again at the next start.
+std::expected<void, std::string> turn_sync_off_after_logout(Context& context) {
+    if (auto synced = set_cloud_sync(context, false); !synced) {
+        return std::unexpected(policy_step_failed(kSyncNotTurnedOff, synced.error()));
+    }
+    clear_owed_sync_off(context);
+    return {};
+}
+
+// Everything after the committed sign-out. The user is signed out whatever fails here, memory
+// running short included, and the answer says so; what the policy still owes is kept for the
+// next start until the policy has followed.
+std::expected<UserSettings, std::string> finish_logout(Context& context) {
+    bool sync_off = false;
+    try {
+        drop_kept_sign_in_failure(context);
+        note_owed_sync_off(context);
+        auto synced = turn_sync_off_after_logout(context);
+        sync_off = synced.has_value();
+        tell_pages(context, "local_only");
+        if (!synced) {
+            return std::unexpected(synced.error());
+        }
+        return store::get_settings(context);
+    } catch (const std::bad_alloc&) {
+        if (!sync_off) {
+            return std::unexpected(std::string(kSyncNotTurnedOff) + ": not enough memory");
+        }
+        return std::unexpected(std::string(kSignedOutShortOfMemory));
+    }
 }
 
 std::expected<void, std::string> forget_account(Context& context, store::Connection& connection) {
@@ -98,6 +146,9 @@ std::expected<void, std::string> sign_out_of_account(Context& context) {
 std::expected<void, std::string> apply_sync_mode(Context& context, const UserSettings& settings) {
     const bool enabled = settings.syncMode == "pro_cloud";
     auto synced = set_cloud_sync(context, enabled);
+    if (synced) {
+        drop_kept_sign_in_failure(context);
+    }
     tell_pages(context, settings.syncMode);
     if (!synced) {
         return std::unexpected(policy_step_failed(
@@ -118,13 +169,23 @@ std::expected<UserSettings, std::string> logout_account(Context& context) {
     if (auto signed_out = sign_out_of_account(context); !signed_out) {
         return std::unexpected(signed_out.error());
     }
-    auto synced = set_cloud_sync(context, false);
-    tell_pages(context, "local_only");
-    if (!synced) {
-        return std::unexpected(policy_step_failed(
-            "Signed out of TORLU, but cloud sync could not be turned off", synced.error()));
+    return finish_logout(context);
+}
+
+std::expected<void, std::string> settle_owed_sync_off(Context& context) {
+    if (!sync_off_owed(context)) {
+        return {};
     }
-    return store::get_settings(context);
+    if (!policy::load_policy(context.env).cloud_sync_enabled) {
+        clear_owed_sync_off(context);
+        return {};
+    }
+    if (auto synced = turn_sync_off_after_logout(context); !synced) {
+        return synced;
+    }
+    drop_kept_sign_in_failure(context);
+    tell_pages(context, "local_only");
+    return {};
 }
 
 }  // namespace torlu::cloud

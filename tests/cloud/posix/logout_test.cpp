@@ -228,9 +228,9 @@ TEST(Logout, ABrokenPolicyFileStillSignsOutAndNamesTheFile) {
         EXPECT_EQ(after.row.syncMode, "local_only");
         EXPECT_EQ(after.row.accountEmail, "");
         EXPECT_EQ(after.names,
-                  (std::set<std::string>{"auth-session.lock",
+                  (std::set<std::string>{"auth-session.lock", "cloud-sync-off.pending",
                                          backup_key_path(t.context, "tenant-1").filename()}))
-            << "nothing set aside is left";
+            << "nothing set aside is left; the policy step is owed to the next start";
         EXPECT_EQ(fs::symlink_status(policy).type(), policy_type) << "left as it is";
         if (fs::is_regular_file(policy)) {
             EXPECT_EQ(fs::file_size(policy), policy_size);

@@ -107,8 +107,8 @@ describe('what the main window does not let go unseen', () => {
     await settle();
     expect(screen.getByTestId('sign-in-notice-text').textContent).toBe(text);
 
-    // The account change that came with it brings its own toast, which goes; the notice does not.
-    bridge.emit('torlu-state-changed', { syncMode: 'pro_cloud' });
+    // Another change (a settings save) brings its own toast, which goes; the notice does not.
+    bridge.emit('torlu-state-changed', { updatedAt: 1_700_000_000 });
     await settle();
     await act(() => vi.advanceTimersByTimeAsync(Math.max(TOAST_DURATION_MS, REFRESH_INTERVAL_MS)));
     await settle();

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, removeFakeBridge } from '../testing/fakeBridge';
-import { collectorStateFromPayload, onCollectorState, onNavigate, onStateChanged } from './subscriptions';
+import { collectorStateFromPayload, onCollectorState, onNavigate, onStateChanged, setsSyncMode } from './subscriptions';
 
 afterEach(removeFakeBridge);
 
@@ -41,14 +41,14 @@ describe('inside the shell', () => {
     expect(seen).toEqual(['paused', 'live']);
   });
 
-  it('calls the state-changed listener whatever the payload', async () => {
+  it('calls the state-changed listener whatever the payload, with the payload', async () => {
     const bridge = installFakeBridge();
     const fn = vi.fn();
     await onStateChanged(fn);
     bridge.emit('torlu-state-changed', { syncMode: 'pro_cloud' });
     bridge.emit('torlu-state-changed', { updatedAt: 1 });
-    expect(fn).toHaveBeenCalledTimes(2);
-    expect(fn.mock.calls[0]).toEqual([]);
+    expect(fn.mock.calls).toEqual([[{ syncMode: 'pro_cloud' }], [{ updatedAt: 1 }]]);
+    expect(fn.mock.calls.map(([payload]) => setsSyncMode(payload))).toEqual([true, false]);
   });
 
   it('follows both navigation events, skips empty routes, and stops both', async () => {

@@ -18,9 +18,15 @@ function listenWindow(event: string, fn: (e: Event) => void): Unlisten {
   return () => window.removeEventListener(event, fn);
 }
 
-export async function onStateChanged(fn: () => void): Promise<Unlisten> {
-  if (isInsideShell()) return listenNative(STATE_CHANGED_EVENT, () => fn());
-  return listenWindow(STATE_CHANGED_EVENT, () => fn());
+/** Something the pages show changed; the payload says what (for one, {"syncMode": mode}). */
+export async function onStateChanged(fn: (payload: unknown) => void): Promise<Unlisten> {
+  if (isInsideShell()) return listenNative(STATE_CHANGED_EVENT, (e) => fn(e.payload));
+  return listenWindow(STATE_CHANGED_EVENT, (e) => fn((e as CustomEvent).detail));
+}
+
+/** Whether a state change says the sync mode was set (a sign-in's or a logout's policy step, or the start's). */
+export function setsSyncMode(payload: unknown): boolean {
+  return typeof payload === 'object' && payload !== null && 'syncMode' in payload;
 }
 
 /** An event only the shell raises: outside it nothing ever comes. */

@@ -390,6 +390,39 @@ describe('failures outside the page', () => {
     expect(bridge.commands().filter((c) => c === 'take_sign_in_failure')).toHaveLength(shown ? 3 : 0);
   });
 
+  it('closes the sign-in notice once the sync mode is set again, and only then', async () => {
+    const policy = '/home/u/.local/share/OrvaneTorlu/collector-policy.json';
+    const failures = [
+      `Signed in to TORLU, but cloud sync could not be turned on: the collector policy file ${policy} does not parse: expected a value at line 1, column 1; it is left as it is`,
+      `Signed in to TORLU, but cloud sync could not be turned on: the collector policy file ${policy}: still locked by another writer after 2000 ms; it is left as it is`,
+    ];
+    const [first, second] = failures;
+    bridge.answers.set('take_sign_in_failure', () => failures.shift() ?? null);
+    const frame = createFrameController({
+      client,
+      subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed },
+      storage: memoryStorage(),
+      surface: null,
+    });
+    frame.start(TODAY);
+    await settle();
+    expect(frame.getState().signInNotice).toBe(first);
+    // Other changes (a settings save, the collector's state) leave it open.
+    bridge.emit('torlu-state-changed', { updatedAt: 1_700_000_000 });
+    bridge.emit('torlu-state-changed', { state: 'paused', pausedUntil: 0 });
+    await settle();
+    expect(frame.getState().signInNotice).toBe(first);
+    // The start, a later sign-in or a logout set the sync mode: put right, or moot.
+    bridge.emit('torlu-state-changed', { syncMode: 'local_only' });
+    await settle();
+    expect(frame.getState().signInNotice).toBeNull();
+    // A step that fails again says so after its own state change, and is shown again.
+    bridge.emit('torlu-state-changed', { syncMode: 'pro_cloud' });
+    bridge.emit('torlu-sign-in-failed', null);
+    await settle();
+    expect(frame.getState().signInNotice).toBe(second);
+  });
+
   it.each([
     [null, 1],
     ['tray', 0],

@@ -1,6 +1,6 @@
 import type { CommandClient } from '../client/commandClient';
 import type { Unlisten } from '../client/shellBridge';
-import { collectorStateFromPayload } from '../client/subscriptions';
+import { collectorStateFromPayload, setsSyncMode } from '../client/subscriptions';
 import { firstLoadChanges } from './firstLoad';
 import { createFrameHandlers } from './frameHandlers';
 import { initialFrameState, type FrameState } from './frameState';
@@ -15,7 +15,7 @@ export const REFRESH_INTERVAL_MS = 15_000;
 export const TOAST_DURATION_MS = 5_000;
 
 export interface FrameSubscriptions {
-  onStateChanged(fn: () => void): Promise<Unlisten>;
+  onStateChanged(fn: (payload: unknown) => void): Promise<Unlisten>;
   onCollectorState(fn: (state: string) => void): Promise<Unlisten>;
   onNavigate(fn: (route: string) => void): Promise<Unlisten>;
   onSignInFailed?(fn: () => void): Promise<Unlisten>;
@@ -179,7 +179,10 @@ export function createFrameController({
         );
       keep(subscriptions.onCollectorState(applyCollectorState));
       keep(
-        subscriptions.onStateChanged(() => {
+        subscriptions.onStateChanged((payload) => {
+          // The sync mode was set: a sign-in notice shown till now is put right or moot (a failure
+          // of this same step comes after, on its own event, and is shown again).
+          if (setsSyncMode(payload) && state.signInNotice !== null) setState({ signInNotice: null });
           refreshIfShown();
           showToast(STATE_CHANGED_TOAST);
         }),
