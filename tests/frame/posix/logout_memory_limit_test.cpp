@@ -63,6 +63,9 @@ TEST(LogoutUnderAMemoryLimit, AnAnswerAfterTheSignOutSaysTheUserIsSignedOut) {
         GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
     }
     testing::SignInFrame f;
+    // The logout runs as the runner runs its one command, its changes made at once: a turn taken
+    // in the dispatcher's lane would start its thread before the children fork.
+    f.context.changes = nullptr;
     ASSERT_TRUE(policy::save_policy(f.cloud.env, testing::policy_of_rules(f.cloud.env, 1900)));
     sign_in_with_a_large_session(f);
     constexpr const char* kAnswered = "answered local_only";
