@@ -336,12 +336,10 @@ std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
 std::expected<PolicyFile, std::string> change_policy_within(
     AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
     const std::function<void(PolicyFile&)>& change) {
-    return change_within(
-        state, env, wait,
-        [&](PolicyFile& policy) -> std::expected<std::unique_ptr<PolicyStep>, std::string> {
-            change(policy);
-            return nullptr;
-        });
+    return change_within(state, env, wait, [&](PolicyFile& policy) -> StepResult {
+        change(policy);
+        return nullptr;
+    });
 }
 
 }  // namespace torlu::policy

@@ -98,11 +98,11 @@ std::expected<void, std::string> save_policy(const platform::Environment& env,
 // release. When both locks are not had within kPolicyLockWait, nothing is changed and the answer
 // ends "collector policy file <path>: still locked by another writer after 2000 ms; …". The wait
 // counts from when the change was asked for (`AppState::change_asked_at`) while one waits its
-// turn, and is at least one attempt. Only a
-// missing file, or one that holds nothing but blanks (after a byte-order mark), starts from the
-// defaults: one that cannot be read or taken (too large, not a regular file, a text that does not
-// parse, too little memory to read it) is refused with the reason and left as it is. Every
-// refusal but a poisoned lock is a `policy_refusal`. Returns the saved policy.
+// turn, and is at least one attempt. Only a missing file, or one that holds nothing but blanks
+// (after a byte-order mark), starts from the defaults: one that cannot be read or taken (too
+// large, not a regular file, a text that does not parse, too little memory to read it) is
+// refused with the reason and left as it is. Every refusal but a poisoned lock is a
+// `policy_refusal`. Returns the saved policy.
 std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,
     const std::function<void(PolicyFile&)>& change);
@@ -116,10 +116,11 @@ class PolicyStep {
     virtual std::expected<void, std::string> commit() = 0;
 };
 
-// An edit of the loaded policy that makes its step (none where there is nothing to make); its
-// error ends the change with nothing saved.
-using StepEdit =
-    std::function<std::expected<std::unique_ptr<PolicyStep>, std::string>(PolicyFile&)>;
+// A step made (none where there is nothing to make), or why it could not be.
+using StepResult = std::expected<std::unique_ptr<PolicyStep>, std::string>;
+
+// An edit of the loaded policy that makes its step; its error ends the change with nothing saved.
+using StepEdit = std::function<StepResult(PolicyFile&)>;
 
 // `change_policy` for a change whose step must go with the policy or not at all: `edit` runs once
 // both locks are held and the file is taken, so a policy locked elsewhere or that cannot be taken

@@ -71,7 +71,7 @@ std::expected<void, std::string> store_collector_state(Context& context, Collect
                                                        std::int64_t paused_until,
                                                        TrayIconLookup icons) {
     auto saved = policy::change_policy_with_step(
-        context.state, context.env, [&](policy::PolicyFile& file) -> StateStepResult {
+        context.state, context.env, [&](policy::PolicyFile& file) -> policy::StepResult {
             file.collector_state = state;
             return collector_state_step(context, state, paused_until);
         });
@@ -111,8 +111,8 @@ std::int64_t paused_until_for_minutes(std::int64_t now, std::int64_t minutes) {
     return now + kSecondsPerMinute * minutes;
 }
 
-StateStepResult collector_state_step(Context& context, CollectorState state,
-                                     std::int64_t paused_until) {
+policy::StepResult collector_state_step(Context& context, CollectorState state,
+                                        std::int64_t paused_until) {
     auto connection = context.database.open();
     if (!connection) {
         // An unreachable database is no reason to keep the collector recording: the policy file

@@ -54,13 +54,11 @@ std::expected<void, std::string> apply_collector_state(Context& context, Collect
 // -1 (until resumed) for "paused", else 0.
 std::int64_t paused_until_for_state(CollectorState state);
 
-using StateStepResult = std::expected<std::unique_ptr<policy::PolicyStep>, std::string>;
-
 // The database's part of a change of the collector state within a policy change of the caller's
 // own: the settings row's pause and the `sync_state` key, made in a transaction that commits
 // with the file. None when the database does not open: the file alone then carries the state.
-StateStepResult collector_state_step(Context& context, CollectorState state,
-                                     std::int64_t paused_until);
+policy::StepResult collector_state_step(Context& context, CollectorState state,
+                                        std::int64_t paused_until);
 
 // Tells the tray and the pages of a state the policy file and the rows now hold.
 void announce_collector_state(Context& context, CollectorState state, TrayIconLookup icons);

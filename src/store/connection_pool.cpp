@@ -50,16 +50,17 @@ sqlite3* ConnectionPool::take(const std::string& file_name,
     return found;
 }
 
-void ConnectionPool::give_back(sqlite3* db, std::string file_name, bool met_missing_table) {
+void ConnectionPool::give_back(sqlite3* db, std::string file_name,
+                               const std::optional<platform::FileStamp>& file_read,
+                               bool met_missing_table) {
     if (db == nullptr) {
         return;
     }
-    // A connection whose file cannot be examined could not be told unchanged when taken.
-    const auto stamp = platform::file_stamp(file_name);
-    if (ended_cleanly(db) && !failed_on_the_file(db) && !met_missing_table && stamp) {
+    // A connection whose file could not be examined could not be told unchanged when taken.
+    if (ended_cleanly(db) && !failed_on_the_file(db) && !met_missing_table && file_read) {
         std::lock_guard<std::mutex> hold(mutex_);
         if (kept_.size() < capacity_) {
-            kept_.push_back({db, std::move(file_name), *stamp});
+            kept_.push_back({db, std::move(file_name), *file_read});
             return;
         }
     }

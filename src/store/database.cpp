@@ -95,6 +95,8 @@ DbResult<Connection> Database::open() {
     if (auto ready = ensure_schema(*connection, stamp); !ready) {
         return std::unexpected(ready.error());
     }
+    // A file that was not there before is the one this open made and set up.
+    connection->note_file_read(stamp ? stamp : platform::file_stamp(path));
     return connection;
 }
 

@@ -149,6 +149,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         db_ = std::exchange(other.db_, nullptr);
         pool_ = std::move(other.pool_);
         file_name_ = std::move(other.file_name_);
+        file_read_ = other.file_read_;
         met_missing_table_ = other.met_missing_table_;
     }
     return *this;
@@ -160,7 +161,8 @@ Connection::~Connection() {
 
 void Connection::release() {
     if (pool_) {
-        pool_->give_back(std::exchange(db_, nullptr), std::move(file_name_), met_missing_table_);
+        pool_->give_back(std::exchange(db_, nullptr), std::move(file_name_), file_read_,
+                         met_missing_table_);
     } else {
         sqlite3_close_v2(std::exchange(db_, nullptr));
     }

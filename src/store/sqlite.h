@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/file_stamp.h"
+
 namespace torlu::store {
 
 inline constexpr const char* kNoRowsText = "Query returned no rows";
@@ -100,6 +102,7 @@ class Connection {
         : db_(std::exchange(other.db_, nullptr)),
           pool_(std::move(other.pool_)),
           file_name_(std::move(other.file_name_)),
+          file_read_(other.file_read_),
           met_missing_table_(other.met_missing_table_) {}
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
@@ -112,6 +115,11 @@ class Connection {
     std::string last_error() const;
     sqlite3* handle() const { return db_; }
 
+    // The file as it stood before this connection's operation read it (none when it could not be
+    // examined). A connection from a pool goes back to it only with this set, and is taken again
+    // only while the file is still so.
+    void note_file_read(const std::optional<platform::FileStamp>& stamp) { file_read_ = stamp; }
+
   private:
     void release();
     void note_failure(std::string_view error);
@@ -119,6 +127,7 @@ class Connection {
     sqlite3* db_;
     std::shared_ptr<ConnectionPool> pool_;
     std::string file_name_;
+    std::optional<platform::FileStamp> file_read_;
     // Some statement named a table the database lacks: the connection may hold the schema of a
     // file since replaced in place, so it is not kept for another operation.
     bool met_missing_table_ = false;

@@ -43,9 +43,7 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
     // the pages as they were. The sync mode and the pause are the row's own, never the page's:
     // the policy follows the ones the row keeps.
     auto changed = policy::change_policy_with_step(
-        context.state, context.env,
-        [&](policy::PolicyFile& policy)
-            -> std::expected<std::unique_ptr<policy::PolicyStep>, std::string> {
+        context.state, context.env, [&](policy::PolicyFile& policy) -> policy::StepResult {
             auto connection = context.database.open();
             if (!connection) {
                 return std::unexpected(connection.error());

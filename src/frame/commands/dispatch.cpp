@@ -126,10 +126,9 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
     return true;
 }
 
-namespace {
-
-commands::WorkerPool::Task unanswered(std::function<void()> work) {
-    return commands::WorkerPool::Task{
+void CommandDispatcher::run_on_worker(std::function<void()> work) {
+    // Work with no caller to answer has nowhere to report that it could not start either.
+    (void)workers_->commands.submit(commands::WorkerPool::Task{
         .run =
             [work = std::move(work)] {
                 try {
@@ -141,18 +140,7 @@ commands::WorkerPool::Task unanswered(std::function<void()> work) {
                 platform::retake_memory_reserve();
             },
         .abandon = [] {},
-    };
-}
-
-}  // namespace
-
-void CommandDispatcher::run_on_worker(std::function<void()> work) {
-    // Work with no caller to answer has nowhere to report that it could not start either.
-    (void)workers_->commands.submit(unanswered(std::move(work)));
-}
-
-void CommandDispatcher::run_in_turn(std::function<void()> work) {
-    (void)workers_->changes.submit(unanswered(std::move(work)));
+    });
 }
 
 }  // namespace torlu

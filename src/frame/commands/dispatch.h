@@ -41,12 +41,10 @@ class CommandDispatcher {
     // any other name, which is left unanswered for the shell's own not-found answer.
     bool dispatch(Invocation invocation);
 
-    // Runs `work` on a command worker, off the UI thread. Dropped when the dispatcher goes before
-    // it started.
+    // Runs `work` on a command worker, off the UI thread (what the tray menu does besides moving
+    // windows, whose changes take their turns). Dropped when the dispatcher goes before it
+    // started.
     void run_on_worker(std::function<void()> work);
-    // Runs `work` in its turn among the changes (what the tray menu does besides moving windows,
-    // the sync mode put right at start). Dropped when the dispatcher goes before it started.
-    void run_in_turn(std::function<void()> work);
 
   private:
     struct Workers;

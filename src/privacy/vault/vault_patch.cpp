@@ -106,7 +106,8 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
     // The answer says what became of the file however far the change got before memory ran out:
     // kept as it was, or saved.
     std::expected<policy::PolicyFile, std::string> saved;
-    std::optional<bool> shield;
+    // The collector's state, when the patch set the Private Shield switch.
+    std::optional<CollectorState> shield_state;
     try {
         if (auto fits = check_value_sizes(patch); !fits) {
             return std::unexpected(fits.error());
@@ -115,13 +116,14 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
         // change could be refused (memory short for reading the file again, say) after the first
         // was saved.
         saved = policy::change_policy_with_step(
-            context.state, context.env, [&](policy::PolicyFile& file) -> StateStepResult {
-                shield = apply_vault_patch(file, patch);
+            context.state, context.env, [&](policy::PolicyFile& file) -> policy::StepResult {
+                const auto shield = apply_vault_patch(file, patch);
                 if (!shield) {
                     return nullptr;
                 }
-                const auto state = *shield ? CollectorState::shield : CollectorState::live;
-                return collector_state_step(context, state, paused_until_for_state(state));
+                shield_state = *shield ? CollectorState::shield : CollectorState::live;
+                return collector_state_step(context, *shield_state,
+                                            paused_until_for_state(*shield_state));
             });
     } catch (const std::bad_alloc&) {
         return std::unexpected(
@@ -131,9 +133,8 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
         return std::unexpected(saved.error());
     }
     try {
-        if (shield) {
-            announce_collector_state(
-                context, *shield ? CollectorState::shield : CollectorState::live, icons);
+        if (shield_state) {
+            announce_collector_state(context, *shield_state, icons);
         }
         // What was saved, not the file read again: the answer is the change as made.
         return build_vault_policy(*saved, vault_surroundings(context));

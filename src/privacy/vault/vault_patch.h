@@ -22,9 +22,8 @@ std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJ
 // than any policy holds (nothing is changed); else saves the patched policy under the policy
 // lock, the Private Shield switch included with its database rows (all or nothing, as
 // `apply_collector_state` changes them), then, when the patch set that switch, tells the tray and
-// the pages. Answers the
-// vault view of the policy as saved. Where memory runs out, the error says whether the file was
-// saved or left as it is.
+// the pages. Answers the vault view of the policy as saved. Where memory runs out, the error says
+// whether the file was saved or left as it is.
 std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch,
                                                             TrayIconLookup icons);

@@ -162,8 +162,10 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
             QCoreApplication::exit(kFailureExitCode);
             return;
         }
-        // Waits on the credential lock and perhaps the policy's: never on the UI thread.
-        dispatcher.run_in_turn([&context] { resume_cloud_sync(context); });
+        // Waits on the credential lock and perhaps the policy's: never on the UI thread. Not in
+        // the changes' lane as a whole: a sign-in holds the credential lock while it waits for
+        // its turn there, and the policy step below takes a turn of its own.
+        dispatcher.run_on_worker([&context] { resume_cloud_sync(context); });
     });
     const int code = QApplication::exec();
     primary.reset();
