@@ -36,6 +36,10 @@ struct AppState {
     // writer's wait for another holder of the file counts from then, so changes queued behind one
     // that waited are answered within about one bound, not one bound each.
     std::atomic<std::chrono::steady_clock::time_point> change_asked_at{};
+    // Set once the application is quitting: a change that waits for another process's hold (of
+    // the policy file's lock or of the database) gives up at once, changing nothing, so quit is
+    // never held up by a wait.
+    std::atomic<bool> shutting_down{false};
     // Why the database cannot be opened (the opener's text, with the path); empty while it opens.
     // The tray's tooltip shows it in place of the collector state's text.
     PoisonableMutex<std::string> database_problem;
