@@ -30,7 +30,7 @@ function renderView(overrides: Partial<AiAssistantsViewProps> = {}) {
   const props: AiAssistantsViewProps = {
     mcp: sampleMcpStatus(sampleGatePolicies()),
     settings: linked,
-    onUpdateGatePolicy: vi.fn(async () => {}),
+    onFlipGate: vi.fn(async () => {}),
     onSendBriefToOrvane: vi.fn(async () => {}),
     onShowToast: vi.fn(),
     ...overrides,
@@ -163,7 +163,7 @@ describe('client cards, gates and hand-off', () => {
     const gate = screen.getByRole('switch', { name: 'Share active workspace only' });
     expect(gate.getAttribute('aria-checked')).toBe('false');
     fireEvent.click(gate);
-    expect(props.onUpdateGatePolicy).toHaveBeenCalledWith({ ...sampleGatePolicies(), shareActiveThreadOnly: true });
+    expect(props.onFlipGate).toHaveBeenCalledWith('shareActiveThreadOnly');
     cleanup();
 
     const empty = renderView({ mcp: null });
@@ -171,7 +171,7 @@ describe('client cards, gates and hand-off', () => {
     const gates = screen.getAllByRole('switch');
     expect(gates.map((g) => g.getAttribute('aria-checked'))).toEqual(['true', 'true', 'true']);
     gates.forEach((g) => fireEvent.click(g));
-    expect(empty.props.onUpdateGatePolicy).not.toHaveBeenCalled();
+    expect(empty.props.onFlipGate).not.toHaveBeenCalled();
   });
 
   it('blocks the hand-off button while it runs, also when it fails', async () => {

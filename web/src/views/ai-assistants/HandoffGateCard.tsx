@@ -26,18 +26,18 @@ const ALL_GATES_ON: GatePolicy = { requireApprovalExternal: true, shareActiveThr
 
 interface HandoffGateCardProps {
   policies: GatePolicy | null;
-  onUpdateGatePolicy(policies: GatePolicy): Promise<void>;
+  onFlipGate(key: keyof GatePolicy): Promise<void>;
   onSendBriefToOrvane(): Promise<void>;
 }
 
-export function HandoffGateCard({ policies, onUpdateGatePolicy, onSendBriefToOrvane }: HandoffGateCardProps) {
+export function HandoffGateCard({ policies, onFlipGate, onSendBriefToOrvane }: HandoffGateCardProps) {
   const [sending, setSending] = useState(false);
   const shown = policies ?? ALL_GATES_ON;
 
   function flip(key: keyof GatePolicy) {
     // Without a status there is no policy as the native side holds it to send back.
     if (!policies) return;
-    act(onUpdateGatePolicy({ ...policies, [key]: !policies[key] }));
+    act(onFlipGate(key));
   }
 
   async function sendBrief() {

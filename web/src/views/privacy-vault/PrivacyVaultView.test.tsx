@@ -2,6 +2,7 @@ import { act as flush, cleanup, fireEvent, render, screen, within } from '@testi
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { samplePrimitives, samplePrivacyStats, sampleSettings, sampleVault } from '../../client/demo/sampleVault';
 import { DEFAULT_HEALTH } from '../../frame/defaultHealth';
+import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
 import { PrivacyVaultView, type PrivacyVaultViewProps } from '../PrivacyVaultView';
 
@@ -22,7 +23,7 @@ function renderVault(overrides: Partial<PrivacyVaultViewProps> = {}) {
     onChangeCollectorState: vi.fn(async () => {}),
     onPauseMinutes: vi.fn(async () => {}),
     onTogglePrimitive: vi.fn(async () => {}),
-    onSaveSettings: vi.fn(async () => {}),
+    onChangeSettings: vi.fn(async () => {}),
     onStartLogin: vi.fn(async () => {}),
     onCompletePairing: vi.fn(async () => {}),
     onLogout: vi.fn(async () => {}),
@@ -34,6 +35,11 @@ function renderVault(overrides: Partial<PrivacyVaultViewProps> = {}) {
 }
 
 const settle = () => flush(async () => {});
+/** The settings the view's last change makes of `base`. */
+const lastEditOf = (props: PrivacyVaultViewProps, base: UserSettings) => {
+  const edit = vi.mocked(props.onChangeSettings).mock.lastCall?.[0] as SettingsEdit;
+  return edit(base);
+};
 const shieldSwitch = () => screen.getByRole('switch', { name: 'Private Shield' });
 
 describe('Private Shield and capture pause', () => {
@@ -88,13 +94,13 @@ describe('never-record lists', () => {
     const { props } = renderVault();
     add(name, typed);
     await settle();
-    expect(props.onSaveSettings).toHaveBeenCalledWith(settings(change));
+    expect(lastEditOf(props, settings())).toEqual(settings(change));
     expect(field(name).value).toBe('');
   });
 
   it('empties the field without saving for a duplicate, keeps blanks and unsaved text', async () => {
     const saveFails = vi.fn(() => Promise.reject('database is locked'));
-    const { props } = renderVault({ settings: settings({ blockedDomains: ['mybank.com'] }), onSaveSettings: saveFails });
+    const { props } = renderVault({ settings: settings({ blockedDomains: ['mybank.com'] }), onChangeSettings: saveFails });
     add('Never record these websites', ' MYBANK.com');
     await settle();
     expect(field('Never record these websites').value).toBe('');
@@ -104,21 +110,21 @@ describe('never-record lists', () => {
     add('Never record these apps', 'slack.exe');
     await settle();
     expect(field('Never record these apps').value).toBe('slack.exe');
-    expect(props.onSaveSettings).toHaveBeenCalledTimes(1);
+    expect(props.onChangeSettings).toHaveBeenCalledTimes(1);
   });
 
   it('saves nothing before the settings are read', async () => {
     const { props } = renderVault({ settings: null });
     add('Never record these apps', 'slack.exe');
     await settle();
-    expect(props.onSaveSettings).not.toHaveBeenCalled();
+    expect(props.onChangeSettings).not.toHaveBeenCalled();
     expect(field('Never record these apps').value).toBe('slack.exe');
   });
 
   it('removes every copy of an entry with its cross', () => {
     const { props } = renderVault({ settings: settings({ blockedApps: ['a.exe', 'b.exe'] }) });
     fireEvent.click(screen.getByRole('button', { name: 'Remove a.exe' }));
-    expect(props.onSaveSettings).toHaveBeenCalledWith(settings({ blockedApps: ['b.exe'] }));
+    expect(lastEditOf(props, settings({ blockedApps: ['a.exe', 'b.exe', 'a.exe'] }))).toEqual(settings({ blockedApps: ['b.exe'] }));
   });
 });
 

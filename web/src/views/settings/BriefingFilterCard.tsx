@@ -1,24 +1,37 @@
 import { SlidersVertical } from 'lucide-react';
+import { useRef, useState } from 'react';
+import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
-import { act } from '../act';
+import { settingThreshold } from '../controls/settingsEdits';
 
 const DEFAULT_THRESHOLD = 65;
+/** Saves of the slider still waiting for their turn give way to the newest position. */
+const THRESHOLD_CHANGE = 'briefThreshold';
 
 interface BriefingFilterCardProps {
   settings: UserSettings | null;
-  onSaveSettings(settings: UserSettings): Promise<void>;
+  onChangeSettings(edit: SettingsEdit, replaceableAs?: string): Promise<void>;
 }
 
 /**
- * The slider stays bound to the page's stored threshold: the store clamps the
- * value, and the returned settings move the thumb to what was really kept.
+ * While its saves are on their way the slider shows where the user put it: drawing the stored
+ * value then would pull the thumb back under the pointer and lose the moves made meanwhile.
+ * Once the last save is answered it shows the stored threshold, which the store clamps, so a
+ * position outside the kept range springs back then.
  */
-export function BriefingFilterCard({ settings, onSaveSettings }: BriefingFilterCardProps) {
-  const threshold = settings?.briefThreshold ?? DEFAULT_THRESHOLD;
+export function BriefingFilterCard({ settings, onChangeSettings }: BriefingFilterCardProps) {
+  const [moved, setMoved] = useState<number | null>(null);
+  const moves = useRef(0);
+  const threshold = moved ?? settings?.briefThreshold ?? DEFAULT_THRESHOLD;
 
   function change(value: number) {
     if (!settings) return;
-    act(onSaveSettings({ ...settings, briefThreshold: value }));
+    const move = ++moves.current;
+    setMoved(value);
+    const lastMoveDone = () => {
+      if (move === moves.current) setMoved(null);
+    };
+    onChangeSettings(settingThreshold(value), THRESHOLD_CHANGE).then(lastMoveDone, lastMoveDone);
   }
 
   return (

@@ -1,6 +1,8 @@
 import { Cloud, LogOut, Sparkles } from 'lucide-react';
+import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
 import { act } from '../act';
+import { flipping } from '../controls/settingsEdits';
 import { SignInButtons } from '../controls/SignInButtons';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
 import { useSignInStart } from '../controls/useSignInStart';
@@ -8,19 +10,19 @@ import { CardTile } from './CardTile';
 
 interface CloudAccountCardProps {
   settings: UserSettings | null;
-  onSaveSettings(settings: UserSettings): Promise<void>;
+  onChangeSettings(edit: SettingsEdit): Promise<void>;
   onStartLogin(provider: string): Promise<void>;
   onLogout(): Promise<void>;
   onOpenAiAssistants(): void;
 }
 
-export function CloudAccountCard({ settings, onSaveSettings, onStartLogin, onLogout, onOpenAiAssistants }: CloudAccountCardProps) {
+export function CloudAccountCard({ settings, onChangeSettings, onStartLogin, onLogout, onOpenAiAssistants }: CloudAccountCardProps) {
   const signIn = useSignInStart(onStartLogin);
   const signedIn = Boolean(settings?.accountEmail);
 
   function toggleBackup() {
     if (!settings) return;
-    act(onSaveSettings({ ...settings, zeroKnowledgeBackup: !settings.zeroKnowledgeBackup }));
+    act(onChangeSettings(flipping('zeroKnowledgeBackup')));
   }
 
   return (
