@@ -66,7 +66,7 @@ export function MainViews({ state, frame }: MainViewsProps) {
             <AiAssistantsView
               mcp={state.mcpStatus}
               settings={state.settings}
-              onFlipGate={h.flipGate}
+              onSetGate={h.setGate}
               onSendBriefToOrvane={h.sendBriefToOrvane}
               onShowToast={(text) => showToast(text)}
             />

@@ -69,7 +69,7 @@ describe('failed commands', () => {
     ['reopen_thread', (f: FrameController) => f.handlers.undo('t-1')],
     ['set_morning_report_pref', (f: FrameController) => f.handlers.toggleMorningReport(false)],
     ['send_brief_to_orvane', (f: FrameController) => f.handlers.sendBriefToOrvane()],
-    ['update_gate_policy', (f: FrameController) => f.handlers.flipGate('autoRedactSecrets')],
+    ['update_gate_policy', (f: FrameController) => f.handlers.setGate('autoRedactSecrets', false)],
     ['save_settings', (f: FrameController) => f.handlers.changeSettings((s) => s)],
     ['update_vault_policy', (f: FrameController) => f.handlers.updateVaultPolicy({ retentionDays: 14 })],
     ['toggle_capture_primitive', (f: FrameController) => f.handlers.togglePrimitive('clipboard_history', false)],

@@ -28,8 +28,9 @@ export interface HandlerContext {
  * not tell the user that nothing changed.
  *
  * Toasts follow the order of the answers: a success reported after its re-read does not replace
- * the toast of a change answered after it. Changes to the settings, the approval gates and the
- * vault policy go through their record's chain, each built on what the change before it stored.
+ * the toast of a change answered after it. Changes to a record the page sends whole or sets (the
+ * settings, the gates, the vault policy, the Morning Report switch, the capture sources) go
+ * through that record's chain, each built on what the change before it stored.
  */
 export function createFrameHandlers(ctx: HandlerContext) {
   const { client, chains, setState, refreshAll } = ctx;
@@ -140,8 +141,7 @@ export function createFrameHandlers(ctx: HandlerContext) {
     },
 
     async toggleMorningReport(enabled: boolean): Promise<void> {
-      const stored = await reported(client.setMorningReportPref(enabled));
-      setState({ morningReportEnabled: stored });
+      const stored = await reported(chains.morningReport.run(() => client.setMorningReportPref(enabled)));
       showToast(stored ? 'Morning Report turned on' : 'Morning Report turned off');
     },
 
@@ -164,11 +164,12 @@ export function createFrameHandlers(ctx: HandlerContext) {
       );
     },
 
-    async flipGate(key: keyof GatePolicy): Promise<void> {
+    /** Sends the gates as the change before stored them, with `key` set as the user last chose. */
+    async setGate(key: keyof GatePolicy, value: boolean): Promise<void> {
       const stored = await reported(
         chains.gates.run((current) => {
           if (!current) return null;
-          const next = { ...current, [key]: !current[key] };
+          const next = { ...current, [key]: value };
           return client.updateGatePolicy(next).then(() => next);
         }),
       );
@@ -176,7 +177,13 @@ export function createFrameHandlers(ctx: HandlerContext) {
     },
 
     async togglePrimitive(id: string, enabled: boolean): Promise<void> {
-      await reported(client.toggleCapturePrimitive(id, enabled));
+      await reported(
+        chains.primitives.run((current) =>
+          client
+            .toggleCapturePrimitive(id, enabled)
+            .then(() => (current ?? []).map((source) => (source.id === id ? { ...source, enabled } : source))),
+        ),
+      );
       await refreshAll();
     },
 

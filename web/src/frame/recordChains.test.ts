@@ -5,7 +5,7 @@ import type { UserSettings } from '../records/types';
 import { removeFakeBridge, settle, type FakeBridge } from '../testing/fakeBridge';
 import { memoryStorage } from '../testing/memoryStorage';
 import { nativeFromSamples } from '../testing/nativeFromSamples';
-import { addingEntry, flipping, removingEntry, settingThreshold } from '../views/controls/settingsEdits';
+import { addingEntry, removingEntry, settingBackup, settingThreshold } from '../views/controls/settingsEdits';
 import { createFrameController, type FrameController } from './frameController';
 import { TOUR_RUNS_KEY } from './pageStorage';
 
@@ -109,23 +109,23 @@ describe('two changes to the same record, the second asked while the first waits
     {
       name: 'a folder removed, then the backup switch',
       first: () => h().changeSettings(removingEntry('watchedFolders', store.settings.watchedFolders[0])),
-      second: () => h().changeSettings(flipping('zeroKnowledgeBackup')),
+      second: () => h().changeSettings(settingBackup(true)),
       stored: (): unknown => [store.settings.watchedFolders.length, store.settings.zeroKnowledgeBackup],
       shown: (): unknown => [shownSettings().watchedFolders.length, shownSettings().zeroKnowledgeBackup],
       expected: [2, true],
     },
     {
       name: 'two approval gates',
-      first: () => h().flipGate('requireApprovalExternal'),
-      second: () => h().flipGate('autoRedactSecrets'),
+      first: () => h().setGate('requireApprovalExternal', false),
+      second: () => h().setGate('autoRedactSecrets', false),
       stored: (): unknown => store.gatePolicies,
       shown: (): unknown => frame.getState().mcpStatus?.policies,
       expected: { requireApprovalExternal: false, shareActiveThreadOnly: true, autoRedactSecrets: false },
     },
     {
-      name: 'the same gate twice',
-      first: () => h().flipGate('shareActiveThreadOnly'),
-      second: () => h().flipGate('shareActiveThreadOnly'),
+      name: 'the same gate off and on again',
+      first: () => h().setGate('shareActiveThreadOnly', false),
+      second: () => h().setGate('shareActiveThreadOnly', true),
       stored: (): unknown => store.gatePolicies,
       shown: (): unknown => frame.getState().mcpStatus?.policies,
       expected: { requireApprovalExternal: true, shareActiveThreadOnly: true, autoRedactSecrets: true },
@@ -148,14 +148,14 @@ describe('two changes to the same record, the second asked while the first waits
 
   it.each([
     ['settings', () => frame.handlers.changeSettings(addingEntry('blockedApps', 'signal.exe'))],
-    ['gates', () => frame.handlers.flipGate('requireApprovalExternal')],
+    ['gates', () => frame.handlers.setGate('requireApprovalExternal', !store.gatePolicies.requireApprovalExternal)],
   ])('%s: a refused change stays out, and the change asked after it is not carrying it in', async (_record, refusedOne) => {
     const held = holdCommands('save_settings', 'update_gate_policy');
     const before = { gates: { ...store.gatePolicies }, apps: [...store.settings.blockedApps] };
     const refused = refusedOne();
     await settle(5);
     const website = frame.handlers.changeSettings(addingEntry('blockedDomains', 'bank.example'));
-    const gate = frame.handlers.flipGate('autoRedactSecrets');
+    const gate = frame.handlers.setGate('autoRedactSecrets', !before.gates.autoRedactSecrets);
     await settle(20);
     held.shift()!.refuse(LOCKED);
     await expect(refused).rejects.toBe(LOCKED);
@@ -175,7 +175,7 @@ describe('two changes to the same record, the second asked while the first waits
     const changes = [
       frame.handlers.changeSettings(addingEntry('blockedApps', 'signal.exe')),
       frame.handlers.logout(),
-      frame.handlers.changeSettings(flipping('zeroKnowledgeBackup')),
+      frame.handlers.changeSettings(settingBackup(true)),
     ];
     await answerAll(held);
     await Promise.all(changes);
@@ -236,7 +236,7 @@ describe('reads and toasts around changes', () => {
     const gateBefore = store.gatePolicies.requireApprovalExternal;
 
     await frame.handlers.changeSettings(addingEntry('blockedApps', 'signal.exe'));
-    await frame.handlers.flipGate('requireApprovalExternal');
+    await frame.handlers.setGate('requireApprovalExternal', !gateBefore);
     staleAnswers.forEach((answer) => answer());
     await pass;
     expect(shownSettings().blockedApps).toEqual(['signal.exe']);

@@ -1,4 +1,4 @@
-import type { GatePolicy, UserSettings, VaultPolicy } from '../records/types';
+import type { CapturePrimitive, GatePolicy, UserSettings, VaultPolicy } from '../records/types';
 import { createChangeChain, type ChangeChain, type ReadMark } from './changeChain';
 import type { FrameState } from './frameState';
 
@@ -9,16 +9,15 @@ export interface RecordChains {
   settings: ChangeChain<UserSettings>;
   gates: ChangeChain<GatePolicy>;
   vault: ChangeChain<VaultPolicy>;
+  morningReport: ChangeChain<boolean>;
+  primitives: ChangeChain<CapturePrimitive[]>;
 }
 
-export interface RecordReadMarks {
-  settings: ReadMark;
-  gates: ReadMark;
-  vault: ReadMark;
-}
+type GetState = () => FrameState;
+type SetState = (changes: Partial<FrameState>) => void;
 
 /** The records the pages change, each with its own chain of changes. */
-export function createRecordChains(getState: () => FrameState, setState: (changes: Partial<FrameState>) => void): RecordChains {
+export function createRecordChains(getState: GetState, setState: SetState): RecordChains {
   return {
     settings: createChangeChain<UserSettings>({
       current: () => getState().settings,
@@ -35,11 +34,27 @@ export function createRecordChains(getState: () => FrameState, setState: (change
       current: () => getState().vaultPolicy,
       keep: (vaultPolicy) => setState({ vaultPolicy }),
     }),
+    morningReport: createChangeChain<boolean>({
+      current: () => getState().morningReportEnabled,
+      keep: (morningReportEnabled) => setState({ morningReportEnabled }),
+    }),
+    primitives: createChangeChain<CapturePrimitive[]>({
+      current: () => getState().primitives,
+      keep: (primitives) => setState({ primitives }),
+    }),
   };
 }
 
+export type RecordReadMarks = Record<keyof RecordChains, ReadMark>;
+
 export function markReads(chains: RecordChains): RecordReadMarks {
-  return { settings: chains.settings.markRead(), gates: chains.gates.markRead(), vault: chains.vault.markRead() };
+  return {
+    settings: chains.settings.markRead(),
+    gates: chains.gates.markRead(),
+    vault: chains.vault.markRead(),
+    morningReport: chains.morningReport.markRead(),
+    primitives: chains.primitives.markRead(),
+  };
 }
 
 /**
@@ -54,9 +69,12 @@ export function withoutOvertakenReads(
   shown: FrameState,
 ): Partial<FrameState> {
   const kept = { ...changes };
-  if (!chains.settings.readIsCurrent(marks.settings)) delete kept.settings;
-  if (!chains.vault.readIsCurrent(marks.vault)) delete kept.vaultPolicy;
-  if (kept.mcpStatus && shown.mcpStatus && !chains.gates.readIsCurrent(marks.gates)) {
+  const overtaken = (record: keyof RecordChains) => !chains[record].readIsCurrent(marks[record]);
+  if (overtaken('settings')) delete kept.settings;
+  if (overtaken('vault')) delete kept.vaultPolicy;
+  if (overtaken('morningReport')) delete kept.morningReportEnabled;
+  if (overtaken('primitives')) delete kept.primitives;
+  if (kept.mcpStatus && shown.mcpStatus && overtaken('gates')) {
     kept.mcpStatus = { ...kept.mcpStatus, policies: shown.mcpStatus.policies };
   }
   return kept;

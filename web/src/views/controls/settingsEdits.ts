@@ -19,8 +19,8 @@ export function removingEntry(key: SettingsListKey, entry: string): SettingsEdit
   return (settings) => ({ ...settings, [key]: removeEntry(settings[key], entry) });
 }
 
-export function flipping(key: 'zeroKnowledgeBackup'): SettingsEdit {
-  return (settings) => ({ ...settings, [key]: !settings[key] });
+export function settingBackup(zeroKnowledgeBackup: boolean): SettingsEdit {
+  return (settings: UserSettings) => ({ ...settings, zeroKnowledgeBackup });
 }
 
 export function settingThreshold(briefThreshold: number): SettingsEdit {

@@ -1,8 +1,9 @@
 import { SlidersVertical } from 'lucide-react';
-import { useRef, useState } from 'react';
 import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
+import { act } from '../act';
 import { settingThreshold } from '../controls/settingsEdits';
+import { usePendingValues } from '../controls/usePendingValues';
 
 const DEFAULT_THRESHOLD = 65;
 /** Saves of the slider still waiting for their turn give way to the newest position. */
@@ -14,24 +15,17 @@ interface BriefingFilterCardProps {
 }
 
 /**
- * While its saves are on their way the slider shows where the user put it: drawing the stored
- * value then would pull the thumb back under the pointer and lose the moves made meanwhile.
- * Once the last save is answered it shows the stored threshold, which the store clamps, so a
- * position outside the kept range springs back then.
+ * While its saves are on their way the slider shows where the user put it; once the last one is
+ * answered it shows the stored threshold, which the store clamps, so a position outside the kept
+ * range springs back then.
  */
 export function BriefingFilterCard({ settings, onChangeSettings }: BriefingFilterCardProps) {
-  const [moved, setMoved] = useState<number | null>(null);
-  const moves = useRef(0);
-  const threshold = moved ?? settings?.briefThreshold ?? DEFAULT_THRESHOLD;
+  const pending = usePendingValues<typeof THRESHOLD_CHANGE, number>();
+  const threshold = pending.shown(THRESHOLD_CHANGE, settings?.briefThreshold ?? DEFAULT_THRESHOLD);
 
   function change(value: number) {
     if (!settings) return;
-    const move = ++moves.current;
-    setMoved(value);
-    const lastMoveDone = () => {
-      if (move === moves.current) setMoved(null);
-    };
-    onChangeSettings(settingThreshold(value), THRESHOLD_CHANGE).then(lastMoveDone, lastMoveDone);
+    act(pending.saving(THRESHOLD_CHANGE, value, onChangeSettings(settingThreshold(value), THRESHOLD_CHANGE)));
   }
 
   return (

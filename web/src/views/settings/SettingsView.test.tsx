@@ -80,6 +80,34 @@ describe('morning report and cloud account', () => {
     fireEvent.click(button('Switch to Local'));
     expect(props.onLogout).toHaveBeenCalled();
   });
+  it.each([
+    {
+      name: 'Morning Report',
+      overrides: (save: SettingsViewProps['onToggleMorningReport']) => ({ onToggleMorningReport: save }),
+      sent: (call: unknown[]) => call[0],
+    },
+    {
+      name: 'Zero-Knowledge Encrypted Backup',
+      overrides: (save: SettingsViewProps['onChangeSettings']) => ({ settings: signedIn(), onChangeSettings: save }),
+      sent: (call: unknown[]) => (call[0] as SettingsEdit)(signedIn())?.zeroKnowledgeBackup,
+    },
+  ])('the $name switch shows the user choice while its save is on its way; a refusal puts it back', async ({ name, overrides, sent }) => {
+    const answers: Array<{ resolve(): void; reject(reason: string): void }> = [];
+    const save = vi.fn(() => new Promise<void>((resolve, reject) => answers.push({ resolve, reject })));
+    renderSettings(overrides(save));
+    const toggle = () => screen.getByRole('switch', { name });
+    const before = toggle().getAttribute('aria-checked');
+    fireEvent.click(toggle());
+    fireEvent.click(toggle());
+    fireEvent.click(toggle());
+    expect(toggle().getAttribute('aria-checked')).not.toBe(before);
+    expect(save.mock.calls.map((call) => sent(call as unknown[]))).toEqual(before === 'true' ? [false, true, false] : [true, false, true]);
+    await flush(async () => answers[0].resolve());
+    await flush(async () => answers[1].resolve());
+    expect(toggle().getAttribute('aria-checked')).not.toBe(before);
+    await flush(async () => answers[2].reject('database is locked'));
+    expect(toggle().getAttribute('aria-checked')).toBe(before);
+  });
 });
 
 describe('history and backup', () => {
