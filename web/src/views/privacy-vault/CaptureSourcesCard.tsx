@@ -39,7 +39,10 @@ export function CaptureSourcesCard({ primitives, onTogglePrimitive }: CaptureSou
               {blocked ? (
                 <span className="torlu-badge-slate font-mono-telemetry rounded-[6px] px-[8px] py-[2px] text-[11px]">Blocked</span>
               ) : (
-                <ToggleSwitch checked={on} label={source.title} onToggle={() => act(pending.saving(source.id, !on, onTogglePrimitive(source.id, !on)))}
+                <ToggleSwitch
+                  checked={on}
+                  label={source.title}
+                  onToggle={() => act(pending.saving(source.id, !on, onTogglePrimitive(source.id, !on)))}
                 />
               )}
             </li>

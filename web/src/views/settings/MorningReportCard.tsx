@@ -21,7 +21,10 @@ export function MorningReportCard({ enabled: stored, onToggleMorningReport }: Mo
         <h2 className="text-[15px] font-semibold text-[#F8FAFC]">Morning Report</h2>
         <p className="text-[12px] text-[#94A3B8]">Show a short bullet catch-up on your first launch each day.</p>
       </div>
-      <ToggleSwitch checked={enabled} label="Morning Report" onToggle={() => act(pending.saving('morningReport', !enabled, onToggleMorningReport(!enabled)))}
+      <ToggleSwitch
+        checked={enabled}
+        label="Morning Report"
+        onToggle={() => act(pending.saving('morningReport', !enabled, onToggleMorningReport(!enabled)))}
       />
     </section>
   );
