@@ -5,6 +5,7 @@ import { act } from '../act';
 import { appendEntry } from '../controls/listEntries';
 import { addingEntry, removingEntry } from '../controls/settingsEdits';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
+import { usePendingValues } from '../controls/usePendingValues';
 import { BlockList } from './BlockList';
 import { ProtectedCounts } from './ProtectedCounts';
 
@@ -24,7 +25,9 @@ const PLAIN_BUTTON = 'bg-[#02050B] border-[#1E293B] text-[#94A3B8] hover:text-[#
 const SELECTED_BUTTON = 'bg-[#162033] border-[#334155] text-[#F8FAFC]';
 
 export function ShieldCard(props: ShieldCardProps) {
-  const { health, shieldOn, settings, privacyStats, onChangeCollectorState, onPauseMinutes, onChangeSettings } = props;
+  const { health, settings, privacyStats, onChangeCollectorState, onPauseMinutes, onChangeSettings } = props;
+  const pending = usePendingValues<'shield', boolean>();
+  const shieldOn = pending.shown('shield', props.shieldOn);
 
   const pauseButtons = [
     { label: 'Live', minutes: 0, selected: !health.isPaused },
@@ -68,7 +71,7 @@ export function ShieldCard(props: ShieldCardProps) {
           onColor="orange"
           checked={shieldOn}
           label="Private Shield"
-          onToggle={() => act(onChangeCollectorState(shieldOn ? 'live' : 'shield'))}
+          onToggle={() => act(pending.saving('shield', !shieldOn, onChangeCollectorState(shieldOn ? 'live' : 'shield')))}
         />
       </div>
 
