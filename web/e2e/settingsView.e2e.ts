@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, inject, it } from 'vitest';
 import { freshPagePerTest, screenshot } from './browser';
+import { calls, installFakeShell, nativeReadAnswers } from './fakeShell';
 
 const baseUrl = inject('baseUrl');
 let page: Page;
@@ -41,5 +42,52 @@ describe('Settings on sample data', () => {
 
     await settingsView().getByRole('button', { name: 'Export Backup' }).click();
     await expect.poll(() => toast().textContent()).toContain('Backup saved to %LOCALAPPDATA%\\OrvaneTorlu\\torlu-export-preview.json');
+  });
+});
+
+declare global {
+  interface Window {
+    __answerNextSave(): boolean;
+  }
+}
+
+describe('Settings inside the desktop shell', () => {
+  it('keeps the threshold where the keys put it while saves wait, and stores the last position', async () => {
+    await installFakeShell(page, nativeReadAnswers());
+    await page.goto(`${baseUrl}/`);
+    await page.getByTitle('Settings').click();
+    const label = () => settingsView().getByTestId('threshold-label').textContent();
+    await expect.poll(label).toBe('Threshold 65');
+    // Each save waits, as behind another writer's lock, until the test answers it with what was sent.
+    await page.evaluate(() => {
+      const shell = window.__TORLU__!;
+      const forward = shell.invoke.bind(shell);
+      const waiting: Array<() => void> = [];
+      shell.invoke = (cmd, args) => {
+        if (cmd !== 'save_settings') return forward(cmd, args);
+        window.__calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
+        return new Promise((resolve) => waiting.push(() => resolve(args.settings)));
+      };
+      window.__answerNextSave = () => {
+        waiting.shift()?.();
+        return waiting.length > 0;
+      };
+    });
+
+    const slider = settingsView().getByRole('slider', { name: 'Briefing threshold' });
+    await slider.focus();
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowLeft', 'ArrowLeft']) await page.keyboard.press(key);
+    expect(await label()).toBe('Threshold 65');
+    const savedThresholds = async () =>
+      (await calls(page)).filter((c) => c.cmd === 'save_settings').map((c) => (c.args.settings as { briefThreshold: number }).briefThreshold);
+    // The first step is on its way; the later ones gave way to the last position.
+    expect(await savedThresholds()).toEqual([70]);
+    await page.evaluate(() => window.__answerNextSave());
+    await expect.poll(savedThresholds).toEqual([70, 65]);
+    expect(await label()).toBe('Threshold 65');
+    expect(await slider.inputValue()).toBe('65');
+    await page.evaluate(() => window.__answerNextSave());
+    await expect.poll(() => toast().textContent()).toContain('Saved');
+    expect(await slider.inputValue()).toBe('65');
   });
 });

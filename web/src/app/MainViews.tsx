@@ -66,7 +66,7 @@ export function MainViews({ state, frame }: MainViewsProps) {
             <AiAssistantsView
               mcp={state.mcpStatus}
               settings={state.settings}
-              onUpdateGatePolicy={h.updateGatePolicy}
+              onSetGate={h.setGate}
               onSendBriefToOrvane={h.sendBriefToOrvane}
               onShowToast={(text) => showToast(text)}
             />
@@ -99,7 +99,7 @@ export function MainViews({ state, frame }: MainViewsProps) {
           onChangeCollectorState={h.changeCollectorState}
           onPauseMinutes={h.pauseMinutes}
           onTogglePrimitive={h.togglePrimitive}
-          onSaveSettings={h.saveSettings}
+          onChangeSettings={h.changeSettings}
           onStartLogin={h.startLogin}
           onCompletePairing={h.completePairing}
           onLogout={h.logout}
@@ -114,7 +114,7 @@ export function MainViews({ state, frame }: MainViewsProps) {
           vaultPolicy={state.vaultPolicy}
           morningReportEnabled={state.morningReportEnabled}
           onToggleMorningReport={h.toggleMorningReport}
-          onSaveSettings={h.saveSettings}
+          onChangeSettings={h.changeSettings}
           onUpdateVaultPolicy={h.updateVaultPolicy}
           onStartLogin={h.startLogin}
           onLogout={h.logout}

@@ -6,6 +6,7 @@ import { createFrameHandlers } from './frameHandlers';
 import { initialFrameState, type FrameState } from './frameState';
 import { readTourRuns, type PageStorage } from './pageStorage';
 import { documentVisibility, type PageVisibility } from './pageVisibility';
+import { createRecordChains, markReads, withoutOvertakenReads } from './recordChains';
 import { readAll } from './refreshReads';
 import { routeChanges } from './routes';
 import { isPlainMainPage } from './surface';
@@ -60,6 +61,8 @@ export function createFrameController({
     listeners.forEach((listener) => listener());
   };
 
+  const chains = createRecordChains(() => state, setState);
+
   const clearToast = () => {
     if (toastTimer !== undefined) clearTimeout(toastTimer);
     toastTimer = undefined;
@@ -75,9 +78,11 @@ export function createFrameController({
     }, TOAST_DURATION_MS);
   };
 
-  // Passes are neither cancelled nor queued: each applies its own answers when it finishes.
+  // Passes are neither cancelled nor queued: each applies its own answers when it finishes, but
+  // for a record that a change may have overtaken meanwhile.
   const refreshAll = async () => {
     const passDate = today;
+    const marks = markReads(chains);
     const results = await readAll(client, passDate);
     const changes: Partial<FrameState> = {
       health: results.health,
@@ -100,7 +105,7 @@ export function createFrameController({
     }
     // A pass that only brings what the page already shows changes nothing: the page is not
     // drawn again for it (a window left open would otherwise repaint every 15 s).
-    const news = Object.entries(changes).filter(
+    const news = Object.entries(withoutOvertakenReads(changes, chains, marks, state)).filter(
       ([key, value]) => JSON.stringify(value) !== JSON.stringify(state[key as keyof FrameState]),
     );
     if (news.length > 0) setState(Object.fromEntries(news) as Partial<FrameState>);
@@ -131,6 +136,7 @@ export function createFrameController({
 
   const handlers = createFrameHandlers({
     client,
+    chains,
     storage,
     getState: () => state,
     setState,

@@ -69,8 +69,8 @@ describe('failed commands', () => {
     ['reopen_thread', (f: FrameController) => f.handlers.undo('t-1')],
     ['set_morning_report_pref', (f: FrameController) => f.handlers.toggleMorningReport(false)],
     ['send_brief_to_orvane', (f: FrameController) => f.handlers.sendBriefToOrvane()],
-    ['update_gate_policy', (f: FrameController) => f.handlers.updateGatePolicy(store.gatePolicies)],
-    ['save_settings', (f: FrameController) => f.handlers.saveSettings(f.getState().settings!)],
+    ['update_gate_policy', (f: FrameController) => f.handlers.setGate('autoRedactSecrets', false)],
+    ['save_settings', (f: FrameController) => f.handlers.changeSettings((s) => s)],
     ['update_vault_policy', (f: FrameController) => f.handlers.updateVaultPolicy({ retentionDays: 14 })],
     ['toggle_capture_primitive', (f: FrameController) => f.handlers.togglePrimitive('clipboard_history', false)],
     ['start_browser_login', (f: FrameController) => f.handlers.startLogin('github')],
@@ -226,8 +226,7 @@ describe('thread handlers', () => {
 
 describe('settings and account handlers', () => {
   it('keeps the saved settings and reports', async () => {
-    const settings = { ...frame.getState().settings!, blockedDomains: ['bank.example'] };
-    await frame.handlers.saveSettings(settings);
+    await frame.handlers.changeSettings((settings) => ({ ...settings, blockedDomains: ['bank.example'] }));
     expect(frame.getState().settings?.blockedDomains).toEqual(['bank.example']);
     expect(frame.getState().privacyStats?.blockedDomains).toEqual(['bank.example']);
     expect(frame.getState().toast?.msg).toBe('Saved');

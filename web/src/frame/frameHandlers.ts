@@ -3,10 +3,13 @@ import type { CommandClient } from '../client/commandClient';
 import type { GatePolicy, RestoreResult, UserSettings, VaultPatch } from '../records/types';
 import type { FrameState } from './frameState';
 import { TOUR_RUNS_KEY, type PageStorage } from './pageStorage';
+import type { RecordChains, SettingsEdit } from './recordChains';
 import { collectorStateToast, detailFailureText, pauseToast, reopenedToast, signInToast } from './toastTexts';
+import { createToastOrder } from './toastOrder';
 
 export interface HandlerContext {
   client: CommandClient;
+  chains: RecordChains;
   storage: PageStorage;
   getState(): FrameState;
   setState(changes: Partial<FrameState>): void;
@@ -23,9 +26,16 @@ export interface HandlerContext {
  * A change that says nothing when it succeeds (a capture source, the tour's
  * completion) still shows its refusal: the switch or the dialog alone would
  * not tell the user that nothing changed.
+ *
+ * Toasts follow the order of the answers: a success reported after its re-read does not replace
+ * the toast of a change answered after it. Changes to a record the page sends whole or sets (the
+ * settings, the gates, the vault policy, the Morning Report switch, the capture sources) go
+ * through that record's chain, each built on what the change before it stored.
  */
 export function createFrameHandlers(ctx: HandlerContext) {
-  const { client, setState, refreshAll, showToast } = ctx;
+  const { client, chains, setState, refreshAll } = ctx;
+  const toasts = createToastOrder(ctx.showToast);
+  const showToast = (msg: string, undoThreadId?: string) => toasts.take()(msg, undoThreadId);
   let inspection = 0;
 
   const reported = async <T>(command: Promise<T>): Promise<T> => {
@@ -35,6 +45,18 @@ export function createFrameHandlers(ctx: HandlerContext) {
       showToast(commandErrorText(reason));
       throw reason;
     }
+  };
+
+  /** Re-reads the page's records, then shows the toast in the place its answer took. */
+  const refreshThenToast = async (msg: string, undoThreadId?: string) => {
+    const toast = toasts.take();
+    await refreshAll();
+    toast(msg, undoThreadId);
+  };
+
+  const saveEdited = (edit: SettingsEdit) => (current: UserSettings | null) => {
+    const next = current && edit(current);
+    return next ? client.saveSettings(next) : null;
   };
 
   /**
@@ -64,14 +86,12 @@ export function createFrameHandlers(ctx: HandlerContext) {
   return {
     async changeCollectorState(state: string): Promise<void> {
       await reported(client.setCollectorState(state));
-      await refreshAll();
-      showToast(collectorStateToast(state));
+      await refreshThenToast(collectorStateToast(state));
     },
 
     async pauseMinutes(minutes: number): Promise<void> {
       await reported(client.setCapturePaused(minutes));
-      await refreshAll();
-      showToast(pauseToast(minutes));
+      await refreshThenToast(pauseToast(minutes));
     },
 
     async inspectThread(threadId: string): Promise<void> {
@@ -106,26 +126,22 @@ export function createFrameHandlers(ctx: HandlerContext) {
 
     async snoozeThread(threadId: string, hours: number): Promise<void> {
       await reported(client.snoozeThread(threadId, hours));
-      await refreshAll();
-      showToast(`Snoozed for ${hours} hours`, threadId);
+      await refreshThenToast(`Snoozed for ${hours} hours`, threadId);
     },
 
     async markDone(threadId: string): Promise<void> {
       await reported(client.markThreadClosed(threadId));
-      await refreshAll();
-      showToast('Marked finished', threadId);
+      await refreshThenToast('Marked finished', threadId);
     },
 
     async undo(threadId: string): Promise<void> {
       await reported(client.reopenThread(threadId));
       ctx.clearToast();
-      await refreshAll();
-      showToast('Restored to your workspace');
+      await refreshThenToast('Restored to your workspace');
     },
 
     async toggleMorningReport(enabled: boolean): Promise<void> {
-      const stored = await reported(client.setMorningReportPref(enabled));
-      setState({ morningReportEnabled: stored });
+      const stored = await reported(chains.morningReport.run(() => client.setMorningReportPref(enabled)));
       showToast(stored ? 'Morning Report turned on' : 'Morning Report turned off');
     },
 
@@ -148,29 +164,41 @@ export function createFrameHandlers(ctx: HandlerContext) {
       );
     },
 
-    async updateGatePolicy(policies: GatePolicy): Promise<void> {
-      await reported(client.updateGatePolicy(policies));
-      await refreshAll();
-      showToast('AI handoff rules saved');
+    /** Sends the gates as the change before stored them, with `key` set as the user last chose. */
+    async setGate(key: keyof GatePolicy, value: boolean): Promise<void> {
+      const stored = await reported(
+        chains.gates.run((current) => {
+          if (!current) return null;
+          const next = { ...current, [key]: value };
+          return client.updateGatePolicy(next).then(() => next);
+        }),
+      );
+      if (stored) await refreshThenToast('AI handoff rules saved');
     },
 
     async togglePrimitive(id: string, enabled: boolean): Promise<void> {
-      await reported(client.toggleCapturePrimitive(id, enabled));
+      await reported(
+        chains.primitives.run((current) =>
+          client
+            .toggleCapturePrimitive(id, enabled)
+            .then(() => (current ?? []).map((source) => (source.id === id ? { ...source, enabled } : source))),
+        ),
+      );
       await refreshAll();
     },
 
-    async saveSettings(settings: UserSettings): Promise<void> {
-      const saved = await reported(client.saveSettings(settings));
-      setState({ settings: saved });
-      await refreshAll();
-      showToast('Saved');
+    /**
+     * Saves the settings as `edit` makes them from the record the previous change stored. Given
+     * `replaceableAs`, a change of that name still waiting for its turn is dropped for this one.
+     */
+    async changeSettings(edit: SettingsEdit, replaceableAs?: string): Promise<void> {
+      const saved = await reported(chains.settings.run(saveEdited(edit), replaceableAs));
+      if (saved) await refreshThenToast('Saved');
     },
 
     async updateVaultPolicy(patch: VaultPatch): Promise<void> {
-      const vaultPolicy = await reported(client.updateVaultPolicy(patch));
-      setState({ vaultPolicy });
-      await refreshAll();
-      showToast('Preference saved');
+      await reported(chains.vault.run(() => client.updateVaultPolicy(patch)));
+      await refreshThenToast('Preference saved');
     },
 
     async startLogin(provider: string): Promise<void> {
@@ -178,16 +206,15 @@ export function createFrameHandlers(ctx: HandlerContext) {
       showToast(signInToast(provider));
     },
 
+    // Sign-in and sign-out answer the settings they leave: settings changes queued after them are
+    // built on that record, not on the account as it was before.
     async completePairing(code: string): Promise<void> {
-      const settings = await client.completePairingCode(code);
-      setState({ settings });
+      await chains.settings.run(() => client.completePairingCode(code));
     },
 
     async logout(): Promise<void> {
-      const settings = await reported(client.logoutAccount());
-      setState({ settings });
-      await refreshAll();
-      showToast('Switched back to Local-Only mode');
+      await reported(chains.settings.run(() => client.logoutAccount()));
+      await refreshThenToast('Switched back to Local-Only mode');
     },
 
     async exportLedger(): Promise<void> {
@@ -197,8 +224,7 @@ export function createFrameHandlers(ctx: HandlerContext) {
 
     async wipeHistory(): Promise<void> {
       await reported(client.wipeLocalHistory());
-      await refreshAll();
-      showToast('Local history cleared');
+      await refreshThenToast('Local history cleared');
     },
 
     /** Finishing, skipping and closing the tour alike. */
@@ -207,11 +233,9 @@ export function createFrameHandlers(ctx: HandlerContext) {
       const tourRuns = Math.max(1, ctx.getState().tourRuns + 1);
       setState({ tourRuns });
       ctx.storage.write(TOUR_RUNS_KEY, String(tourRuns));
-      const settings = ctx.getState().settings;
-      if (settings && !settings.onboardingCompleted) {
-        const saved = await reported(client.saveSettings({ ...settings, onboardingCompleted: true }));
-        setState({ settings: saved });
-      }
+      await reported(
+        chains.settings.run(saveEdited((settings) => (settings.onboardingCompleted ? null : { ...settings, onboardingCompleted: true }))),
+      );
     },
   };
 }

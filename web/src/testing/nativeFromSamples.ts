@@ -1,7 +1,7 @@
 import { createCommandClient } from '../client/commandClient';
 import { createDemoCommands } from '../client/demo/demoCommands';
 import { createDemoStore, type DemoStore } from '../client/demo/demoStore';
-import type { UserSettings } from '../records/types';
+import type { GatePolicy, UserSettings, VaultPatch } from '../records/types';
 import { installFakeBridge, type FakeBridge } from './fakeBridge';
 
 export const TEST_NOW = 1_800_000_000;
@@ -40,6 +40,10 @@ export function nativeFromSamples(query = ''): { bridge: FakeBridge; store: Demo
     mark_thread_closed: (a) => demo.markThreadClosed(s(a.threadId)),
     restore_workspace: (a) => demo.restoreWorkspace(s(a.threadId)),
     save_settings: (a) => demo.saveSettings(a.settings as UserSettings),
+    update_gate_policy: (a) => demo.updateGatePolicy(a.policies as GatePolicy),
+    update_vault_policy: (a) => demo.updateVaultPolicy(a.patch as VaultPatch),
+    logout_account: () => demo.logoutAccount(),
+    wipe_local_history: () => demo.wipeLocalHistory(),
     get_thread_detail: (a) => demo.getThreadDetail(s(a.threadId)),
     open_single_uri: () => null,
   });

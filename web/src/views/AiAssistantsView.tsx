@@ -6,12 +6,12 @@ import { HandoffGateCard } from './ai-assistants/HandoffGateCard';
 export interface AiAssistantsViewProps {
   mcp: McpStatus | null;
   settings: UserSettings | null;
-  onUpdateGatePolicy(policies: GatePolicy): Promise<void>;
+  onSetGate(key: keyof GatePolicy, value: boolean): Promise<void>;
   onSendBriefToOrvane(): Promise<void>;
   onShowToast(text: string): void;
 }
 
-export function AiAssistantsView({ mcp, settings, onUpdateGatePolicy, onSendBriefToOrvane, onShowToast }: AiAssistantsViewProps) {
+export function AiAssistantsView({ mcp, settings, onSetGate, onSendBriefToOrvane, onShowToast }: AiAssistantsViewProps) {
   return (
     <section
       data-view="ai-assistants"
@@ -31,7 +31,7 @@ export function AiAssistantsView({ mcp, settings, onUpdateGatePolicy, onSendBrie
         </div>
         <HandoffGateCard
           policies={mcp?.policies ?? null}
-          onUpdateGatePolicy={onUpdateGatePolicy}
+          onSetGate={onSetGate}
           onSendBriefToOrvane={onSendBriefToOrvane}
         />
       </div>

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import type { DailyBrief } from '../records/types';
 import { act } from './act';
+import { usePendingValues } from './controls/usePendingValues';
 import { MorningHeader } from './morning-report/MorningHeader';
 import { PriorityCard } from './morning-report/PriorityCard';
 import { RecapSection } from './morning-report/RecapSection';
@@ -21,8 +22,10 @@ export interface MorningReportViewProps {
 const COLUMN = 'w-full max-w-[920px] mx-auto px-[24px] py-[20px] flex flex-col gap-[20px]';
 
 export function MorningReportView(props: MorningReportViewProps) {
-  const { brief, morningReportEnabled } = props;
+  const { brief } = props;
   const [starting, setStarting] = useState(false);
+  const pending = usePendingValues<'morningReport', boolean>();
+  const enabled = pending.shown('morningReport', props.morningReportEnabled);
 
   if (!brief) {
     return (
@@ -48,11 +51,11 @@ export function MorningReportView(props: MorningReportViewProps) {
     <div data-view="morning-report" className={COLUMN}>
       <MorningHeader
         dateLabel={brief.dateLabel}
-        enabled={morningReportEnabled}
-        onToggle={() => act(props.onToggleMorningReport(!morningReportEnabled))}
+        enabled={enabled}
+        onToggle={() => act(pending.saving('morningReport', !enabled, props.onToggleMorningReport(!enabled)))}
       />
 
-      {morningReportEnabled && brief.recapItems.length > 0 && (
+      {enabled && brief.recapItems.length > 0 && (
         <RecapSection
           items={brief.recapItems}
           showStart={queue.length > 0}

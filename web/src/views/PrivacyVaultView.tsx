@@ -1,4 +1,5 @@
 import { Settings } from 'lucide-react';
+import type { SettingsEdit } from '../frame/recordChains';
 import type {
   CapturePrimitive,
   CollectorHealth,
@@ -19,7 +20,7 @@ export interface PrivacyVaultViewProps {
   onChangeCollectorState(state: string): Promise<void>;
   onPauseMinutes(minutes: number): Promise<void>;
   onTogglePrimitive(id: string, enabled: boolean): Promise<void>;
-  onSaveSettings(settings: UserSettings): Promise<void>;
+  onChangeSettings(edit: SettingsEdit): Promise<void>;
   onStartLogin(provider: string): Promise<void>;
   onCompletePairing(code: string): Promise<void>;
   onLogout(): Promise<void>;
@@ -50,7 +51,7 @@ export function PrivacyVaultView(props: PrivacyVaultViewProps) {
           privacyStats={props.privacyStats}
           onChangeCollectorState={props.onChangeCollectorState}
           onPauseMinutes={props.onPauseMinutes}
-          onSaveSettings={props.onSaveSettings}
+          onChangeSettings={props.onChangeSettings}
         />
         <div className="flex flex-col gap-[20px]">
           <CloudPairingCard

@@ -1,3 +1,4 @@
+import type { SettingsEdit } from '../frame/recordChains';
 import type { CollectorHealth, UserSettings, VaultPatch, VaultPolicy } from '../records/types';
 import { AboutCard } from './settings/AboutCard';
 import { BriefingFilterCard } from './settings/BriefingFilterCard';
@@ -12,7 +13,7 @@ export interface SettingsViewProps {
   vaultPolicy: VaultPolicy | null;
   morningReportEnabled: boolean;
   onToggleMorningReport(enabled: boolean): Promise<void>;
-  onSaveSettings(settings: UserSettings): Promise<void>;
+  onChangeSettings(edit: SettingsEdit, replaceableAs?: string): Promise<void>;
   onUpdateVaultPolicy(patch: VaultPatch): Promise<void>;
   onStartLogin(provider: string): Promise<void>;
   onLogout(): Promise<void>;
@@ -40,7 +41,7 @@ export function SettingsView(props: SettingsViewProps) {
           <MorningReportCard enabled={props.morningReportEnabled} onToggleMorningReport={props.onToggleMorningReport} />
           <CloudAccountCard
             settings={props.settings}
-            onSaveSettings={props.onSaveSettings}
+            onChangeSettings={props.onChangeSettings}
             onStartLogin={props.onStartLogin}
             onLogout={props.onLogout}
             onOpenAiAssistants={props.onOpenAiAssistants}
@@ -54,8 +55,8 @@ export function SettingsView(props: SettingsViewProps) {
           />
         </div>
         <div className="flex flex-col gap-[20px]">
-          <WatchedFoldersCard settings={props.settings} onSaveSettings={props.onSaveSettings} />
-          <BriefingFilterCard settings={props.settings} onSaveSettings={props.onSaveSettings} />
+          <WatchedFoldersCard settings={props.settings} onChangeSettings={props.onChangeSettings} />
+          <BriefingFilterCard settings={props.settings} onChangeSettings={props.onChangeSettings} />
           <AboutCard collectorState={props.health.state} onReplayTour={props.onReplayTour} />
         </div>
       </div>

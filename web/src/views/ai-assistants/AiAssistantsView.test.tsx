@@ -30,7 +30,7 @@ function renderView(overrides: Partial<AiAssistantsViewProps> = {}) {
   const props: AiAssistantsViewProps = {
     mcp: sampleMcpStatus(sampleGatePolicies()),
     settings: linked,
-    onUpdateGatePolicy: vi.fn(async () => {}),
+    onSetGate: vi.fn(async () => {}),
     onSendBriefToOrvane: vi.fn(async () => {}),
     onShowToast: vi.fn(),
     ...overrides,
@@ -163,7 +163,7 @@ describe('client cards, gates and hand-off', () => {
     const gate = screen.getByRole('switch', { name: 'Share active workspace only' });
     expect(gate.getAttribute('aria-checked')).toBe('false');
     fireEvent.click(gate);
-    expect(props.onUpdateGatePolicy).toHaveBeenCalledWith({ ...sampleGatePolicies(), shareActiveThreadOnly: true });
+    expect(props.onSetGate).toHaveBeenCalledWith('shareActiveThreadOnly', true);
     cleanup();
 
     const empty = renderView({ mcp: null });
@@ -171,7 +171,29 @@ describe('client cards, gates and hand-off', () => {
     const gates = screen.getAllByRole('switch');
     expect(gates.map((g) => g.getAttribute('aria-checked'))).toEqual(['true', 'true', 'true']);
     gates.forEach((g) => fireEvent.click(g));
-    expect(empty.props.onUpdateGatePolicy).not.toHaveBeenCalled();
+    expect(empty.props.onSetGate).not.toHaveBeenCalled();
+  });
+
+  it('shows a gate as the user set it while its save is on its way, so a second click sets it back', async () => {
+    const answers: Array<{ resolve(): void; reject(reason: string): void }> = [];
+    const onSetGate = vi.fn(() => new Promise<void>((resolve, reject) => answers.push({ resolve, reject })));
+    const { props, view } = renderView({ onSetGate });
+    const gate = () => screen.getByRole('switch', { name: 'Always hide passwords & keys' });
+    fireEvent.click(gate());
+    expect(gate().getAttribute('aria-checked')).toBe('false');
+    fireEvent.click(gate());
+    expect(gate().getAttribute('aria-checked')).toBe('true');
+    expect(onSetGate.mock.calls).toEqual([
+      ['autoRedactSecrets', false],
+      ['autoRedactSecrets', true],
+    ]);
+    // The first answer does not pull the switch back while the second save is on its way.
+    view.rerender(<AiAssistantsView {...props} mcp={sampleMcpStatus({ ...sampleGatePolicies(), autoRedactSecrets: false })} />);
+    await flush(async () => answers[0].resolve());
+    expect(gate().getAttribute('aria-checked')).toBe('true');
+    // A refused last save shows the gate as stored.
+    await flush(async () => answers[1].reject('still locked by another writer after 2000 ms'));
+    expect(gate().getAttribute('aria-checked')).toBe('false');
   });
 
   it('blocks the hand-off button while it runs, also when it fails', async () => {

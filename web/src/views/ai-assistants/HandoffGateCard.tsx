@@ -3,6 +3,7 @@ import { useState } from 'react';
 import type { GatePolicy } from '../../records/types';
 import { act } from '../act';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
+import { usePendingValues } from '../controls/usePendingValues';
 
 const GATES: { key: keyof GatePolicy; title: string; description: string }[] = [
   {
@@ -26,18 +27,20 @@ const ALL_GATES_ON: GatePolicy = { requireApprovalExternal: true, shareActiveThr
 
 interface HandoffGateCardProps {
   policies: GatePolicy | null;
-  onUpdateGatePolicy(policies: GatePolicy): Promise<void>;
+  onSetGate(key: keyof GatePolicy, value: boolean): Promise<void>;
   onSendBriefToOrvane(): Promise<void>;
 }
 
-export function HandoffGateCard({ policies, onUpdateGatePolicy, onSendBriefToOrvane }: HandoffGateCardProps) {
+export function HandoffGateCard({ policies, onSetGate, onSendBriefToOrvane }: HandoffGateCardProps) {
   const [sending, setSending] = useState(false);
-  const shown = policies ?? ALL_GATES_ON;
+  const pending = usePendingValues<keyof GatePolicy, boolean>();
+  const shown = (key: keyof GatePolicy) => pending.shown(key, (policies ?? ALL_GATES_ON)[key]);
 
   function flip(key: keyof GatePolicy) {
     // Without a status there is no policy as the native side holds it to send back.
     if (!policies) return;
-    act(onUpdateGatePolicy({ ...policies, [key]: !policies[key] }));
+    const value = !shown(key);
+    act(pending.saving(key, value, onSetGate(key, value)));
   }
 
   async function sendBrief() {
@@ -67,7 +70,7 @@ export function HandoffGateCard({ policies, onUpdateGatePolicy, onSendBriefToOrv
               <div className="text-[13px] font-semibold text-[#F8FAFC]">{gate.title}</div>
               <div className="text-[11.5px] text-[#94A3B8]">{gate.description}</div>
             </div>
-            <ToggleSwitch onColor="orange" checked={shown[gate.key]} label={gate.title} onToggle={() => flip(gate.key)} />
+            <ToggleSwitch onColor="orange" checked={shown(gate.key)} label={gate.title} onToggle={() => flip(gate.key)} />
           </li>
         ))}
       </ul>

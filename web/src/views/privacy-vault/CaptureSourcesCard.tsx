@@ -1,6 +1,7 @@
 import type { CapturePrimitive } from '../../records/types';
 import { act } from '../act';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
+import { usePendingValues } from '../controls/usePendingValues';
 
 /** Screen captures are never taken, whatever the stored flag says. */
 const BLOCKED_SOURCE = 'visual_fallback';
@@ -11,6 +12,7 @@ interface CaptureSourcesCardProps {
 }
 
 export function CaptureSourcesCard({ primitives, onTogglePrimitive }: CaptureSourcesCardProps) {
+  const pending = usePendingValues<string, boolean>();
   return (
     <section className="torlu-card flex flex-col gap-[12px] p-[20px]">
       <div>
@@ -20,7 +22,7 @@ export function CaptureSourcesCard({ primitives, onTogglePrimitive }: CaptureSou
       <ul className="flex flex-col gap-[8px]">
         {primitives.map((source) => {
           const blocked = source.id === BLOCKED_SOURCE;
-          const on = source.enabled && !blocked;
+          const on = pending.shown(source.id, source.enabled) && !blocked;
           return (
             <li
               key={source.id}
@@ -37,7 +39,11 @@ export function CaptureSourcesCard({ primitives, onTogglePrimitive }: CaptureSou
               {blocked ? (
                 <span className="torlu-badge-slate font-mono-telemetry rounded-[6px] px-[8px] py-[2px] text-[11px]">Blocked</span>
               ) : (
-                <ToggleSwitch checked={on} label={source.title} onToggle={() => act(onTogglePrimitive(source.id, !on))} />
+                <ToggleSwitch
+                  checked={on}
+                  label={source.title}
+                  onToggle={() => act(pending.saving(source.id, !on, onTogglePrimitive(source.id, !on)))}
+                />
               )}
             </li>
           );

@@ -2,6 +2,7 @@ import { act as flush, cleanup, fireEvent, render, screen, within } from '@testi
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { samplePrimitives, samplePrivacyStats, sampleSettings, sampleVault } from '../../client/demo/sampleVault';
 import { DEFAULT_HEALTH } from '../../frame/defaultHealth';
+import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
 import { PrivacyVaultView, type PrivacyVaultViewProps } from '../PrivacyVaultView';
 
@@ -22,7 +23,7 @@ function renderVault(overrides: Partial<PrivacyVaultViewProps> = {}) {
     onChangeCollectorState: vi.fn(async () => {}),
     onPauseMinutes: vi.fn(async () => {}),
     onTogglePrimitive: vi.fn(async () => {}),
-    onSaveSettings: vi.fn(async () => {}),
+    onChangeSettings: vi.fn(async () => {}),
     onStartLogin: vi.fn(async () => {}),
     onCompletePairing: vi.fn(async () => {}),
     onLogout: vi.fn(async () => {}),
@@ -34,6 +35,11 @@ function renderVault(overrides: Partial<PrivacyVaultViewProps> = {}) {
 }
 
 const settle = () => flush(async () => {});
+/** The settings the view's last change makes of `base`. */
+const lastEditOf = (props: PrivacyVaultViewProps, base: UserSettings) => {
+  const edit = vi.mocked(props.onChangeSettings).mock.lastCall?.[0] as SettingsEdit;
+  return edit(base);
+};
 const shieldSwitch = () => screen.getByRole('switch', { name: 'Private Shield' });
 
 describe('Private Shield and capture pause', () => {
@@ -88,13 +94,13 @@ describe('never-record lists', () => {
     const { props } = renderVault();
     add(name, typed);
     await settle();
-    expect(props.onSaveSettings).toHaveBeenCalledWith(settings(change));
+    expect(lastEditOf(props, settings())).toEqual(settings(change));
     expect(field(name).value).toBe('');
   });
 
   it('empties the field without saving for a duplicate, keeps blanks and unsaved text', async () => {
     const saveFails = vi.fn(() => Promise.reject('database is locked'));
-    const { props } = renderVault({ settings: settings({ blockedDomains: ['mybank.com'] }), onSaveSettings: saveFails });
+    const { props } = renderVault({ settings: settings({ blockedDomains: ['mybank.com'] }), onChangeSettings: saveFails });
     add('Never record these websites', ' MYBANK.com');
     await settle();
     expect(field('Never record these websites').value).toBe('');
@@ -104,21 +110,21 @@ describe('never-record lists', () => {
     add('Never record these apps', 'slack.exe');
     await settle();
     expect(field('Never record these apps').value).toBe('slack.exe');
-    expect(props.onSaveSettings).toHaveBeenCalledTimes(1);
+    expect(props.onChangeSettings).toHaveBeenCalledTimes(1);
   });
 
   it('saves nothing before the settings are read', async () => {
     const { props } = renderVault({ settings: null });
     add('Never record these apps', 'slack.exe');
     await settle();
-    expect(props.onSaveSettings).not.toHaveBeenCalled();
+    expect(props.onChangeSettings).not.toHaveBeenCalled();
     expect(field('Never record these apps').value).toBe('slack.exe');
   });
 
   it('removes every copy of an entry with its cross', () => {
     const { props } = renderVault({ settings: settings({ blockedApps: ['a.exe', 'b.exe'] }) });
     fireEvent.click(screen.getByRole('button', { name: 'Remove a.exe' }));
-    expect(props.onSaveSettings).toHaveBeenCalledWith(settings({ blockedApps: ['b.exe'] }));
+    expect(lastEditOf(props, settings({ blockedApps: ['a.exe', 'b.exe', 'a.exe'] }))).toEqual(settings({ blockedApps: ['b.exe'] }));
   });
 });
 
@@ -218,5 +224,36 @@ describe('capture sources and settings card', () => {
     expect(props.onTogglePrimitive).toHaveBeenLastCalledWith('active_call_audio', true);
     fireEvent.click(screen.getByRole('button', { name: /Open Settings →/ }));
     expect(props.onOpenSettings).toHaveBeenCalled();
+  });
+
+  it.each([
+    {
+      name: 'Private Shield',
+      overrides: (save: () => Promise<void>) => ({ onChangeCollectorState: save }),
+      sent: [['shield'], ['live']],
+    },
+    {
+      name: 'Active Apps & Windows',
+      overrides: (save: () => Promise<void>) => ({ onTogglePrimitive: save }),
+      sent: [
+        ['active_windows', false],
+        ['active_windows', true],
+      ],
+    },
+  ])('the $name switch shows the user choice while its change is on its way, so a second click sets it back', async ({ name, overrides, sent }) => {
+    const answers: Array<{ resolve(): void; reject(reason: string): void }> = [];
+    const save = vi.fn(() => new Promise<void>((resolve, reject) => answers.push({ resolve, reject })));
+    renderVault(overrides(save));
+    const toggle = () => screen.getByRole('switch', { name });
+    const before = toggle().getAttribute('aria-checked');
+    fireEvent.click(toggle());
+    expect(toggle().getAttribute('aria-checked')).not.toBe(before);
+    fireEvent.click(toggle());
+    expect(toggle().getAttribute('aria-checked')).toBe(before);
+    expect(save.mock.calls).toEqual(sent);
+    await flush(async () => answers[0].resolve());
+    expect(toggle().getAttribute('aria-checked')).toBe(before);
+    await flush(async () => answers[1].reject('database is locked'));
+    expect(toggle().getAttribute('aria-checked')).toBe(before);
   });
 });

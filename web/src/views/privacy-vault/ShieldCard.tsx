@@ -1,8 +1,11 @@
 import { Shield } from 'lucide-react';
+import type { SettingsEdit } from '../../frame/recordChains';
 import type { CollectorHealth, PrivacyStats, UserSettings } from '../../records/types';
 import { act } from '../act';
-import { appendEntry, removeEntry } from '../controls/listEntries';
+import { appendEntry } from '../controls/listEntries';
+import { addingEntry, removingEntry } from '../controls/settingsEdits';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
+import { usePendingValues } from '../controls/usePendingValues';
 import { BlockList } from './BlockList';
 import { ProtectedCounts } from './ProtectedCounts';
 
@@ -13,7 +16,7 @@ interface ShieldCardProps {
   privacyStats: PrivacyStats | null;
   onChangeCollectorState(state: string): Promise<void>;
   onPauseMinutes(minutes: number): Promise<void>;
-  onSaveSettings(settings: UserSettings): Promise<void>;
+  onChangeSettings(edit: SettingsEdit): Promise<void>;
 }
 
 type ListKey = 'blockedApps' | 'blockedDomains';
@@ -22,7 +25,9 @@ const PLAIN_BUTTON = 'bg-[#02050B] border-[#1E293B] text-[#94A3B8] hover:text-[#
 const SELECTED_BUTTON = 'bg-[#162033] border-[#334155] text-[#F8FAFC]';
 
 export function ShieldCard(props: ShieldCardProps) {
-  const { health, shieldOn, settings, privacyStats, onChangeCollectorState, onPauseMinutes, onSaveSettings } = props;
+  const { health, settings, privacyStats, onChangeCollectorState, onPauseMinutes, onChangeSettings } = props;
+  const pending = usePendingValues<'shield', boolean>();
+  const shieldOn = pending.shown('shield', props.shieldOn);
 
   const pauseButtons = [
     { label: 'Live', minutes: 0, selected: !health.isPaused },
@@ -32,11 +37,12 @@ export function ShieldCard(props: ShieldCardProps) {
 
   async function addTo(key: ListKey, typed: string): Promise<boolean> {
     if (!settings) return false;
-    const outcome = appendEntry(settings[key], typed, key === 'blockedDomains');
+    const lowerCase = key === 'blockedDomains';
+    const outcome = appendEntry(settings[key], typed, lowerCase);
     if (outcome.kind === 'empty') return false;
     if (outcome.kind === 'duplicate') return true;
     try {
-      await onSaveSettings({ ...settings, [key]: outcome.list });
+      await onChangeSettings(addingEntry(key, typed, lowerCase));
       return true;
     } catch {
       return false;
@@ -45,7 +51,7 @@ export function ShieldCard(props: ShieldCardProps) {
 
   function removeFrom(key: ListKey, entry: string) {
     if (!settings) return;
-    act(onSaveSettings({ ...settings, [key]: removeEntry(settings[key], entry) }));
+    act(onChangeSettings(removingEntry(key, entry)));
   }
 
   return (
@@ -65,7 +71,7 @@ export function ShieldCard(props: ShieldCardProps) {
           onColor="orange"
           checked={shieldOn}
           label="Private Shield"
-          onToggle={() => act(onChangeCollectorState(shieldOn ? 'live' : 'shield'))}
+          onToggle={() => act(pending.saving('shield', !shieldOn, onChangeCollectorState(shieldOn ? 'live' : 'shield')))}
         />
       </div>
 

@@ -1,24 +1,31 @@
 import { SlidersVertical } from 'lucide-react';
+import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
 import { act } from '../act';
+import { settingThreshold } from '../controls/settingsEdits';
+import { usePendingValues } from '../controls/usePendingValues';
 
 const DEFAULT_THRESHOLD = 65;
+/** Saves of the slider still waiting for their turn give way to the newest position. */
+const THRESHOLD_CHANGE = 'briefThreshold';
 
 interface BriefingFilterCardProps {
   settings: UserSettings | null;
-  onSaveSettings(settings: UserSettings): Promise<void>;
+  onChangeSettings(edit: SettingsEdit, replaceableAs?: string): Promise<void>;
 }
 
 /**
- * The slider stays bound to the page's stored threshold: the store clamps the
- * value, and the returned settings move the thumb to what was really kept.
+ * While its saves are on their way the slider shows where the user put it; once the last one is
+ * answered it shows the stored threshold, which the store clamps, so a position outside the kept
+ * range springs back then.
  */
-export function BriefingFilterCard({ settings, onSaveSettings }: BriefingFilterCardProps) {
-  const threshold = settings?.briefThreshold ?? DEFAULT_THRESHOLD;
+export function BriefingFilterCard({ settings, onChangeSettings }: BriefingFilterCardProps) {
+  const pending = usePendingValues<typeof THRESHOLD_CHANGE, number>();
+  const threshold = pending.shown(THRESHOLD_CHANGE, settings?.briefThreshold ?? DEFAULT_THRESHOLD);
 
   function change(value: number) {
     if (!settings) return;
-    act(onSaveSettings({ ...settings, briefThreshold: value }));
+    act(pending.saving(THRESHOLD_CHANGE, value, onChangeSettings(settingThreshold(value), THRESHOLD_CHANGE)));
   }
 
   return (

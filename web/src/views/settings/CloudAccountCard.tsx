@@ -1,26 +1,31 @@
 import { Cloud, LogOut, Sparkles } from 'lucide-react';
+import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
 import { act } from '../act';
+import { settingBackup } from '../controls/settingsEdits';
 import { SignInButtons } from '../controls/SignInButtons';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
+import { usePendingValues } from '../controls/usePendingValues';
 import { useSignInStart } from '../controls/useSignInStart';
 import { CardTile } from './CardTile';
 
 interface CloudAccountCardProps {
   settings: UserSettings | null;
-  onSaveSettings(settings: UserSettings): Promise<void>;
+  onChangeSettings(edit: SettingsEdit): Promise<void>;
   onStartLogin(provider: string): Promise<void>;
   onLogout(): Promise<void>;
   onOpenAiAssistants(): void;
 }
 
-export function CloudAccountCard({ settings, onSaveSettings, onStartLogin, onLogout, onOpenAiAssistants }: CloudAccountCardProps) {
+export function CloudAccountCard({ settings, onChangeSettings, onStartLogin, onLogout, onOpenAiAssistants }: CloudAccountCardProps) {
   const signIn = useSignInStart(onStartLogin);
   const signedIn = Boolean(settings?.accountEmail);
+  const pending = usePendingValues<'backup', boolean>();
+  const backupOn = pending.shown('backup', settings?.zeroKnowledgeBackup === true);
 
   function toggleBackup() {
     if (!settings) return;
-    act(onSaveSettings({ ...settings, zeroKnowledgeBackup: !settings.zeroKnowledgeBackup }));
+    act(pending.saving('backup', !backupOn, onChangeSettings(settingBackup(!backupOn))));
   }
 
   return (
@@ -50,7 +55,7 @@ export function CloudAccountCard({ settings, onSaveSettings, onStartLogin, onLog
               <div className="text-[11.5px] text-[#94A3B8]">Encrypt snapshots before leaving this PC</div>
             </div>
             <ToggleSwitch
-              checked={settings?.zeroKnowledgeBackup === true}
+              checked={backupOn}
               label="Zero-Knowledge Encrypted Backup"
               onToggle={toggleBackup}
             />

@@ -1,6 +1,7 @@
 import { FileText } from 'lucide-react';
 import { act } from '../act';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
+import { usePendingValues } from '../controls/usePendingValues';
 import { CardTile } from './CardTile';
 
 interface MorningReportCardProps {
@@ -8,7 +9,9 @@ interface MorningReportCardProps {
   onToggleMorningReport(enabled: boolean): Promise<void>;
 }
 
-export function MorningReportCard({ enabled, onToggleMorningReport }: MorningReportCardProps) {
+export function MorningReportCard({ enabled: stored, onToggleMorningReport }: MorningReportCardProps) {
+  const pending = usePendingValues<'morningReport', boolean>();
+  const enabled = pending.shown('morningReport', stored);
   return (
     <section className="torlu-card flex items-center gap-[12px] p-[18px]">
       <CardTile>
@@ -18,7 +21,11 @@ export function MorningReportCard({ enabled, onToggleMorningReport }: MorningRep
         <h2 className="text-[15px] font-semibold text-[#F8FAFC]">Morning Report</h2>
         <p className="text-[12px] text-[#94A3B8]">Show a short bullet catch-up on your first launch each day.</p>
       </div>
-      <ToggleSwitch checked={enabled} label="Morning Report" onToggle={() => act(onToggleMorningReport(!enabled))} />
+      <ToggleSwitch
+        checked={enabled}
+        label="Morning Report"
+        onToggle={() => act(pending.saving('morningReport', !enabled, onToggleMorningReport(!enabled)))}
+      />
     </section>
   );
 }

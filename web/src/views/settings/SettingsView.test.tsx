@@ -2,6 +2,7 @@ import { act as flush, cleanup, fireEvent, render, screen } from '@testing-libra
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { sampleSettings, sampleVault } from '../../client/demo/sampleVault';
 import { DEFAULT_HEALTH } from '../../frame/defaultHealth';
+import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
 import { SettingsView, type SettingsViewProps } from '../SettingsView';
 
@@ -20,7 +21,7 @@ function renderSettings(overrides: Partial<SettingsViewProps> = {}) {
     vaultPolicy: sampleVault(),
     morningReportEnabled: true,
     onToggleMorningReport: vi.fn(async () => {}),
-    onSaveSettings: vi.fn(async () => {}),
+    onChangeSettings: vi.fn(async () => {}),
     onUpdateVaultPolicy: vi.fn(async () => {}),
     onStartLogin: vi.fn(async () => {}),
     onLogout: vi.fn(async () => {}),
@@ -35,6 +36,11 @@ function renderSettings(overrides: Partial<SettingsViewProps> = {}) {
 }
 
 const settle = () => flush(async () => {});
+/** The settings the view's last change makes of `base`. */
+const lastEditOf = (props: SettingsViewProps, base: UserSettings) => {
+  const edit = vi.mocked(props.onChangeSettings).mock.lastCall?.[0] as SettingsEdit;
+  return edit(base);
+};
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
 
 describe('morning report and cloud account', () => {
@@ -68,11 +74,39 @@ describe('morning report and cloud account', () => {
     expect(screen.getByText('dev@example.test')).toBeTruthy();
     expect(screen.queryByText('Local Only')).toBeNull();
     fireEvent.click(screen.getByRole('switch', { name: 'Zero-Knowledge Encrypted Backup' }));
-    expect(props.onSaveSettings).toHaveBeenCalledWith({ ...signedIn(), zeroKnowledgeBackup: true });
+    expect(lastEditOf(props, signedIn())).toEqual({ ...signedIn(), zeroKnowledgeBackup: true });
     fireEvent.click(button('AI Assistant Keys'));
     expect(props.onOpenAiAssistants).toHaveBeenCalled();
     fireEvent.click(button('Switch to Local'));
     expect(props.onLogout).toHaveBeenCalled();
+  });
+  it.each([
+    {
+      name: 'Morning Report',
+      overrides: (save: SettingsViewProps['onToggleMorningReport']) => ({ onToggleMorningReport: save }),
+      sent: (call: unknown[]) => call[0],
+    },
+    {
+      name: 'Zero-Knowledge Encrypted Backup',
+      overrides: (save: SettingsViewProps['onChangeSettings']) => ({ settings: signedIn(), onChangeSettings: save }),
+      sent: (call: unknown[]) => (call[0] as SettingsEdit)(signedIn())?.zeroKnowledgeBackup,
+    },
+  ])('the $name switch shows the user choice while its save is on its way; a refusal puts it back', async ({ name, overrides, sent }) => {
+    const answers: Array<{ resolve(): void; reject(reason: string): void }> = [];
+    const save = vi.fn(() => new Promise<void>((resolve, reject) => answers.push({ resolve, reject })));
+    renderSettings(overrides(save));
+    const toggle = () => screen.getByRole('switch', { name });
+    const before = toggle().getAttribute('aria-checked');
+    fireEvent.click(toggle());
+    fireEvent.click(toggle());
+    fireEvent.click(toggle());
+    expect(toggle().getAttribute('aria-checked')).not.toBe(before);
+    expect(save.mock.calls.map((call) => sent(call as unknown[]))).toEqual(before === 'true' ? [false, true, false] : [true, false, true]);
+    await flush(async () => answers[0].resolve());
+    await flush(async () => answers[1].resolve());
+    expect(toggle().getAttribute('aria-checked')).not.toBe(before);
+    await flush(async () => answers[2].reject('database is locked'));
+    expect(toggle().getAttribute('aria-checked')).toBe(before);
   });
 });
 
@@ -122,15 +156,13 @@ describe('watched folders and briefing filter', () => {
     const { props } = renderSettings();
     add('  D:\\Projects\\Api ');
     await settle();
-    expect(props.onSaveSettings).toHaveBeenCalledWith(
-      settings({ watchedFolders: [...settings().watchedFolders, 'D:\\Projects\\Api'] }),
-    );
+    expect(lastEditOf(props, settings())).toEqual(settings({ watchedFolders: [...settings().watchedFolders, 'D:\\Projects\\Api'] }));
     expect(field().value).toBe('');
   });
 
   it('empties the field for a duplicate, keeps it for blanks and a failed save', async () => {
-    const onSaveSettings = vi.fn(() => Promise.reject('database is locked'));
-    renderSettings({ onSaveSettings });
+    const onChangeSettings = vi.fn(() => Promise.reject('database is locked'));
+    renderSettings({ onChangeSettings });
     add(settings().watchedFolders[0]);
     await settle();
     expect(field().value).toBe('');
@@ -140,22 +172,23 @@ describe('watched folders and briefing filter', () => {
     add('E:\\Work');
     await settle();
     expect(field().value).toBe('E:\\Work');
-    expect(onSaveSettings).toHaveBeenCalledTimes(1);
+    expect(onChangeSettings).toHaveBeenCalledTimes(1);
   });
 
   it('stops watching a folder', () => {
     const { props } = renderSettings({ settings: settings({ watchedFolders: ['C:\\A'] }) });
     fireEvent.click(button('Stop watching C:\\A'));
-    expect(props.onSaveSettings).toHaveBeenCalledWith(settings({ watchedFolders: [] }));
+    expect(lastEditOf(props, settings({ watchedFolders: ['C:\\A'] }))).toEqual(settings({ watchedFolders: [] }));
   });
 
-  it('saves each slider value and shows the stored threshold; nothing before settings are read', () => {
+  it('saves each slider value and shows the stored threshold once saved; nothing before settings are read', async () => {
     const { props, rerender } = renderSettings({ settings: settings({ briefThreshold: 72.4 }) });
     const slider = screen.getByRole('slider', { name: 'Briefing threshold' }) as HTMLInputElement;
     expect(screen.getByTestId('threshold-label').textContent).toBe('Threshold 72');
     fireEvent.change(slider, { target: { value: '30' } });
-    expect(props.onSaveSettings).toHaveBeenLastCalledWith(settings({ briefThreshold: 30 }));
+    expect(lastEditOf(props, settings())).toEqual(settings({ briefThreshold: 30 }));
     rerender({ settings: settings({ briefThreshold: 45 }) });
+    await settle();
     expect(slider.value).toBe('45');
     expect(screen.getByTestId('threshold-label').textContent).toBe('Threshold 45');
 
@@ -163,7 +196,35 @@ describe('watched folders and briefing filter', () => {
     expect(slider.value).toBe('65');
     expect(screen.getByTestId('threshold-label').textContent).toBe('Threshold 65');
     fireEvent.change(slider, { target: { value: '80' } });
-    expect(props.onSaveSettings).toHaveBeenCalledTimes(1);
+    expect(props.onChangeSettings).toHaveBeenCalledTimes(1);
+  });
+
+  it('keeps the thumb where the user put it while saves are on their way, then shows what was stored', async () => {
+    const answers: Array<{ resolve(): void; reject(reason: string): void }> = [];
+    const onChangeSettings = vi.fn(() => new Promise<void>((resolve, reject) => answers.push({ resolve, reject })));
+    const { rerender } = renderSettings({ settings: settings({ briefThreshold: 70 }), onChangeSettings });
+    const slider = screen.getByRole('slider', { name: 'Briefing threshold' }) as HTMLInputElement;
+    fireEvent.change(slider, { target: { value: '75' } });
+    fireEvent.change(slider, { target: { value: '80' } });
+    expect(slider.value).toBe('80');
+    expect(screen.getByTestId('threshold-label').textContent).toBe('Threshold 80');
+    // The first save's answer comes back while the second is still on its way.
+    rerender({ settings: settings({ briefThreshold: 75 }), onChangeSettings });
+    answers[0].resolve();
+    await settle();
+    expect(slider.value).toBe('80');
+    // Every change names the same slot, so a move not yet sent gives way to the next one.
+    expect(onChangeSettings.mock.calls.map((call) => (call as unknown[])[1])).toEqual(['briefThreshold', 'briefThreshold']);
+    rerender({ settings: settings({ briefThreshold: 80 }), onChangeSettings });
+    answers[1].resolve();
+    await settle();
+    expect(slider.value).toBe('80');
+    // A refused last move lets the thumb show the stored value again.
+    fireEvent.change(slider, { target: { value: '85' } });
+    expect(slider.value).toBe('85');
+    answers[2].reject('still locked by another writer after 2000 ms');
+    await settle();
+    expect(slider.value).toBe('80');
   });
 
   it('replays the Quick Tour from the About card', () => {

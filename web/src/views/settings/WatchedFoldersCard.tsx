@@ -1,16 +1,18 @@
 import { FolderPlus } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
+import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
 import { act } from '../act';
-import { appendEntry, removeEntry } from '../controls/listEntries';
+import { appendEntry } from '../controls/listEntries';
+import { addingEntry, removingEntry } from '../controls/settingsEdits';
 import { CloseButton } from '../../components/CloseButton';
 
 interface WatchedFoldersCardProps {
   settings: UserSettings | null;
-  onSaveSettings(settings: UserSettings): Promise<void>;
+  onChangeSettings(edit: SettingsEdit): Promise<void>;
 }
 
-export function WatchedFoldersCard({ settings, onSaveSettings }: WatchedFoldersCardProps) {
+export function WatchedFoldersCard({ settings, onChangeSettings }: WatchedFoldersCardProps) {
   const [folderInput, setFolderInput] = useState('');
   const folders = settings?.watchedFolders ?? [];
 
@@ -24,7 +26,7 @@ export function WatchedFoldersCard({ settings, onSaveSettings }: WatchedFoldersC
       return;
     }
     try {
-      await onSaveSettings({ ...settings, watchedFolders: outcome.list });
+      await onChangeSettings(addingEntry('watchedFolders', folderInput));
       setFolderInput('');
     } catch {
       // A failed save keeps the typed path for another try.
@@ -33,7 +35,7 @@ export function WatchedFoldersCard({ settings, onSaveSettings }: WatchedFoldersC
 
   function remove(folder: string) {
     if (!settings) return;
-    act(onSaveSettings({ ...settings, watchedFolders: removeEntry(settings.watchedFolders, folder) }));
+    act(onChangeSettings(removingEntry('watchedFolders', folder)));
   }
 
   return (
