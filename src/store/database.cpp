@@ -237,7 +237,11 @@ DbResult<void> Database::ensure_schema(Connection& connection,
         last_setup_error_ = done ? std::string() : done.error();
         ++finished_setups_;
     };
-    if (schema_usable(connection)) {
+    const auto usable = schema_usable(connection);
+    if (!usable) {
+        return std::unexpected(usable.error());  // a failed read says nothing of the tables
+    }
+    if (*usable) {
         if (!set_up_on(stamp)) {
             // What is missing can wait for a moment the write lock is free: tried without
             // waiting for it, and only when no other open is trying already.
@@ -264,7 +268,11 @@ DbResult<void> Database::ensure_schema(Connection& connection,
     if (finished_setups_ == seen || (last_setup_error_.empty() && !set_up_on(stamp))) {
         attempt(busy_timeout_);
     }
-    if (schema_usable(connection)) {
+    const auto usable_now = schema_usable(connection);
+    if (!usable_now) {
+        return std::unexpected(usable_now.error());
+    }
+    if (*usable_now) {
         note_whole(stamp, connection);
         return {};
     }
@@ -300,7 +308,11 @@ DbResult<void> Database::init_schema(Connection& connection) const {
     if (auto script = connection.execute_batch(kSchemaScript); !script) {
         return script;
     }
-    if (!has_snoozed_until_column(connection)) {
+    const auto has_column = has_snoozed_until_column(connection);
+    if (!has_column) {
+        return std::unexpected(has_column.error());
+    }
+    if (!*has_column) {
         auto altered = connection.execute_batch(
             "ALTER TABLE work_threads ADD COLUMN snoozed_until INTEGER NOT NULL DEFAULT 0");
         if (!altered) {
