@@ -120,6 +120,32 @@ TEST_F(PutBackAfterSetupTest, AReaderDuringTheSetUpIsWaitedForAndTheCopyIsReadWh
     }
 }
 
+// As on the running app: the database deleted, a command makes it anew while another program
+// reads it over and over.
+TEST_F(PutBackAfterSetupTest, AFileMadeAnewWhileAnotherProcessKeepsReadingIsPutBackWhole) {
+    ASSERT_NO_FATAL_FAILURE(make_good_copy());
+    for (const CopyPutBack& put : kCopyPutBacks) {
+        Database database(env);
+        database.keep_connections(2);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::remove(file.string() + suffix);
+        }
+        {
+            DatabasePeerChild reader(probe, file, "poll", 1000ms);
+            for (int command = 0; command < 3; ++command) {
+                auto connection = database.open();
+                ASSERT_TRUE(connection) << put.name << ": " << connection.error();
+                EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM work_threads"), 0);
+            }
+            EXPECT_TRUE(reader.wait()) << put.name;
+        }
+        ASSERT_TRUE(database.open()) << put.name;
+        EXPECT_EQ(log_size(), 0u) << put.name;
+        put.put_back(good, file);
+        ASSERT_NO_FATAL_FAILURE(expect_the_good_copy(database, put.name));
+    }
+}
+
 // A reader still at work when the set-up stops waiting for it keeps the set-up's pages in the
 // log; the next command's open empties it once the reader is gone.
 TEST_F(PutBackAfterSetupTest, ALogAReaderKeptFullIsEmptiedByTheNextOpen) {
