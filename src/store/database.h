@@ -43,7 +43,8 @@ class Database {
     // the file now at the path, an open also tries it: a file deleted and made anew while the
     // app runs gets its tables as at a first start. A set-up that cannot finish (another process
     // holds the write lock) fails the open only when the database lacks tables the commands
-    // read; the failure's text ("database is locked") is then the answer.
+    // read; the failure's text ("database is locked") is then the answer. A look at the tables
+    // that fails (memory ran short, the file is not a database) fails the open with its text.
     DbResult<Connection> open();
 
     // A connection to the database file as it is, for a look that must change nothing: a missing
