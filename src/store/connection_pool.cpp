@@ -2,22 +2,11 @@
 
 #include <utility>
 
-#include "store/file_check.h"
-
 namespace torlu::store {
 namespace {
 
 bool ended_cleanly(sqlite3* db) {
     return sqlite3_get_autocommit(db) != 0 && sqlite3_next_stmt(db, nullptr) == nullptr;
-}
-
-// Whether the operation ended on a file that did not read as a database. SQLite trusts the pages
-// it holds while the write-ahead log's index is unchanged, so a connection that cached the first
-// page of a file overwritten in place would keep failing after the good bytes came back, until
-// another process wrote.
-bool failed_on_the_file(sqlite3* db) {
-    const int code = sqlite3_errcode(db) & 0xff;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_IOERR;
 }
 
 }  // namespace
@@ -37,7 +26,9 @@ sqlite3* ConnectionPool::take(const std::string& file_name,
         while (!kept_.empty() && found == nullptr) {
             Kept kept = std::move(kept_.back());
             kept_.pop_back();
-            if (kept.file_name == file_name && now == kept.stamp && !file_has_moved(kept.db)) {
+            // A file deleted, renamed over or written over since stands at the path with
+            // another stamp.
+            if (kept.file_name == file_name && now == kept.stamp) {
                 found = kept.db;
             } else {
                 stale.push_back(kept.db);
@@ -57,7 +48,7 @@ void ConnectionPool::give_back(sqlite3* db, std::string file_name,
         return;
     }
     // A connection whose file could not be examined could not be told unchanged when taken.
-    if (ended_cleanly(db) && !failed_on_the_file(db) && !met_missing_table && file_read) {
+    if (ended_cleanly(db) && !met_missing_table && file_read) {
         std::lock_guard<std::mutex> hold(mutex_);
         if (kept_.size() < capacity_) {
             kept_.push_back({db, std::move(file_name), *file_read});

@@ -29,10 +29,10 @@ class ConnectionPool {
     // unchanged since its last operation began (`now` is the file's stamp), or null.
     // Connections to any other name (the configured path changed) or file are closed on the way.
     sqlite3* take(const std::string& file_name, const std::optional<platform::FileStamp>& now);
-    // Keeps `db` when it ended its work cleanly (no transaction open, no statement alive, not on
-    // a file that failed to read as a database, no table found missing), its file was examined
-    // before the work read it (`file_read`) and there is room; closes it otherwise. A file
-    // changed while the work ran, by it or by another writer, then keeps it from being taken.
+    // Keeps `db` when it ended its work cleanly (no transaction open, no statement alive, no
+    // table found missing), its file was examined before the work read it (`file_read`) and there
+    // is room; closes it otherwise. A file changed while the work ran, by it or by another
+    // writer, then keeps it from being taken.
     void give_back(sqlite3* db, std::string file_name,
                    const std::optional<platform::FileStamp>& file_read, bool met_missing_table);
 

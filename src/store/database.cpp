@@ -12,6 +12,7 @@
 #include "store/file_check.h"
 #include "store/schema.h"
 #include "store/schema_check.h"
+#include "store/write_ahead_log.h"
 
 namespace torlu::store {
 namespace {
@@ -181,8 +182,26 @@ void Database::note_whole(const std::optional<platform::FileStamp>& stamp, Conne
     whole_file_ = stamp;
 }
 
+void Database::empty_log_left_by_setup(Connection& connection,
+                                       const std::optional<platform::FileStamp>& stamp) {
+    // Only on the file the set-up wrote: into any other, the log's pages would be copied.
+    if (!setup_left_in_log_ || !set_up_on(stamp)) {
+        return;
+    }
+    std::unique_lock<std::mutex> hold(setup_mutex_, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        return;  // a set-up or another open is at it
+    }
+    sqlite3_busy_timeout(connection.handle(), 0);
+    if (empty_write_ahead_log(connection.handle())) {
+        setup_left_in_log_ = false;
+    }
+    sqlite3_busy_timeout(connection.handle(), static_cast<int>(busy_timeout_.count()));
+}
+
 DbResult<void> Database::ensure_schema(Connection& connection,
                                        const std::optional<platform::FileStamp>& stamp) {
+    empty_log_left_by_setup(connection, stamp);
     if (stamp && found_whole(*stamp)) {
         return {};
     }
@@ -192,15 +211,22 @@ DbResult<void> Database::ensure_schema(Connection& connection,
         sqlite3_busy_timeout(connection.handle(), static_cast<int>(patience.count()));
         auto done = switch_to_wal(connection, patience);
         if (done) {
+            LogCommitWatch watch(connection.handle());
             done = init_schema(connection);
-        }
-        if (done) {
             // The set-up's pages go into the file and the log is emptied: a good copy written or
             // renamed over the file later (a backup put back) would otherwise be read through
-            // this log's pages, which SQLite cannot tell belong to another file. It waits for no
-            // reader; while one reads, the log stays as it is.
-            sqlite3_busy_timeout(connection.handle(), 0);
-            (void)connection.execute_batch("PRAGMA wal_checkpoint(TRUNCATE)");
+            // this log's pages, which SQLite cannot tell belong to another file. A reader in
+            // another process is waited for as the set-up waits for the write lock (a set-up
+            // that gave up waits no more); one that reads on beyond that leaves the pages to
+            // the next opens.
+            const bool committed = watch.committed();
+            if (!done) {
+                sqlite3_busy_timeout(connection.handle(), 0);
+            }
+            const bool left_in_log = committed && !empty_write_ahead_log(connection.handle());
+            if (done || committed) {
+                setup_left_in_log_ = left_in_log;
+            }
         }
         sqlite3_busy_timeout(connection.handle(), static_cast<int>(busy_timeout_.count()));
         if (done) {
@@ -211,7 +237,11 @@ DbResult<void> Database::ensure_schema(Connection& connection,
         last_setup_error_ = done ? std::string() : done.error();
         ++finished_setups_;
     };
-    if (schema_usable(connection)) {
+    const auto usable = schema_usable(connection);
+    if (!usable) {
+        return std::unexpected(usable.error());  // a failed read says nothing of the tables
+    }
+    if (*usable) {
         if (!set_up_on(stamp)) {
             // What is missing can wait for a moment the write lock is free: tried without
             // waiting for it, and only when no other open is trying already.
@@ -238,7 +268,11 @@ DbResult<void> Database::ensure_schema(Connection& connection,
     if (finished_setups_ == seen || (last_setup_error_.empty() && !set_up_on(stamp))) {
         attempt(busy_timeout_);
     }
-    if (schema_usable(connection)) {
+    const auto usable_now = schema_usable(connection);
+    if (!usable_now) {
+        return std::unexpected(usable_now.error());
+    }
+    if (*usable_now) {
         note_whole(stamp, connection);
         return {};
     }
@@ -274,7 +308,11 @@ DbResult<void> Database::init_schema(Connection& connection) const {
     if (auto script = connection.execute_batch(kSchemaScript); !script) {
         return script;
     }
-    if (!has_snoozed_until_column(connection)) {
+    const auto has_column = has_snoozed_until_column(connection);
+    if (!has_column) {
+        return std::unexpected(has_column.error());
+    }
+    if (!*has_column) {
         auto altered = connection.execute_batch(
             "ALTER TABLE work_threads ADD COLUMN snoozed_until INTEGER NOT NULL DEFAULT 0");
         if (!altered) {

@@ -43,7 +43,8 @@ class Database {
     // the file now at the path, an open also tries it: a file deleted and made anew while the
     // app runs gets its tables as at a first start. A set-up that cannot finish (another process
     // holds the write lock) fails the open only when the database lacks tables the commands
-    // read; the failure's text ("database is locked") is then the answer.
+    // read; the failure's text ("database is locked") is then the answer. A look at the tables
+    // that fails (memory ran short, the file is not a database) fails the open with its text.
     DbResult<Connection> open();
 
     // A connection to the database file as it is, for a look that must change nothing: a missing
@@ -68,6 +69,10 @@ class Database {
     DbResult<void> ensure_schema(Connection& connection,
                                  const std::optional<platform::FileStamp>& stamp);
     DbResult<void> init_schema(Connection& connection) const;
+    // Tries again, without waiting, to empty the log of pages a set-up left there because
+    // another process was reading.
+    void empty_log_left_by_setup(Connection& connection,
+                                 const std::optional<platform::FileStamp>& stamp);
     // Whether the set-up worked on the file `stamp` describes (whatever was written to it
     // since); with no stamp, on any file.
     bool set_up_on(const std::optional<platform::FileStamp>& stamp);
@@ -83,6 +88,8 @@ class Database {
     std::mutex setup_mutex_;
     std::atomic<std::uint64_t> finished_setups_{0};
     std::string last_setup_error_;  // guarded by setup_mutex_; empty after one that worked
+    // The last set-up's pages are still in the write-ahead log; written under setup_mutex_.
+    std::atomic<bool> setup_left_in_log_{false};
     // Held only for a moment, never while waiting for the database.
     std::mutex state_mutex_;
     // The file the set-up last worked on: another file at the path gets it again.

@@ -22,38 +22,42 @@ std::vector<std::string_view> created_tables() {
     return names;
 }
 
-bool table_exists(Connection& connection, std::string_view name) {
+DbResult<bool> table_exists(Connection& connection, std::string_view name) {
     auto statement =
         connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    if (!statement || !statement->bind(1, name)) {
-        return false;
+    if (!statement) {
+        return std::unexpected(std::move(statement.error()));
     }
-    auto row = statement->step();
-    return row && *row;
+    if (auto bound = statement->bind(1, name); !bound) {
+        return std::unexpected(std::move(bound.error()));
+    }
+    return statement->step();
 }
 
 }  // namespace
 
-bool has_snoozed_until_column(Connection& connection) {
+DbResult<bool> has_snoozed_until_column(Connection& connection) {
     auto statement = connection.prepare("PRAGMA table_info(work_threads)");
     if (!statement) {
-        return false;
+        return std::unexpected(std::move(statement.error()));
     }
     bool found = false;
-    // A failed step counts as not found, as a pragma that cannot run: the migration then tries
-    // the column itself, and its own failure ends the set-up.
-    (void)for_each_row(*statement, [&](const Statement& row) {
+    auto walked = for_each_row(*statement, [&](const Statement& row) {
         auto name = row.column_text(1);
         found = name && text::to_ascii_lower(*name) == "snoozed_until";
         return found ? NextRow::stop : NextRow::read;
     });
+    if (!walked) {
+        return std::unexpected(std::move(walked.error()));
+    }
     return found;
 }
 
-bool schema_usable(Connection& connection) {
+DbResult<bool> schema_usable(Connection& connection) {
     for (std::string_view table : created_tables()) {
-        if (!table_exists(connection, table)) {
-            return false;
+        auto exists = table_exists(connection, table);
+        if (!exists || !*exists) {
+            return exists;
         }
     }
     return has_snoozed_until_column(connection);

@@ -83,11 +83,11 @@ TEST(DatabaseStatus, TheHintStaysUntilTheDatabaseOpens) {
     // The check only looks; a page's command makes the missing database, as at a first start.
     const auto good = fixture.dir / "good.db";
     fixture.env.set("ORVANE_TORLU_DB", good.string());
-    EXPECT_FALSE(get_database_status(fixture.context).available);
+    EXPECT_FALSE(get_database_status(fixture.context).value().available);
     EXPECT_FALSE(std::filesystem::exists(good));
     ASSERT_TRUE(fixture.invoke("list_work_threads", OrderedJson::object()));
     ASSERT_TRUE(std::filesystem::exists(good));
-    const DatabaseStatus opened = get_database_status(fixture.context);
+    const DatabaseStatus opened = get_database_status(fixture.context).value();
     EXPECT_TRUE(opened.available);
     EXPECT_EQ(opened.reason, "");
     EXPECT_EQ(tray->tooltip(),
@@ -169,7 +169,7 @@ struct DatabaseSwap : ::testing::Test {
     void SetUp() override {
         fixture.database.keep_connections(2);
         ASSERT_TRUE(open_database_once(fixture.database));
-        ASSERT_TRUE(get_database_status(fixture.context).available);
+        ASSERT_TRUE(get_database_status(fixture.context).value().available);
         ASSERT_TRUE(fixture.invoke("list_work_threads", OrderedJson::object()));
     }
     // Moves the database aside and puts a text file in its place.
@@ -241,7 +241,7 @@ TEST_F(DatabaseSwap, AFileThatStopsBeingADatabaseWhileTheAppRunsIsShown) {
     EXPECT_EQ(tray->tooltip(), hint) << "the hidden windows' recheck keeps the hint";
 
     swap_back();
-    EXPECT_TRUE(get_database_status(fixture.context).available);
+    EXPECT_TRUE(get_database_status(fixture.context).value().available);
     EXPECT_EQ(tray->tooltip(), live_tooltip);
 }
 #endif
@@ -450,7 +450,7 @@ class DatabaseDeletedWhileShown : public DatabaseSwap {
         return titles;
     }
     std::string status_reason() {
-        const DatabaseStatus status = get_database_status(fixture.context);
+        const DatabaseStatus status = get_database_status(fixture.context).value();
         return status.available ? "available" : status.reason;
     }
 };

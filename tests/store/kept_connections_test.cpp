@@ -202,6 +202,54 @@ TEST_F(KeptConnectionsTest, AFileDeletedOrReplacedUnderItIsOpenedAnew) {
 #endif
 
 #ifndef _WIN32
+// SQLite keeps a connection's parsed schema while the version number stored in the file is the
+// same, and trusts the pages it holds while the log is unchanged. A copy written into the file in
+// place (`cp`) that carries the same number but its tables at other pages is read through a new
+// connection, not through the layout a kept one remembers. Windows keeps a mapped file from being
+// written over: POSIX only.
+TEST_F(KeptConnectionsTest, ACopyWrittenInPlaceIsNotReadThroughAKeptConnection) {
+    ASSERT_TRUE(database.open());
+    ASSERT_NO_FATAL_FAILURE(
+        execute_directly(file,
+                         "CREATE TABLE first_made (x); CREATE TABLE second_made (x); "
+                         "INSERT INTO first_made VALUES (1); INSERT INTO second_made VALUES (2); "
+                         "PRAGMA wal_checkpoint(TRUNCATE);"));
+    // The copy: the two tables made again after another one, so that neither is where it was.
+    const auto copy = dir / "copy.db";
+    std::filesystem::copy_file(file, copy);
+    ASSERT_NO_FATAL_FAILURE(execute_directly(
+        copy,
+        "DROP TABLE first_made; DROP TABLE second_made; CREATE TABLE made_before (x); "
+        "CREATE TABLE second_made (x); CREATE TABLE first_made (x); "
+        "INSERT INTO first_made VALUES (10); INSERT INTO second_made VALUES (20); "
+        "PRAGMA wal_checkpoint(TRUNCATE);"));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        Connection original(raw);
+        const auto version = query_int(original, "PRAGMA schema_version");
+        ASSERT_NO_FATAL_FAILURE(
+            execute_directly(copy, "PRAGMA schema_version = " + std::to_string(version) +
+                                       "; PRAGMA wal_checkpoint(TRUNCATE);"));
+    }
+    ASSERT_NO_FATAL_FAILURE(mark_next());
+    {
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        ASSERT_TRUE(is_marked(*connection));
+        EXPECT_EQ(query_int(*connection, "SELECT x FROM first_made"), 1);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(overwrite_in_place(file, file_bytes(copy)));
+    auto connection = database.open();
+    ASSERT_TRUE(connection) << connection.error();
+    EXPECT_FALSE(is_marked(*connection));
+    EXPECT_EQ(query_int(*connection, "SELECT x FROM first_made"), 10);
+    EXPECT_EQ(query_int(*connection, "SELECT x FROM second_made"), 20);
+}
+#endif
+
+#ifndef _WIN32
 // Windows refuses to shorten a file the app has mapped, so it cannot be overwritten in place.
 // While the log's index stays as it was, SQLite trusts the pages a connection holds; a kept
 // connection that read the first page of a file overwritten in place by something else must not
@@ -222,11 +270,13 @@ TEST_F(KeptConnectionsTest, AFileOverwrittenInPlaceIsReadAnewOnceItsBytesAreBack
     ASSERT_NO_FATAL_FAILURE(
         overwrite_in_place(file, "notes, not a database\n" + std::string(4096, 'x')));
     for (int read = 0; read < 2; ++read) {
+        // The open's look at the tables fails; a connection handed out fails at its statement.
         auto connection = database.open();
-        ASSERT_TRUE(connection) << connection.error();
-        auto statement = connection->prepare("SELECT x FROM marker");
-        // A kept connection has the schema and fails at the step; a new one reads it first.
-        const auto failure = statement ? statement->step() : std::unexpected(statement.error());
+        DbResult<bool> failure = std::unexpected(connection ? std::string() : connection.error());
+        if (connection) {
+            auto statement = connection->prepare("SELECT x FROM marker");
+            failure = statement ? statement->step() : std::unexpected(statement.error());
+        }
         ASSERT_FALSE(failure) << read;
         EXPECT_EQ(failure.error(), "file is not a database") << read;
     }

@@ -7,20 +7,26 @@
 namespace torlu {
 namespace {
 
-std::expected<void, std::string> read_header(store::Database& database,
-                                             store::DbResult<store::Connection> connection) {
-    store::DbResult<void> read =
-        connection ? store::check_database_file(*connection) : std::unexpected(connection.error());
-    // A database without the tables the commands read would leave every page empty and every
-    // command failing: as much a problem as one that does not open.
-    if (read && !store::schema_usable(*connection)) {
-        read = std::unexpected(std::string(store::kMissingTablesText));
+// A database without the tables the commands read would leave every page empty and every
+// command failing: as much a problem as one that does not open. A check that could not read the
+// tables (memory ran short) answers its own error.
+store::DbResult<void> check_tables(store::Connection& connection) {
+    const auto usable = store::schema_usable(connection);
+    if (!usable) {
+        return std::unexpected(usable.error());
     }
+    if (!*usable) {
+        return std::unexpected(std::string(store::kMissingTablesText));
+    }
+    return {};
+}
+
+// SQLite names the file only when it cannot open it at all; a file it opens but cannot read
+// ("file is not a database") or write gets the path here, so the hint always says which.
+std::expected<void, std::string> with_path(store::Database& database, store::DbResult<void> read) {
     if (read) {
         return {};
     }
-    // SQLite names the file only when it cannot open it at all; a file it opens but cannot read
-    // ("file is not a database") or write gets the path here, so the hint always says which.
     const std::string suffix = ": " + platform::path_to_utf8(database.database_path());
     std::string error = std::move(read.error());
     if (!error.ends_with(suffix)) {
@@ -32,11 +38,20 @@ std::expected<void, std::string> read_header(store::Database& database,
 }  // namespace
 
 std::expected<void, std::string> open_database_once(store::Database& database) {
-    return read_header(database, database.open());
+    // The open itself refuses a database whose tables its set-up could not make.
+    auto connection = database.open();
+    return with_path(database, connection ? store::check_database_file(*connection)
+                                          : std::unexpected(connection.error()));
 }
 
 std::expected<void, std::string> look_at_database(store::Database& database) {
-    return read_header(database, database.open_existing());
+    auto connection = database.open_existing();
+    store::DbResult<void> read =
+        connection ? store::check_database_file(*connection) : std::unexpected(connection.error());
+    if (read) {
+        read = check_tables(*connection);
+    }
+    return with_path(database, std::move(read));
 }
 
 }  // namespace torlu

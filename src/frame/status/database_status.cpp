@@ -1,5 +1,7 @@
 #include "frame/status/database_status.h"
 
+#include <sqlite3.h>
+
 #include <string>
 
 #include "frame/startup/first_database_open.h"
@@ -20,16 +22,20 @@ DatabaseStatus database_status_from_error(std::string_view error, std::string_vi
         .available = false, .reason = std::string(reason), .path = std::string(path)};
 }
 
-DatabaseStatus get_database_status(Context& context) {
+std::expected<DatabaseStatus, std::string> get_database_status(Context& context) {
     if (auto asked = context.state.database_asked_at.lock()) {
         **asked = context.clock.now_monotonic();
     }
     return check_database(context);
 }
 
-DatabaseStatus check_database(Context& context) {
+std::expected<DatabaseStatus, std::string> check_database(Context& context) {
     const std::string path = platform::path_to_utf8(context.database.database_path());
     const auto opened = look_at_database(context.database);
+    // A look that ran short of memory tells nothing of the database: what is shown stays.
+    if (!opened && opened.error().starts_with(sqlite3_errstr(SQLITE_NOMEM))) {
+        return std::unexpected(std::string(kDatabaseCheckShortOfMemoryText));
+    }
     const std::string problem = opened ? std::string() : opened.error();
 
     bool changed = false;
