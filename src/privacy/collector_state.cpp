@@ -41,6 +41,10 @@ std::expected<void, std::string> store_collector_state(Context& context, Collect
             file.collector_state = state;
             return collector_state_step(context, state, paused_until, unopened);
         });
+    if (!saved || unopened) {
+        // A file that could not be put back after a refused commit keeps the change too.
+        context.state.collector_rows_unsure = true;
+    }
     if (!saved) {
         return std::unexpected(saved.error());
     }

@@ -86,6 +86,8 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
             return std::move(*step);
         });
     if (!changed) {
+        // Its rows may have been brought in line and then not committed.
+        context.state.collector_rows_unsure = true;
         return std::unexpected(changed.error());
     }
     (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});

@@ -11,9 +11,10 @@ namespace torlu {
 // that does not end with the path (a set-up failure such as "database is locked") is all reason.
 DatabaseStatus database_status_from_error(std::string_view error, std::string_view path);
 
-// Looks at the database file again and answers whether it opens, making and changing nothing (a
-// missing file is one that does not open). A change either way is kept in `AppState` and the
-// tray's tooltip follows it: the hint stays until the database opens.
+// Looks at the database file again and answers whether it opens, making nothing (a missing file
+// is one that does not open). A change either way is kept in `AppState` and the tray's tooltip
+// follows it: the hint stays until the database opens. Once it opens, the collector's rows that
+// may have parted from the policy file (`AppState::collector_rows_unsure`) are brought in line.
 DatabaseStatus check_database(Context& context);
 
 // Body of `get_database_status`, which the pages call with every refresh: `check_database`, and

@@ -131,6 +131,9 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
         return std::unexpected(
             policy::policy_refusal(context.env, "could not be changed: not enough memory"));
     }
+    if (shield_state && (!saved || unopened)) {
+        context.state.collector_rows_unsure = true;
+    }
     if (!saved) {
         return std::unexpected(saved.error());
     }
