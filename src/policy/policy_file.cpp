@@ -220,6 +220,10 @@ std::expected<PolicyFile, std::string> change_while_locked(const platform::Envir
     if (!step) {
         return std::unexpected(std::move(step.error()));
     }
+    if (*step == nullptr) {
+        // Nothing can be refused after the save: the old text is not kept through it.
+        loaded->stored_text.reset();
+    }
     if (auto saved = save_policy(env, policy); !saved) {
         return std::unexpected(saved.error());
     }
