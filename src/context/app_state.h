@@ -43,6 +43,11 @@ struct AppState {
     // Why the database cannot be opened (the opener's text, with the path); empty while it opens.
     // The tray's tooltip shows it in place of the collector state's text.
     PoisonableMutex<std::string> database_problem;
+    // Whether the settings row's pause and the `sync_state` key may have parted from the policy
+    // file (a change of the collector's state that the database missed or refused, a process
+    // killed between the two): the next check that finds the database open brings them in line
+    // with the file. Unsure until the first such check.
+    std::atomic<bool> collector_rows_unsure{true};
     // When a page last asked whether the database opens; hidden pages stop asking.
     PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>> database_asked_at;
     // The error of the last browser sign-in callback that failed, until the main page takes it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "platform/data_dir.h"
 #include "platform/file_lock.h"
@@ -47,13 +48,17 @@ NoStoredPolicy cannot_take(const platform::Environment& env, std::string_view pr
     return NoStoredPolicy{.text = policy_refusal(env, problem)};
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Editors and other programs may put a byte-order mark before the text; it is read past, as
-// blanks, so that the places a parse error names stay those of the file.
-void blank_out_byte_order_mark(std::string& text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(kByteOrderMark)) {
-        text.replace(0, kByteOrderMark.size(), kByteOrderMark.size(), ' ');
+// blanks, so that the places a parse error names stay those of the file. Answers whether there
+// was one.
+bool blank_out_byte_order_mark(std::string& text) {
+    if (!text.starts_with(kByteOrderMark)) {
+        return false;
     }
+    text.replace(0, kByteOrderMark.size(), kByteOrderMark.size(), ' ');
+    return true;
 }
 
 // A file of JSON blanks alone (`echo > file` leaves a line feed) holds no policy, as an empty
@@ -79,13 +84,18 @@ NoStoredPolicy unreadable(const platform::Environment& env, platform::FileReadEr
     return cannot_take(env, "could not be read: " + error.text);
 }
 
-// The policy the file holds.
-std::expected<PolicyFile, NoStoredPolicy> read_stored_policy(const platform::Environment& env) {
+// The policy the file holds, with the file's bytes as they were read.
+struct StoredPolicy {
+    PolicyFile policy;
+    std::string text;
+};
+
+std::expected<StoredPolicy, NoStoredPolicy> read_stored_policy(const platform::Environment& env) {
     auto text = platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
     if (!text) {
         return std::unexpected(unreadable(env, std::move(text.error())));
     }
-    blank_out_byte_order_mark(*text);
+    const bool had_byte_order_mark = blank_out_byte_order_mark(*text);
     if (holds_only_blanks(*text)) {
         return std::unexpected(NoStoredPolicy{.missing = true, .text = {}});
     }
@@ -101,13 +111,17 @@ std::expected<PolicyFile, NoStoredPolicy> read_stored_policy(const platform::Env
         }
         return std::unexpected(cannot_take(env, "does not parse: " + parsed.error()));
     }
-    return std::move(*parsed);
+    if (had_byte_order_mark) {
+        text->replace(0, kByteOrderMark.size(), kByteOrderMark);
+    }
+    return StoredPolicy{.policy = std::move(*parsed), .text = std::move(*text)};
 }
 
-// The policy a writer starts from, and whether the file held it (rather than being missing).
+// The policy a writer starts from, and the file's bytes when the file held it (none when it was
+// missing).
 struct LoadedPolicy {
     PolicyFile policy;
-    bool stored = false;
+    std::optional<std::string> stored_text;
 };
 
 // Loading for a writer: only a file that is not there (or holds nothing) gives the defaults,
@@ -117,10 +131,11 @@ struct LoadedPolicy {
 std::expected<LoadedPolicy, std::string> load_policy_for_change(const platform::Environment& env) {
     auto stored = read_stored_policy(env);
     if (stored) {
-        return LoadedPolicy{.policy = std::move(*stored), .stored = true};
+        return LoadedPolicy{.policy = std::move(stored->policy),
+                            .stored_text = std::move(stored->text)};
     }
     if (stored.error().missing) {
-        return LoadedPolicy{.policy = default_policy(env), .stored = false};
+        return LoadedPolicy{.policy = default_policy(env), .stored_text = std::nullopt};
     }
     return std::unexpected(std::move(stored.error().text));
 }
@@ -150,17 +165,18 @@ std::expected<void, std::string> write_policy_text(const fs::path& path, const s
     return platform::write_file_in_place(path, text);
 }
 
-// Puts the file back as a change found it, once its step could not follow: the policy it held,
-// or no file where there was none.
+// Puts the file back as a change found it, once its step could not follow: its very bytes (the
+// members and the layout of another writer included), or no file where there was none. The error
+// is the system's text.
 std::expected<void, std::string> put_back(const platform::Environment& env,
                                           const LoadedPolicy& before) {
-    if (before.stored) {
-        return save_policy(env, before.policy);
+    if (before.stored_text) {
+        return write_policy_text(policy_path(env), *before.stored_text);
     }
     std::error_code error;
     fs::remove(policy_path(env), error);
     if (error) {
-        return std::unexpected(policy_refusal(env, "could not be removed: " + error.message()));
+        return std::unexpected("could not be removed: " + error.message());
     }
     return {};
 }
@@ -176,6 +192,22 @@ std::expected<void, std::string> commit_step(PolicyStep& step) {
     }
 }
 
+// The answer to a step that could not commit after the file was saved. Put back, the file and
+// the step's store are both as they were; where the file could not be put back (a full disk), it
+// keeps the change, which is what the collector follows, and the store is brought in line with it
+// later: the answer says so rather than that anything was left as it was.
+std::string commit_refused(const platform::Environment& env, const PolicyStep& step,
+                           std::string_view reason,
+                           const std::expected<void, std::string>& restored) {
+    if (restored) {
+        return step.refusal(reason) + "; " + std::string(kLeftAsItWas);
+    }
+    return step.refusal(reason) + ", and the collector policy file " +
+           platform::path_to_utf8(policy_path(env)) + " could not be put back as it was (" +
+           restored.error() + "): the file keeps the change, which the collector follows, and " +
+           step.store_name() + " will be brought in line with it when it next opens";
+}
+
 // Load, change, save, commit the step; the caller holds `policy_lock` and the lock file's lock.
 std::expected<PolicyFile, std::string> change_while_locked(const platform::Environment& env,
                                                            const StepEdit& edit) {
@@ -188,6 +220,10 @@ std::expected<PolicyFile, std::string> change_while_locked(const platform::Envir
     if (!step) {
         return std::unexpected(std::move(step.error()));
     }
+    if (*step == nullptr) {
+        // Nothing can be refused after the save: the old text is not kept through it.
+        loaded->stored_text.reset();
+    }
     if (auto saved = save_policy(env, policy); !saved) {
         return std::unexpected(saved.error());
     }
@@ -195,10 +231,8 @@ std::expected<PolicyFile, std::string> change_while_locked(const platform::Envir
         return policy;
     }
     if (auto committed = commit_step(**step); !committed) {
-        if (auto restored = put_back(env, *loaded); !restored) {
-            return std::unexpected(committed.error() + "; " + restored.error());
-        }
-        return std::unexpected(committed.error());
+        const auto restored = put_back(env, *loaded);
+        return std::unexpected(commit_refused(env, **step, committed.error(), restored));
     }
     return policy;
 }
@@ -295,7 +329,15 @@ PolicyFile default_policy(const platform::Environment& env) {
 
 PolicyFile load_policy(const platform::Environment& env) {
     auto stored = read_stored_policy(env);
-    return stored ? std::move(*stored) : default_policy(env);
+    return stored ? std::move(stored->policy) : default_policy(env);
+}
+
+std::optional<PolicyFile> load_stored_policy(const platform::Environment& env) {
+    auto stored = read_stored_policy(env);
+    if (!stored) {
+        return std::nullopt;
+    }
+    return std::move(stored->policy);
 }
 
 std::string policy_refusal(const platform::Environment& env, std::string_view problem) {

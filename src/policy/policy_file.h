@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,11 @@ std::filesystem::path policy_lock_path(const platform::Environment& env);
 // `sync-secrets.json` marker at each call.
 PolicyFile default_policy(const platform::Environment& env);
 
+// The policy the file holds, or none where it gives none (missing, unreadable or invalid, as
+// `load_policy` tells them): for a look that must not take the defaults for the user's choice.
+// Writes nothing, and never waits.
+std::optional<PolicyFile> load_stored_policy(const platform::Environment& env);
+
 // Never fails: a missing, unreadable or invalid file gives the default policy, and so does a file
 // over kMaxPolicyBytes or anything but a regular file at the path. A leading byte-order mark is
 // read past, and a file of blanks alone holds no policy. Writes nothing, and never waits.
@@ -107,13 +113,22 @@ std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,
     const std::function<void(PolicyFile&)>& change);
 
+// How every refusal that changed nothing ends.
+inline constexpr std::string_view kLeftAsItWas = "everything is left as it was";
+
 // What a change makes along with the file in a store of its own (the database rows the pages and
 // the collector read as well), made but not yet committed: held until the file is saved, then
 // committed; dropped uncommitted, it is undone.
 class PolicyStep {
   public:
     virtual ~PolicyStep() = default;
+    // The error is the store's own reason.
     virtual std::expected<void, std::string> commit() = 0;
+    // The store as an answer names it ("the database <path>").
+    virtual std::string store_name() const = 0;
+    // The store's refusal of the change for `reason`, naming the store; the caller says what
+    // became of the change.
+    virtual std::string refusal(std::string_view reason) const = 0;
 };
 
 // A step made (none where there is nothing to make), or why it could not be.
@@ -125,8 +140,10 @@ using StepEdit = std::function<StepResult(PolicyFile&)>;
 // `change_policy` for a change whose step must go with the policy or not at all: `edit` runs once
 // both locks are held and the file is taken, so a policy locked elsewhere or that cannot be taken
 // refuses before the step is made. A step that fails saves nothing; a save that fails drops the
-// step, undone; a step that cannot commit once the file is saved has the file put back as it was
-// loaded. Either way the error is the answer, and the file and the step's store agree.
+// step, undone; a step that cannot commit once the file is saved has the file put back, byte for
+// byte, as it was loaded. Either way the error is the answer, and the file and the step's store
+// agree, but where the file could not be put back: it then keeps the change, the store does not,
+// and the answer says so.
 std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
                                                                const platform::Environment& env,
                                                                const StepEdit& edit);

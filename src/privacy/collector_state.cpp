@@ -3,10 +3,13 @@
 #include <limits>
 #include <optional>
 
+#include "platform/path_text.h"
 #include "policy/policy_file.h"
+#include "privacy/collector_rows.h"
 #include "records/json.h"
 #include "records/text.h"
 #include "store/database.h"
+#include "store/database_refusal.h"
 #include "store/database_step.h"
 
 namespace torlu::privacy {
@@ -14,46 +17,6 @@ namespace {
 
 constexpr std::string_view kTrayId = "torlu-tray";
 constexpr std::int64_t kSecondsPerMinute = 60;
-
-constexpr std::string_view kUpdatePausedUntil =
-    "UPDATE user_settings SET capture_paused_until = ?1, updated_at = ?2 WHERE id = 1";
-constexpr std::string_view kUpsertCollectorState =
-    "INSERT INTO sync_state (key, value) VALUES ('collector_state', ?1) "
-    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-
-std::expected<void, std::string> update_paused_until(store::Connection& connection,
-                                                     std::int64_t paused_until, std::int64_t now) {
-    auto statement = connection.prepare(kUpdatePausedUntil);
-    if (!statement) {
-        return std::unexpected(statement.error());
-    }
-    if (auto bound = statement->bind(1, paused_until); !bound) {
-        return bound;
-    }
-    if (auto bound = statement->bind(2, now); !bound) {
-        return bound;
-    }
-    if (auto ran = statement->run(); !ran) {
-        return std::unexpected(ran.error());
-    }
-    return {};
-}
-
-// The collector reads its state from this key as well as from the policy file.
-std::expected<void, std::string> upsert_sync_state(store::Connection& connection,
-                                                   CollectorState state) {
-    auto statement = connection.prepare(kUpsertCollectorState);
-    if (!statement) {
-        return std::unexpected(statement.error());
-    }
-    if (auto bound = statement->bind(1, collector_state_text(state)); !bound) {
-        return bound;
-    }
-    if (auto ran = statement->run(); !ran) {
-        return std::unexpected(ran.error());
-    }
-    return {};
-}
 
 void announce_state(Context& context, CollectorState state, std::int64_t paused_until,
                     TrayIconLookup icons) {
@@ -64,22 +27,44 @@ void announce_state(Context& context, CollectorState state, std::int64_t paused_
                              Json{{"pausedUntil", paused_until}, {"state", text}});
 }
 
-// The policy file, the settings row's pause and the `sync_state` key change together or not at
-// all: the rows in a transaction that commits only once the file is saved. A refusal of any of
-// them leaves all three as they were, and the tray and the pages hear only of a change made.
+// The policy file, the settings row's pause and the `sync_state` key change together: the rows in
+// a transaction that commits only once the file is saved, and a refusal of any of them leaves all
+// three as they were. Where the database does not open at all, the file alone changes, since it
+// is what the collector obeys: the tray and the pages hear of the change, the answer says the
+// database is behind, and the rows follow the file when it opens again.
 std::expected<void, std::string> store_collector_state(Context& context, CollectorState state,
                                                        std::int64_t paused_until,
                                                        TrayIconLookup icons) {
+    std::optional<std::string> unopened;
     auto saved = policy::change_policy_with_step(
         context.state, context.env, [&](policy::PolicyFile& file) -> policy::StepResult {
             file.collector_state = state;
-            return collector_state_step(context, state, paused_until);
+            return collector_state_step(context, state, paused_until, unopened);
         });
+    if (!saved || unopened) {
+        // A file that could not be put back after a refused commit keeps the change too.
+        context.state.collector_rows_unsure = true;
+    }
     if (!saved) {
         return std::unexpected(saved.error());
     }
     announce_state(context, state, paused_until, icons);
+    if (unopened) {
+        return std::unexpected(saved_in_policy_only(context, state, *unopened));
+    }
     return {};
+}
+
+std::string_view state_saved_text(CollectorState state) {
+    switch (state) {
+        case CollectorState::paused:
+            return "Capture is paused";
+        case CollectorState::shield:
+            return "The Private Shield is on";
+        case CollectorState::live:
+            break;
+    }
+    return "Capture is live";
 }
 
 }  // namespace
@@ -112,26 +97,35 @@ std::int64_t paused_until_for_minutes(std::int64_t now, std::int64_t minutes) {
 }
 
 policy::StepResult collector_state_step(Context& context, CollectorState state,
-                                        std::int64_t paused_until) {
+                                        std::int64_t paused_until,
+                                        std::optional<std::string>& unopened) {
+    const auto database_path = context.database.database_path();
     auto connection = context.database.open();
     if (!connection) {
         // An unreachable database is no reason to keep the collector recording: the policy file
         // alone carries the state, and is what the collector reads first.
+        unopened = std::move(connection.error());
         return nullptr;
     }
-    auto step = store::DatabaseStep::begin(std::move(*connection));
+    auto step = store::DatabaseStep::begin(std::move(*connection), database_path);
     if (!step) {
-        return std::unexpected(step.error());
+        return std::unexpected(store::database_refusal(database_path, step.error()));
     }
-    store::Connection& rows = (*step)->connection();
-    if (auto updated = update_paused_until(rows, paused_until, context.clock.now_unix());
-        !updated) {
-        return std::unexpected(updated.error());
-    }
-    if (auto upserted = upsert_sync_state(rows, state); !upserted) {
-        return std::unexpected(upserted.error());
+    if (auto written = write_collector_rows((*step)->connection(), state, paused_until,
+                                            context.clock.now_unix());
+        !written) {
+        return std::unexpected(store::database_refusal(database_path, written.error()));
     }
     return std::move(*step);
+}
+
+std::string saved_in_policy_only(Context& context, CollectorState state,
+                                 std::string_view unopened) {
+    return std::string(state_saved_text(state)) + " in the collector policy file " +
+           platform::path_to_utf8(policy::policy_path(context.env)) +
+           ", which the collector follows, but " +
+           store::database_unopened(context.database.database_path(), unopened) +
+           "; the settings there will follow when it opens";
 }
 
 std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,7 +39,8 @@ std::string tray_tooltip(Context& context, CollectorState state);
 std::int64_t paused_until_for_minutes(std::int64_t now, std::int64_t minutes);
 
 // Pauses capture for `minutes` (negative: until resumed; zero: resume): the policy file with the
-// settings row and the `sync_state` key, all or nothing, then the tray and the pages.
+// settings row and the `sync_state` key, all or nothing, then the tray and the pages. Where the
+// database does not open, the file and the tray change and the answer is `saved_in_policy_only`.
 std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes,
                                                     TrayIconLookup icons);
 
@@ -56,9 +58,15 @@ std::int64_t paused_until_for_state(CollectorState state);
 
 // The database's part of a change of the collector state within a policy change of the caller's
 // own: the settings row's pause and the `sync_state` key, made in a transaction that commits
-// with the file. None when the database does not open: the file alone then carries the state.
+// with the file; a refusal names the database and says the change was not made. None when the
+// database does not open, whose reason goes to `unopened`: the file alone then carries the state.
 policy::StepResult collector_state_step(Context& context, CollectorState state,
-                                        std::int64_t paused_until);
+                                        std::int64_t paused_until,
+                                        std::optional<std::string>& unopened);
+
+// The answer to a change of state that only the policy file took, the database not opening for
+// `unopened`: what was saved where, and that the database follows when it opens.
+std::string saved_in_policy_only(Context& context, CollectorState state, std::string_view unopened);
 
 // Tells the tray and the pages of a state the policy file and the rows now hold.
 void announce_collector_state(Context& context, CollectorState state, TrayIconLookup icons);

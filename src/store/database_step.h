@@ -1,8 +1,10 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "policy/policy_file.h"
 #include "store/sqlite.h"
@@ -17,18 +19,25 @@ class DatabaseStep final : public policy::PolicyStep {
   public:
     // Takes the write lock at once (waiting up to the busy timeout): a database that another
     // process keeps busy refuses the change before anything is made.
-    static DbResult<std::unique_ptr<DatabaseStep>> begin(Connection connection);
+    // `database_path` names the file in the refusals.
+    static DbResult<std::unique_ptr<DatabaseStep>> begin(Connection connection,
+                                                         std::filesystem::path database_path);
 
     DatabaseStep(const DatabaseStep&) = delete;
     DatabaseStep& operator=(const DatabaseStep&) = delete;
 
     Connection& connection() { return connection_; }
     std::expected<void, std::string> commit() override;
+    std::string store_name() const override;
+    std::string refusal(std::string_view reason) const override;
 
   private:
-    explicit DatabaseStep(Connection connection)
-        : connection_(std::move(connection)), transaction_(connection_) {}
+    DatabaseStep(Connection connection, std::filesystem::path database_path)
+        : database_path_(std::move(database_path)),
+          connection_(std::move(connection)),
+          transaction_(connection_) {}
 
+    std::filesystem::path database_path_;
     Connection connection_;
     Transaction transaction_;  // after the connection: rolled back before it is let go
 };

@@ -19,6 +19,16 @@ class SaveSettingsTest : public testing::SettingsFixture {
   protected:
     policy::PolicyFile policy() { return policy::load_policy(fixture.env); }
 
+    std::string sync_state() {
+        auto connection = fixture.database.open();
+        auto statement =
+            connection->prepare("SELECT value FROM sync_state WHERE key = 'collector_state'");
+        if (!statement || !statement->step().value_or(false)) {
+            return "<none>";
+        }
+        return statement->column_text(0).value_or("<bad>");
+    }
+
     const std::int64_t now = fixture.clock.now_unix();
 };
 
@@ -38,36 +48,59 @@ TEST_F(SaveSettingsTest, SaveClampsThresholdAndStampsTime) {
     EXPECT_EQ(fixture.shell.events.back().second, (Json{{"updatedAt", now}}));
 }
 
-// The pause is the row's own: a page saves its last copy of it, which may predate a pause or a
-// resume made since, and the collector's state follows what the row keeps.
-TEST_F(SaveSettingsTest, TheRowsPauseDrivesTheCollectorStateWhateverThePageSends) {
+// The pause is the row's own and the collector's state the file's: a page saves its last copy of
+// the pause, which may predate a pause or a resume made since, and a save never asks to change
+// the state. Where the rows were left behind the file (a change the database missed), the save
+// brings them in line with it, never the file back to the rows.
+TEST_F(SaveSettingsTest, TheFilesStateStaysAndTheRowsFollowItWhateverThePageSends) {
     struct Case {
         const char* stored_state;
         std::int64_t row_paused_until;
         std::int64_t page_paused_until;
-        const char* expected_state;
+        std::int64_t expected_row;
     };
     const Case cases[] = {
-        {"live", -1, 0, "paused"},   {"live", now + 60, 0, "paused"},
-        {"paused", 0, -1, "live"},   {"paused", now, now + 60, "live"},
-        {"paused", -5, -1, "live"},  {"shield", 0, -1, "shield"},
-        {"shield", -1, 0, "paused"},
+        {"live", -1, 0, 0},
+        {"live", now + 60, 0, 0},
+        {"live", now - 60, -1, now - 60},  // a pause that ran out reads as none
+        {"paused", 0, -1, -1},
+        {"paused", now, now + 60, now},  // what a timed pause leaves once it has run out
+        {"paused", -1, 0, -1},
+        {"shield", 0, -1, 0},
+        {"shield", -1, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored_state) + " " + std::to_string(c.row_paused_until));
         AppState state(fixture.clock.now_monotonic());
         ASSERT_TRUE(policy::change_policy(state, fixture.env, [&](policy::PolicyFile& p) {
             p.collector_state = policy::FileCollectorState::from_text(c.stored_state);
         }));
         execute("UPDATE user_settings SET capture_paused_until = " +
                 std::to_string(c.row_paused_until));
+        const std::string other = c.stored_state == std::string("paused") ? "live" : "paused";
+        execute("INSERT OR REPLACE INTO sync_state (key, value) VALUES ('collector_state', '" +
+                other + "')");
         auto settings = saved_copy();
         settings.capturePausedUntil = c.page_paused_until;
         auto saved = save_settings(fixture.context, settings);
         ASSERT_TRUE(saved) << saved.error();
-        EXPECT_EQ(saved->capturePausedUntil, c.row_paused_until);
-        EXPECT_EQ(policy().collector_state.text(), c.expected_state)
-            << c.stored_state << " " << c.row_paused_until;
+        EXPECT_EQ(saved->capturePausedUntil, c.expected_row);
+        EXPECT_EQ(policy().collector_state.text(), c.stored_state);
+        EXPECT_EQ(sync_state(), c.stored_state);
     }
+}
+
+// A state the application never writes is another writer's: it stays, and the rows are left.
+TEST_F(SaveSettingsTest, AStateOfAnotherWriterLeavesTheRowsAlone) {
+    AppState state(fixture.clock.now_monotonic());
+    ASSERT_TRUE(policy::change_policy(state, fixture.env, [&](policy::PolicyFile& p) {
+        p.collector_state = policy::FileCollectorState::from_text("hibernate");
+    }));
+    execute("UPDATE user_settings SET capture_paused_until = -1");
+    ASSERT_TRUE(save_settings(fixture.context, saved_copy()));
+    EXPECT_EQ(saved_copy().capturePausedUntil, -1);
+    EXPECT_EQ(policy().collector_state.text(), "hibernate");
+    EXPECT_EQ(sync_state(), "<none>");
 }
 
 TEST_F(SaveSettingsTest, SaveKeepsTheAccountColumnsAndSyncsFromTheStoredMode) {
@@ -108,7 +141,9 @@ TEST_F(SaveSettingsTest, MissingRowStopsBeforePolicyAndEvent) {
     execute("DELETE FROM user_settings");
     auto result = save_settings(fixture.context, UserSettings{});
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "Query returned no rows");
+    EXPECT_EQ(result.error(), "the database " + fixture.database.database_path().string() +
+                                  " refused the change: Query returned no rows; everything is "
+                                  "left as it was");
     EXPECT_FALSE(std::filesystem::exists(policy::policy_path(fixture.env)));
     EXPECT_TRUE(fixture.shell.events.empty());
     EXPECT_EQ(get_settings(fixture.context).error(), "Query returned no rows");

@@ -231,15 +231,29 @@ TEST_F(CollectorStateTest, UnknownStateIsRefusedWithTheTextAsGiven) {
     EXPECT_EQ(sync_state_row(), "<none>");
 }
 
-TEST_F(CollectorStateTest, AnUnreachableDatabaseStillSwitchesEverythingElse) {
+// The collector obeys the file, so a database that does not open stops no switch; but the answer
+// says where the state was saved and that the database is behind, never a plain success.
+TEST_F(CollectorStateTest, AnUnreachableDatabaseStillSwitchesTheFileAndTheTrayAndSaysSo) {
     make_database_unreachable();
     auto ctx = context();
-    ASSERT_TRUE(set_capture_paused(ctx, 30, &named_icon));
+    const std::string policy_file = policy::policy_path(t.env).string();
+    const std::string database = (t.dir / "blocker" / "torlu.db").string();
+    auto paused = set_capture_paused(ctx, 30, &named_icon);
+    ASSERT_FALSE(paused);
+    EXPECT_TRUE(paused.error().starts_with("Capture is paused in the collector policy file " +
+                                           policy_file +
+                                           ", which the collector follows, but the "
+                                           "database " +
+                                           database + " could not be opened ("))
+        << paused.error();
+    EXPECT_TRUE(paused.error().ends_with("); the settings there will follow when it opens"));
     EXPECT_EQ(policy::load_policy(t.env).collector_state.text(), "paused");
     EXPECT_EQ(shell.lines.size(), 5u);
 
     shell.lines.clear();
-    ASSERT_TRUE(set_collector_state(ctx, "shield", &named_icon));
+    auto shielded = set_collector_state(ctx, "shield", &named_icon);
+    ASSERT_FALSE(shielded);
+    EXPECT_TRUE(shielded.error().starts_with("The Private Shield is on in the collector policy"));
     EXPECT_EQ(policy::load_policy(t.env).collector_state.text(), "shield");
     EXPECT_EQ(shell.lines.size(), 5u);
 }
@@ -250,9 +264,12 @@ TEST_F(CollectorStateTest, AFailedRowUpdateRefusesEverySwitchAndTouchesNothingEl
         ASSERT_TRUE(connection->execute_batch("DROP TABLE user_settings"));
     }
     auto ctx = context();
+    const std::string refusal = "the database " + t.database.database_path().string() +
+                                " refused the change: no such table: user_settings; everything "
+                                "is left as it was";
     auto result = set_capture_paused(ctx, 60, &named_icon);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "no such table: user_settings");
+    EXPECT_EQ(result.error(), refusal);
     EXPECT_EQ(sync_state_row(), "<none>");
     EXPECT_FALSE(std::filesystem::exists(policy::policy_path(t.env)));
     EXPECT_TRUE(shell.lines.empty());
@@ -261,7 +278,7 @@ TEST_F(CollectorStateTest, AFailedRowUpdateRefusesEverySwitchAndTouchesNothingEl
     // disagree.
     auto switched = set_collector_state(ctx, "paused", &named_icon);
     ASSERT_FALSE(switched);
-    EXPECT_EQ(switched.error(), "no such table: user_settings");
+    EXPECT_EQ(switched.error(), refusal);
     EXPECT_EQ(sync_state_row(), "<none>");
     EXPECT_FALSE(std::filesystem::exists(policy::policy_path(t.env)));
     EXPECT_TRUE(shell.lines.empty());

@@ -1,7 +1,8 @@
 // Holds a database's write lock from a process of its own, as the collector may:
-//   torlu-write-lock-probe DATABASE FD MILLISECONDS
+//   torlu-write-lock-probe DATABASE FD MILLISECONDS [exclusive]
 // takes the lock (BEGIN IMMEDIATE), writes one byte to the open file descriptor FD, holds the
-// lock that long, then lets go. Exits 1 when the lock cannot be had.
+// lock that long, then lets go. Exits 1 when the lock cannot be had. With "exclusive" it holds
+// the database in exclusive locking mode instead, where no other connection can even read it.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@
 #include <thread>
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    const bool exclusive = argc == 5 && std::string(argv[4]) == "exclusive";
+    if (argc != 4 && !exclusive) {
         return 2;
     }
     sqlite3* db = nullptr;
@@ -18,7 +20,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     sqlite3_busy_timeout(db, 5000);
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const char* take = exclusive ? "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                   "SELECT count(*) FROM sqlite_master"
+                                 : "BEGIN IMMEDIATE";
+    if (sqlite3_exec(db, take, nullptr, nullptr, nullptr) != SQLITE_OK) {
         return 1;
     }
     (void)::write(std::stoi(argv[2]), "x", 1);

@@ -5,20 +5,19 @@
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
 #include "frame/startup/tray_icons.h"
+#include "frame/status/sign_in_failure.h"
 #include "policy/policy_file.h"
+#include "privacy/collector_rows.h"
 #include "privacy/collector_state.h"
 #include "privacy/vault/vault_patch.h"
 #include "records/json.h"
 #include "records/json_form.h"
+#include "store/database_refusal.h"
 #include "store/database_step.h"
 #include "store/settings_row.h"
 
 namespace torlu::commands::glue {
 namespace {
-
-bool is_paused(std::int64_t paused_until, std::int64_t now) {
-    return paused_until == -1 || paused_until > now;
-}
 
 // Runs once the sign-in's own work has let go of the credential lock, so the policy lock is
 // never taken inside it.
@@ -33,41 +32,68 @@ std::expected<UserSettings, std::string> with_sync_mode_applied(
     return signed_in;
 }
 
+// The Vault's switch settles a sign-in's or a logout's notice that sync could not follow only
+// where it sets what the account has: on for a cloud account, off for any other.
+void close_sync_notice_if_settled(Context& context, bool sync_enabled) {
+    auto settings = store::get_settings(context);
+    if (settings && (settings->syncMode == "pro_cloud") == sync_enabled) {
+        close_sync_notice(context, settings->syncMode);
+    }
+}
+
 }  // namespace
 
 std::expected<UserSettings, std::string> save_settings(Context& context,
                                                        const UserSettings& settings) {
     const std::int64_t now = context.clock.now_unix();
+    const auto database_path = context.database.database_path();
+    const auto refused = [&](std::string_view reason) {
+        return std::unexpected(store::database_refusal(database_path, reason));
+    };
+    // The sync mode the row keeps, and whether the save changed the policy's sync setting.
+    std::string sync_mode;
+    bool sync_changed = false;
     // The row is written under the policy's locks, once the file is taken, in a transaction that
     // commits only once the file is saved: a save refused anywhere leaves the row, the file and
     // the pages as they were. The sync mode and the pause are the row's own, never the page's:
-    // the policy follows the ones the row keeps.
+    // the policy's sync setting follows the mode the row keeps. The collector's state is the
+    // file's, which the collector obeys and a save never asks to change: the rows are brought in
+    // line with it, should a change that the database missed have left them behind.
     auto changed = policy::change_policy_with_step(
         context.state, context.env, [&](policy::PolicyFile& policy) -> policy::StepResult {
             auto connection = context.database.open();
             if (!connection) {
-                return std::unexpected(connection.error());
+                return refused(connection.error());
             }
-            auto step = store::DatabaseStep::begin(std::move(*connection));
+            auto step = store::DatabaseStep::begin(std::move(*connection), database_path);
             if (!step) {
-                return std::unexpected(step.error());
+                return refused(step.error());
             }
-            auto kept = store::write_settings((*step)->connection(), settings, now);
+            store::Connection& rows = (*step)->connection();
+            auto kept = store::write_settings(rows, settings, now);
             if (!kept) {
-                return std::unexpected(kept.error());
+                return refused(kept.error());
             }
-            policy.cloud_sync_enabled = kept->sync_mode != "local_only";
-            if (is_paused(kept->paused_until, now)) {
-                policy.collector_state = CollectorState::paused;
-            } else if (policy.collector_state == CollectorState::paused) {
-                policy.collector_state = CollectorState::live;
+            if (const auto state = collector_state_named(policy.collector_state.text())) {
+                if (auto aligned = privacy::align_collector_rows_on(rows, *state, now); !aligned) {
+                    return refused(aligned.error());
+                }
             }
+            const bool sync_enabled = kept->sync_mode != "local_only";
+            sync_changed = policy.cloud_sync_enabled != sync_enabled;
+            policy.cloud_sync_enabled = sync_enabled;
+            sync_mode = kept->sync_mode;
             return std::move(*step);
         });
     if (!changed) {
+        // Its rows may have been brought in line and then not committed.
+        context.state.collector_rows_unsure = true;
         return std::unexpected(changed.error());
     }
     (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
+    if (sync_changed) {
+        close_sync_notice(context, sync_mode);
+    }
     return store::get_settings(context);
 }
 
@@ -95,9 +121,13 @@ std::expected<void, std::string> set_collector_state(Context& context, const std
 
 std::expected<OrderedJson, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch) {
+    const bool sync_before = policy::load_policy(context.env).cloud_sync_enabled;
     auto updated = privacy::update_vault_policy(context, patch, &tray_icon_png_for_state);
     if (!updated) {
         return std::unexpected(std::move(updated.error()));
+    }
+    if (updated->cloudSyncEnabled != sync_before) {
+        close_sync_notice_if_settled(context, updated->cloudSyncEnabled);
     }
     // The change is saved by now; an answer that memory runs short for must still say so.
     try {

@@ -8,9 +8,30 @@
 #include "frame/startup/tray_icons.h"
 #include "platform/path_text.h"
 #include "policy/policy_file.h"
+#include "privacy/collector_rows.h"
 #include "privacy/collector_state.h"
 
 namespace torlu {
+
+namespace {
+
+// The rows follow the file once the database opens again, and the tray and the pages hear of the
+// state where the rows had parted from it. A failure leaves them unsure for the next check.
+void align_collector_rows_if_unsure(Context& context) {
+    if (!context.state.collector_rows_unsure.exchange(false)) {
+        return;
+    }
+    auto aligned = privacy::align_collector_rows(context.env, context.clock, context.database);
+    if (!aligned) {
+        context.state.collector_rows_unsure = true;
+        return;
+    }
+    if (*aligned) {
+        privacy::announce_collector_state(context, **aligned, &tray_icon_png_for_state);
+    }
+}
+
+}  // namespace
 
 DatabaseStatus database_status_from_error(std::string_view error, std::string_view path) {
     const std::string suffix = ": " + std::string(path);
@@ -50,6 +71,7 @@ std::expected<DatabaseStatus, std::string> check_database(Context& context) {
         privacy::update_tray_status(context, state, &tray_icon_png_for_state);
     }
     if (opened) {
+        align_collector_rows_if_unsure(context);
         return DatabaseStatus{.available = true, .reason = "", .path = path};
     }
     return database_status_from_error(problem, path);

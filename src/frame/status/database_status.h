@@ -17,10 +17,12 @@ DatabaseStatus database_status_from_error(std::string_view error, std::string_vi
 inline constexpr std::string_view kDatabaseCheckShortOfMemoryText =
     "not enough memory to check the database";
 
-// Looks at the database file again and answers whether it opens, making and changing nothing (a
-// missing file is one that does not open). A change either way is kept in `AppState` and the
-// tray's tooltip follows it: the hint stays until the database opens. A look that ran short of
-// memory answers `kDatabaseCheckShortOfMemoryText` and changes nothing shown.
+// Looks at the database file again and answers whether it opens, making nothing (a missing file
+// is one that does not open). A change either way is kept in `AppState` and the tray's tooltip
+// follows it: the hint stays until the database opens. Once it opens, the collector's rows that
+// may have parted from the policy file (`AppState::collector_rows_unsure`) are brought in line. A
+// look that ran short of memory answers `kDatabaseCheckShortOfMemoryText` and changes nothing
+// shown.
 std::expected<DatabaseStatus, std::string> check_database(Context& context);
 
 // Body of `get_database_status`, which the pages call with every refresh: `check_database`, and

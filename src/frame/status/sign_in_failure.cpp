@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "frame/status/kept_text.h"
+#include "records/json.h"
 
 namespace torlu {
 
@@ -12,6 +13,13 @@ void announce_sign_in_trouble(Context& context, std::string text) {
 
 void announce_sign_in_failure(Context& context, const std::string& error) {
     announce_sign_in_trouble(context, "Sign-in failed: " + error);
+}
+
+void close_sync_notice(Context& context, std::string_view sync_mode) {
+    if (auto kept = context.state.sign_in_failure.lock()) {
+        **kept = std::nullopt;
+    }
+    (void)context.shell.emit("torlu-state-changed", Json{{"syncMode", std::string(sync_mode)}});
 }
 
 std::optional<std::string> take_sign_in_failure(Context& context) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "context/context.h"
 
@@ -18,6 +19,12 @@ void announce_sign_in_trouble(Context& context, std::string text);
 
 // A callback that failed: the user is not signed in.
 void announce_sign_in_failure(Context& context, const std::string& error);
+
+// Once the cloud sync setting has been brought in line with the account by another way than the
+// sign-in's or the logout's own step (a settings save, the Vault's switch), their notice that it
+// could not follow is moot: the kept text is dropped, and the pages, told the sync mode, close the
+// one they show.
+void close_sync_notice(Context& context, std::string_view sync_mode);
 
 // The kept text, handed out once; nothing when nothing went wrong since the last take.
 std::optional<std::string> take_sign_in_failure(Context& context);

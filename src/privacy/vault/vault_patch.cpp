@@ -108,6 +108,8 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
     std::expected<policy::PolicyFile, std::string> saved;
     // The collector's state, when the patch set the Private Shield switch.
     std::optional<CollectorState> shield_state;
+    // Why the database did not open for the switch's rows, which then follow the file later.
+    std::optional<std::string> unopened;
     try {
         if (auto fits = check_value_sizes(patch); !fits) {
             return std::unexpected(fits.error());
@@ -123,11 +125,14 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                 }
                 shield_state = *shield ? CollectorState::shield : CollectorState::live;
                 return collector_state_step(context, *shield_state,
-                                            paused_until_for_state(*shield_state));
+                                            paused_until_for_state(*shield_state), unopened);
             });
     } catch (const std::bad_alloc&) {
         return std::unexpected(
             policy::policy_refusal(context.env, "could not be changed: not enough memory"));
+    }
+    if (shield_state && (!saved || unopened)) {
+        context.state.collector_rows_unsure = true;
     }
     if (!saved) {
         return std::unexpected(saved.error());
@@ -135,6 +140,9 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
     try {
         if (shield_state) {
             announce_collector_state(context, *shield_state, icons);
+        }
+        if (shield_state && unopened) {
+            return std::unexpected(saved_in_policy_only(context, *shield_state, *unopened));
         }
         // What was saved, not the file read again: the answer is the change as made.
         return build_vault_policy(*saved, vault_surroundings(context));

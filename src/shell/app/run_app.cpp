@@ -33,6 +33,7 @@
 #include "platform/system_environment.h"
 #include "platform/url_scheme.h"
 #include "policy/policy_file.h"
+#include "privacy/collector_rows.h"
 #include "shell/app/drawing_notes.h"
 #include "shell/app/engine_switches.h"
 #include "shell/app/quit_on_signals.h"
@@ -189,6 +190,10 @@ int run_app(int argc, char** argv) {
         print_error("TORLU: the database cannot be opened: " + opened.error());
     } else {
         settle_interrupted_logout(startup.database);
+        // A change of the collector's state cut short between the policy file and the rows is
+        // settled before any page reads them; one that cannot be now is at the first check that
+        // finds the database open.
+        (void)privacy::align_collector_rows(startup.env, startup.clock, startup.database);
     }
     if (auto executable = platform::current_executable_path()) {
         // `xdg-mime` is a shell script of a tenth of a second, and nothing at start needs the

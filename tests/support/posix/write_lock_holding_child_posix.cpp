@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@ namespace torlu::testing {
 // The child runs the probe at once, so nothing but system calls happens between fork and exec.
 WriteLockHoldingChild::WriteLockHoldingChild(const std::filesystem::path& probe,
                                              const std::filesystem::path& database,
-                                             std::chrono::milliseconds hold) {
+                                             std::chrono::milliseconds hold, bool exclusive) {
     int ready[2];
     EXPECT_EQ(::pipe(ready), 0);
     const std::string fd = std::to_string(ready[1]);
@@ -20,7 +21,7 @@ WriteLockHoldingChild::WriteLockHoldingChild(const std::filesystem::path& probe,
     if (pid_ == 0) {
         ::close(ready[0]);
         ::execl(probe.c_str(), probe.c_str(), database.c_str(), fd.c_str(), milliseconds.c_str(),
-                static_cast<char*>(nullptr));
+                exclusive ? "exclusive" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(ready[1]);
@@ -30,8 +31,21 @@ WriteLockHoldingChild::WriteLockHoldingChild(const std::filesystem::path& probe,
 }
 
 WriteLockHoldingChild::~WriteLockHoldingChild() {
+    if (pid_ <= 0) {
+        return;
+    }
     int status = 0;
     ::waitpid(pid_, &status, 0);
+}
+
+void WriteLockHoldingChild::let_go() {
+    if (pid_ <= 0) {
+        return;
+    }
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
 
 }  // namespace torlu::testing

@@ -1,0 +1,110 @@
+// The pause under `ulimit -v`, across the limits where the runner starts but the database may not
+// open for want of memory: it is never answered as done while only the policy file changed, and
+// an answer that says nothing changed leaves the file as it was.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_environment.h"
+#include "platform/file_replace.h"
+#include "policy/policy_file.h"
+#include "store/database.h"
+#include "support/child_process.h"
+#include "support/memory_limited_child.h"
+#include "support/temp_dir.h"
+
+namespace torlu {
+namespace {
+
+constexpr std::size_t kPauseStepKiB = 512;
+constexpr std::size_t kPauseSweptKiB = 48 * 1024;
+
+class PauseUnderAMemoryLimit : public ::testing::Test {
+  protected:
+    PauseUnderAMemoryLimit() {
+        env.set("LOCALAPPDATA", (dir / "appdata").string());
+        env.set("ORVANE_TORLU_DB", (dir / "db" / "torlu.db").string());
+    }
+
+    // The runner's exit code and answer.
+    std::pair<int, std::string> pause(std::size_t limit_kib) {
+        const std::vector<std::string> argv = {
+            "/bin/sh",
+            "-c",
+            "ulimit -v " + std::to_string(limit_kib) + " && exec \"$0\" \"$@\"",
+            TORLU_INVOKE_PATH,
+            "set_capture_paused",
+            R"({"minutes":-1})"};
+        const std::vector<std::string> environment = {
+            "LOCALAPPDATA=" + (dir / "appdata").string(),
+            "ORVANE_TORLU_DB=" + (dir / "db" / "torlu.db").string()};
+        const int code = testing::run_child_process(argv, environment, dir / "out", dir / "err");
+        return {code, platform::read_file(dir / "out").value_or("")};
+    }
+
+    void start_live() {
+        ASSERT_TRUE(policy::save_policy(env, policy::default_policy(env)));
+        auto connection = database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        ASSERT_TRUE(
+            connection->execute_batch("UPDATE user_settings SET capture_paused_until = 0; "
+                                      "DELETE FROM sync_state WHERE key = 'collector_state'"));
+    }
+
+    // "<pause> <key>" as the rows hold them.
+    std::string rows() {
+        auto connection = database.open();
+        if (!connection) {
+            return "<no database>";
+        }
+        auto pause = connection->prepare("SELECT capture_paused_until FROM user_settings");
+        auto key =
+            connection->prepare("SELECT value FROM sync_state WHERE key = 'collector_state'");
+        const bool paused_row = pause && pause->step().value_or(false);
+        const bool key_row = key && key->step().value_or(false);
+        return (paused_row ? std::to_string(pause->column_int64(0).value_or(-99)) : "<none>") +
+               " " + (key_row ? key->column_text(0).value_or("<bad>") : "<none>");
+    }
+
+    testing::TempDir dir;
+    platform::FakeEnvironment env;
+    store::Database database{env};
+};
+
+TEST_F(PauseUnderAMemoryLimit, IsNeverAnsweredAsDoneWithTheRowsBehindTheFile) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    start_live();
+    std::optional<std::size_t> lowest;
+    for (std::size_t limit = 32 * 1024; limit <= 1024 * 1024 && !lowest; limit += 4 * 1024) {
+        if (!pause(limit).second.empty()) {
+            lowest = limit;
+        }
+    }
+    ASSERT_TRUE(lowest) << "the runner did not start under any limit up to 1 GiB";
+    bool paused_in_full = false;
+    for (std::size_t limit = *lowest; limit <= *lowest + kPauseSweptKiB; limit += kPauseStepKiB) {
+        start_live();
+        const auto [code, answer] = pause(limit);
+        const std::string where = "under " + std::to_string(limit) + " KiB: " + answer;
+        ASSERT_TRUE(code == 0 || code == 1) << where << " ended with " << code;
+        const bool in_file = policy::load_policy(env).collector_state.text() == "paused";
+        const std::string held = rows();
+        if (code == 0) {
+            EXPECT_TRUE(in_file) << where;
+            EXPECT_EQ(held, "-1 paused") << where;
+            paused_in_full = true;
+        } else if (in_file && held != "-1 paused") {
+            EXPECT_EQ(answer.find("left as it"), std::string::npos) << where;
+        } else if (!in_file) {
+            EXPECT_EQ(held, "0 <none>") << where;
+        }
+    }
+    EXPECT_TRUE(paused_in_full) << "no limit left the pause room to finish";
+}
+
+}  // namespace
+}  // namespace torlu
