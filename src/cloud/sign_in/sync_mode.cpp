@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "cloud/lasting_credential_lock.h"
 #include "cloud/protected_files.h"
 #include "cloud/service_url.h"
 #include "cloud/set_aside_session.h"
@@ -161,15 +162,27 @@ std::expected<void, std::string> apply_sync_mode(Context& context, const UserSet
 
 // The policy changes after the commit, with no database lock held: it is another process's file
 // too, and its lock may be kept by another writer. The user is signed out whatever happens there.
+//
+// The credential lock comes before the turn among the changes: a sign-in's exchange holds the lock
+// through its network request and then waits for its own turn, so a logout that held the turn
+// while it waited for the lock would keep both from going on.
 std::expected<UserSettings, std::string> logout_account(Context& context) {
-    auto lock = lock_cloud_credentials(context);
+    auto lock = lock_credentials_after_this_process(context);
     if (!lock) {
         return std::unexpected(lock.error());
     }
-    if (auto signed_out = sign_out_of_account(context); !signed_out) {
-        return std::unexpected(signed_out.error());
+    std::expected<UserSettings, std::string> answer;
+    auto ran = run_in_turn(context.changes, [&] {
+        if (auto signed_out = sign_out_of_account(context); !signed_out) {
+            answer = std::unexpected(signed_out.error());
+            return;
+        }
+        answer = finish_logout(context);
+    });
+    if (!ran) {
+        return std::unexpected(ran.error());
     }
-    return finish_logout(context);
+    return answer;
 }
 
 std::expected<void, std::string> settle_owed_sync_off(Context& context) {
