@@ -144,13 +144,26 @@ std::expected<void, std::string> sign_out_of_account(Context& context) {
 
 // The sign-in is stored by now (session file and settings row): the pages hear of the account
 // whether or not the policy follows.
+// The mode is the row's as it stands in the policy's turn (the given one where it cannot be
+// read): a logout asked during the sign-in may have taken its turn first, and the policy and the
+// pages then follow the logout, not the sign-in it undid.
 std::expected<void, std::string> apply_sync_mode(Context& context, const UserSettings& settings) {
-    const bool enabled = settings.syncMode == "pro_cloud";
-    auto synced = set_cloud_sync(context, enabled);
+    std::string mode = settings.syncMode;
+    std::expected<void, std::string> synced;
+    auto ran = run_in_turn(context.changes, [&] {
+        if (auto now = store::get_settings(context)) {
+            mode = now->syncMode;
+        }
+        synced = set_cloud_sync(context, mode == "pro_cloud");
+    });
+    if (!ran) {
+        synced = std::unexpected(std::move(ran.error()));
+    }
+    const bool enabled = mode == "pro_cloud";
     if (synced) {
         drop_kept_sign_in_failure(context);
     }
-    tell_pages(context, settings.syncMode);
+    tell_pages(context, mode);
     if (!synced) {
         return std::unexpected(policy_step_failed(
             enabled ? "Signed in to TORLU, but cloud sync could not be turned on"
