@@ -22,12 +22,29 @@ milliseconds pause_before_try(int tries) {
 
 const milliseconds kChangeDatabaseWait{kBusyTimeoutMs};
 
+// What the pauses before `tries` come to.
+milliseconds paused_before(int tries) {
+    milliseconds paused{0};
+    for (int done = 0; done < tries; ++done) {
+        paused += pause_before_try(done);
+    }
+    return paused;
+}
+
 // SQLite calls this while another connection holds a lock the statement needs; nonzero means try
 // again. The time is the change's, across all its statements.
 int wait_in_turn(void* context, int tries) {
     auto& waits = *static_cast<ChangeWaits*>(context);
     if (waits.quitting()) {
         return 0;
+    }
+    if (!waits.in_turn_here()) {
+        // A connection used past the turn it was opened in: one busy timeout for the statement.
+        if (paused_before(tries) >= kChangeDatabaseWait) {
+            return 0;
+        }
+        std::this_thread::sleep_for(pause_before_try(tries));
+        return 1;
     }
     const auto left = std::chrono::duration_cast<milliseconds>(
         waits.left_of(ChangeWaits::Hold::database, kChangeDatabaseWait));
