@@ -225,7 +225,7 @@ std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadli
 }
 
 // The lock file's lock, tried for `patience` in short slices so that quitting ends the wait at
-// once; the time it takes counts as waited for another process.
+// once (after one attempt); the time it takes counts as waited for another process.
 std::expected<std::unique_ptr<platform::FileLock>, platform::LockError> lock_file_in_turn(
     AppState& state, const fs::path& path, std::chrono::milliseconds patience) {
     constexpr std::chrono::milliseconds kSlice{50};
@@ -244,9 +244,6 @@ std::expected<PolicyFile, std::string> change_within(AppState& state,
                                                      const platform::Environment& env,
                                                      std::chrono::milliseconds wait,
                                                      const StepEdit& edit) {
-    if (state.shutting_down) {
-        return std::unexpected(std::string(kNotMadeAtQuit));
-    }
     // Held only by this process's own writers, each for a bounded time.
     auto lock = state.policy_lock.lock_within(wait);
     if (!lock) {
@@ -265,7 +262,7 @@ std::expected<PolicyFile, std::string> change_within(AppState& state,
     auto file_lock =
         lock_file_in_turn(state, policy_lock_path(env), lock_file_patience(state, wait));
     if (!file_lock) {
-        if (state.shutting_down) {
+        if (file_lock.error().failure == platform::LockFailure::Busy && state.shutting_down) {
             return std::unexpected(std::string(kNotMadeAtQuit));
         }
         if (file_lock.error().failure == platform::LockFailure::Busy) {
