@@ -80,7 +80,8 @@ milliseconds lock_patience(const ChangeWaits* waits, milliseconds patience) {
 }
 
 std::string last_error_text(sqlite3* db, const ChangeWaits* waits) {
-    if (waits != nullptr && waits->quitting() && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY) {
+    if (waits != nullptr && waits->quitting() && waits->in_turn_here() &&
+        (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY) {
         return std::string(kNotMadeAtQuit);
     }
     return sqlite3_errmsg(db);

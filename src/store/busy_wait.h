@@ -20,8 +20,8 @@ void wait_for_locks(sqlite3* db, ChangeWaits* waits, std::chrono::milliseconds p
 std::chrono::milliseconds lock_patience(const ChangeWaits* waits,
                                         std::chrono::milliseconds patience);
 
-// The text of the last error on `db`: SQLite's, or kNotMadeAtQuit where a wait for the database
-// was given up because the application quits.
+// The text of the last error on `db`: SQLite's, or kNotMadeAtQuit where the change in its turn
+// gave up its wait for the database because the application quits.
 std::string last_error_text(sqlite3* db, const ChangeWaits* waits);
 
 }  // namespace torlu::store
