@@ -3,6 +3,7 @@
 #include "cloud/cloud_request.h"
 #include "cloud/fail.h"
 #include "cloud/held_keys.h"
+#include "cloud/lasting_credential_lock.h"
 #include "cloud/protected_files.h"
 #include "cloud/saved_session.h"
 #include "cloud/service_url.h"
@@ -24,6 +25,8 @@ bool complete(const RefreshedSession& refreshed) {
 }  // namespace
 
 std::expected<void, std::string> refresh_session(const Context& context, bool force) {
+    // Held through a network request: a logout asked meanwhile waits for the refresh to end.
+    const HeldHere counted(context.state);
     auto lock = lock_cloud_credentials(context);
     if (!lock) {
         return std::unexpected(lock.error());

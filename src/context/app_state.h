@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "context/change_waits.h"
 #include "context/poisonable_mutex.h"
 #include "context/shell.h"
 
@@ -32,14 +33,18 @@ struct AppState {
     PoisonableMutex<std::shared_ptr<MenuItemHandle>> tray_status_item;
     // Serialises every read-modify-write of the collector policy file.
     PoisonableMutex<std::monostate> policy_lock;
-    // When the change now in its turn was asked for (the clock's epoch while none is): a policy
-    // writer's wait for another holder of the file counts from then, so changes queued behind one
-    // that waited are answered within about one bound, not one bound each.
-    std::atomic<std::chrono::steady_clock::time_point> change_asked_at{};
     // Set once the application is quitting: a change that waits for another process's hold (of
     // the policy file's lock or of the database) gives up at once, changing nothing, so quit is
     // never held up by a wait.
     std::atomic<bool> shutting_down{false};
+    // What the changes waited for other processes, and which change is in its turn: a change's
+    // wait for a hold is bounded from its asking, less what the changes before it waited for the
+    // same hold meanwhile.
+    ChangeWaits change_waits{shutting_down};
+    // How many of this process's holders of the cloud credential lock keep it for a while, yet
+    // for a bounded time: a token exchange through its network request, a logout through its turn
+    // among the changes. A logout waits for them to end rather than give up after its own bound.
+    std::atomic<int> credentials_held_here{0};
     // Why the database cannot be opened (the opener's text, with the path); empty while it opens.
     // The tray's tooltip shows it in place of the collector state's text.
     PoisonableMutex<std::string> database_problem;

@@ -242,16 +242,14 @@ std::string stayed_locked(const platform::Environment& env, std::chrono::millise
         env, ": still locked by another writer after " + std::to_string(wait.count()) + " ms");
 }
 
-// When a writer gives up on the locks: `wait` after the change was asked for, while it waited its
-// turn behind the application's earlier changes, else after now; never before one attempt.
-std::chrono::steady_clock::time_point lock_deadline(const AppState& state,
-                                                    std::chrono::milliseconds wait) {
-    const auto now = std::chrono::steady_clock::now();
-    const auto asked_at = state.change_asked_at.load();
-    if (asked_at == std::chrono::steady_clock::time_point{}) {
-        return now + wait;
-    }
-    return std::max(now, asked_at + wait);
+// How long a writer waits for another process's hold of the lock file: `wait` from when its
+// change was asked for, less what the changes queued before it waited for that hold meanwhile
+// (the application's own earlier work does not count); `wait` for a writer outside the changes'
+// turns. Never less than one attempt.
+std::chrono::milliseconds lock_file_patience(const AppState& state,
+                                             std::chrono::milliseconds wait) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        state.change_waits.left_of(ChangeWaits::Hold::policy_file, wait));
 }
 
 std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadline) {
@@ -260,12 +258,28 @@ std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadli
                         deadline - std::chrono::steady_clock::now()));
 }
 
+// The lock file's lock, tried for `patience` in short slices so that quitting ends the wait at
+// once (after one attempt); the time it takes counts as waited for another process.
+std::expected<std::unique_ptr<platform::FileLock>, platform::LockError> lock_file_in_turn(
+    AppState& state, const fs::path& path, std::chrono::milliseconds patience) {
+    constexpr std::chrono::milliseconds kSlice{50};
+    const ChangeWaits::PolicyFileWait counted(state.change_waits);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (true) {
+        auto lock = platform::lock_file_within(path, std::min(kSlice, time_left(deadline)));
+        if (lock || lock.error().failure != platform::LockFailure::Busy ||
+            time_left(deadline).count() == 0 || state.shutting_down) {
+            return lock;
+        }
+    }
+}
+
 std::expected<PolicyFile, std::string> change_within(AppState& state,
                                                      const platform::Environment& env,
                                                      std::chrono::milliseconds wait,
                                                      const StepEdit& edit) {
-    const auto deadline = lock_deadline(state, wait);
-    auto lock = state.policy_lock.lock_within(time_left(deadline));
+    // Held only by this process's own writers, each for a bounded time.
+    auto lock = state.policy_lock.lock_within(wait);
     if (!lock) {
         return std::unexpected(stayed_locked(env, wait));
     }
@@ -279,8 +293,12 @@ std::expected<PolicyFile, std::string> change_within(AppState& state,
     // reading to writing is theirs or ours, never both. A holder that keeps the lock (a runner
     // stopped in a terminal, a write hung on a network folder) is given up on, so no writer
     // waits without end.
-    auto file_lock = platform::lock_file_within(policy_lock_path(env), time_left(deadline));
+    auto file_lock =
+        lock_file_in_turn(state, policy_lock_path(env), lock_file_patience(state, wait));
     if (!file_lock) {
+        if (file_lock.error().failure == platform::LockFailure::Busy && state.shutting_down) {
+            return std::unexpected(std::string(kNotMadeAtQuit));
+        }
         if (file_lock.error().failure == platform::LockFailure::Busy) {
             return std::unexpected(stayed_locked(env, wait));
         }

@@ -102,12 +102,14 @@ std::expected<void, std::string> save_policy(const platform::Environment& env,
 // The one procedure for every change of the file: take `policy_lock` and the lock file's lock
 // (shared with other processes), load, let `change` edit the fields the operation owns, save,
 // release. When both locks are not had within kPolicyLockWait, nothing is changed and the answer
-// ends "collector policy file <path>: still locked by another writer after 2000 ms; …". The wait
-// counts from when the change was asked for (`AppState::change_asked_at`) while one waits its
-// turn, and is at least one attempt. Only a missing file, or one that holds nothing but blanks
-// (after a byte-order mark), starts from the defaults: one that cannot be read or taken (too
-// large, not a regular file, a text that does not parse, too little memory to read it) is
-// refused with the reason and left as it is. Every refusal but a poisoned lock is a
+// ends "collector policy file <path>: still locked by another writer after 2000 ms; …". For a
+// change in its turn, the bound counts from its asking, less only what the changes before it
+// waited for another process's hold of the lock file meanwhile (`AppState::change_waits`); it is
+// at least one attempt. Once the application quits, a lock file still held after one attempt is
+// waited for no longer, and the answer is kNotMadeAtQuit. Only a missing file, or one that holds
+// nothing but blanks (after a byte-order mark), starts from the defaults: one that cannot be read
+// or taken (too large, not a regular file, a text that does not parse, too little memory to read
+// it) is refused with the reason and left as it is. Every refusal but a poisoned lock is a
 // `policy_refusal`. Returns the saved policy.
 std::expected<PolicyFile, std::string> change_policy(
     AppState& state, const platform::Environment& env,

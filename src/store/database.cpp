@@ -37,10 +37,12 @@ DbResult<void> switch_to_wal(Connection& connection, std::chrono::milliseconds p
                         // own
         }
         const bool busy = (sqlite3_errcode(connection.handle()) & 0xff) == SQLITE_BUSY;
-        if (!busy || std::chrono::steady_clock::now() >= give_up) {
+        if (!busy || std::chrono::steady_clock::now() >= give_up ||
+            connection.lock_patience(patience).count() == 0) {
             return std::unexpected(row.error());
         }
         std::this_thread::sleep_for(kRetryPause);
+        connection.note_lock_wait(kRetryPause);
     }
 }
 
@@ -78,6 +80,10 @@ void Database::keep_connections(std::size_t count) {
     kept_ = std::make_shared<ConnectionPool>(count);
 }
 
+void Database::follow_change_waits(ChangeWaits* waits) {
+    change_waits_ = waits;
+}
+
 DbResult<Connection> Database::open() {
     const fs::path path = database_path();
     const std::string file_name = sqlite_file_name(path);
@@ -91,8 +97,9 @@ DbResult<Connection> Database::open() {
         return connection;
     }
     // A kept connection may come from an operation that changed it (the wipe's checkpoint waits
-    // for nobody).
-    sqlite3_busy_timeout(connection->handle(), static_cast<int>(busy_timeout_.count()));
+    // for nobody), or from another thread than the one of the change in its turn.
+    connection->follow_change_waits(change_waits_.load());
+    connection->wait_for_locks(busy_timeout_);
     if (auto ready = ensure_schema(*connection, stamp); !ready) {
         return std::unexpected(ready.error());
     }
@@ -147,7 +154,9 @@ DbResult<Connection> Database::open_new(const fs::path& path, const std::string&
         return std::unexpected(message + ": " + path.string());
     }
     Connection connection = kept_ ? Connection(handle, kept_, file_name) : Connection(handle);
-    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    // The change in its turn waits for the database once, from this open on.
+    connection.follow_change_waits(change_waits_.load());
+    connection.wait_for_locks(std::chrono::milliseconds(kBusyTimeoutMs));
     (void)connection.execute_batch(kConnectionPragmas);
     // A page the kernel already caches is then read without a system call and without a copy,
     // which is most of what reading one thread's scattered events costs. Writes still go
@@ -192,11 +201,11 @@ void Database::empty_log_left_by_setup(Connection& connection,
     if (!hold.owns_lock()) {
         return;  // a set-up or another open is at it
     }
-    sqlite3_busy_timeout(connection.handle(), 0);
+    connection.wait_for_locks(std::chrono::milliseconds(0));
     if (empty_write_ahead_log(connection.handle())) {
         setup_left_in_log_ = false;
     }
-    sqlite3_busy_timeout(connection.handle(), static_cast<int>(busy_timeout_.count()));
+    connection.wait_for_locks(busy_timeout_);
 }
 
 DbResult<void> Database::ensure_schema(Connection& connection,
@@ -208,7 +217,7 @@ DbResult<void> Database::ensure_schema(Connection& connection,
     // Marked done only once it worked: a set-up that failed (say, busy while the collector
     // writes) is tried again by a later open.
     const auto attempt = [&](std::chrono::milliseconds patience) {
-        sqlite3_busy_timeout(connection.handle(), static_cast<int>(patience.count()));
+        connection.wait_for_locks(patience);
         auto done = switch_to_wal(connection, patience);
         if (done) {
             LogCommitWatch watch(connection.handle());
@@ -221,14 +230,14 @@ DbResult<void> Database::ensure_schema(Connection& connection,
             // the next opens.
             const bool committed = watch.committed();
             if (!done) {
-                sqlite3_busy_timeout(connection.handle(), 0);
+                connection.wait_for_locks(std::chrono::milliseconds(0));
             }
             const bool left_in_log = committed && !empty_write_ahead_log(connection.handle());
             if (done || committed) {
                 setup_left_in_log_ = left_in_log;
             }
         }
-        sqlite3_busy_timeout(connection.handle(), static_cast<int>(busy_timeout_.count()));
+        connection.wait_for_locks(busy_timeout_);
         if (done) {
             std::lock_guard<std::mutex> hold(state_mutex_);
             set_up_ = true;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "context/change_waits.h"
 #include "platform/environment.h"
 #include "platform/file_stamp.h"
 #include "store/connection_pool.h"
@@ -58,6 +59,12 @@ class Database {
     // survive. For a long-running process whose operations run on a few worker threads.
     void keep_connections(std::size_t count);
 
+    // From now on the connections opened for the application's change in its turn wait for
+    // another process's lock as `waits` allows: once per change, sharing what the changes queued
+    // before it spent (busy_wait.h). Set by whoever runs the changes, and reset (null) once the
+    // changes have stopped.
+    void follow_change_waits(ChangeWaits* waits);
+
     std::vector<std::string> default_watched_folders() const;
     std::string device_name() const;
 
@@ -83,6 +90,7 @@ class Database {
     const platform::Environment& env_;
     const std::chrono::milliseconds busy_timeout_;
     std::shared_ptr<ConnectionPool> kept_;  // set once, before any open from another thread
+    std::atomic<ChangeWaits*> change_waits_{nullptr};
     // Serialises the set-up attempts; `finished_setups_` counts those that ended, so an open that
     // waited for one can tell and take its outcome instead of waiting again.
     std::mutex setup_mutex_;

@@ -1,5 +1,6 @@
 #include "store/sqlite.h"
 
+#include "store/busy_wait.h"
 #include "store/connection_pool.h"
 
 namespace torlu::store {
@@ -9,6 +10,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         sqlite3_finalize(statement_);
         db_ = other.db_;
         statement_ = std::exchange(other.statement_, nullptr);
+        waits_ = other.waits_;
     }
     return *this;
 }
@@ -55,7 +57,7 @@ DbResult<bool> Statement::step() {
     if (code == SQLITE_DONE) {
         return false;
     }
-    return std::unexpected(std::string(sqlite3_errmsg(db_)));
+    return std::unexpected(last_error_text(db_, waits_));
 }
 
 DbResult<int> Statement::run() {
@@ -151,6 +153,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         file_name_ = std::move(other.file_name_);
         file_read_ = other.file_read_;
         met_missing_table_ = other.met_missing_table_;
+        waits_ = other.waits_;
     }
     return *this;
 }
@@ -173,7 +176,9 @@ DbResult<void> Connection::execute_batch(std::string_view sql) {
     std::string text(sql);
     char* message = nullptr;
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string error = message ? message : sqlite3_errmsg(db_);
+        std::string error = (sqlite3_errcode(db_) & 0xff) == SQLITE_BUSY || !message
+                                ? last_error_text(db_, waits_)
+                                : std::string(message);
         sqlite3_free(message);
         note_failure(error);
         return std::unexpected(error);
@@ -187,15 +192,29 @@ DbResult<Statement> Connection::prepare(std::string_view sql) {
         sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
     if (code != SQLITE_OK) {
         sqlite3_finalize(statement);
-        std::string error = sqlite3_errmsg(db_);
+        std::string error = last_error_text(db_, waits_);
         note_failure(error);
         return std::unexpected(std::move(error));
     }
-    return Statement(db_, statement);
+    return Statement(db_, statement, waits_);
 }
 
 void Connection::note_failure(std::string_view error) {
     met_missing_table_ = met_missing_table_ || error.starts_with("no such table");
+}
+
+void Connection::wait_for_locks(std::chrono::milliseconds patience) {
+    store::wait_for_locks(db_, waits_, patience);
+}
+
+std::chrono::milliseconds Connection::lock_patience(std::chrono::milliseconds patience) const {
+    return store::lock_patience(waits_, patience);
+}
+
+void Connection::note_lock_wait(std::chrono::nanoseconds spent) {
+    if (waits_ != nullptr) {
+        waits_->note_database_wait(spent);
+    }
 }
 
 int Connection::changes() const {

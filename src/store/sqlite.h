@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "context/change_waits.h"
 #include "platform/file_stamp.h"
 
 namespace torlu::store {
@@ -24,9 +26,12 @@ using DbResult = std::expected<T, std::string>;
 // first: the C API would quietly turn NULL into 0 and numbers into text.
 class Statement {
   public:
-    Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    Statement(sqlite3* db, sqlite3_stmt* statement, const ChangeWaits* waits = nullptr)
+        : db_(db), statement_(statement), waits_(waits) {}
     Statement(Statement&& other) noexcept
-        : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)) {}
+        : db_(other.db_),
+          statement_(std::exchange(other.statement_, nullptr)),
+          waits_(other.waits_) {}
     Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -61,6 +66,7 @@ class Statement {
 
     sqlite3* db_;
     sqlite3_stmt* statement_;
+    const ChangeWaits* waits_;  // for the text of a wait given up at quit
 };
 
 // What a row handler of `for_each_row` tells the walk: go on to the next row, or end here.
@@ -103,7 +109,8 @@ class Connection {
           pool_(std::move(other.pool_)),
           file_name_(std::move(other.file_name_)),
           file_read_(other.file_read_),
-          met_missing_table_(other.met_missing_table_) {}
+          met_missing_table_(other.met_missing_table_),
+          waits_(other.waits_) {}
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -120,6 +127,18 @@ class Connection {
     // only while the file is still so.
     void note_file_read(const std::optional<platform::FileStamp>& stamp) { file_read_ = stamp; }
 
+    // The application's changes' waits (see busy_wait.h), which the connection's waits for
+    // another process's lock then follow on the thread of the change in its turn.
+    void follow_change_waits(ChangeWaits* waits) { waits_ = waits; }
+    // Waits up to `patience` for another process's lock in each statement, or what is left of the
+    // change's one database wait (busy_wait.h `wait_for_locks`).
+    void wait_for_locks(std::chrono::milliseconds patience);
+    // `patience`, or what is left of the change's database wait when that is less.
+    std::chrono::milliseconds lock_patience(std::chrono::milliseconds patience) const;
+    // Counts a pause taken outside SQLite's own waits (a retry of a refused statement) against the
+    // change's database wait.
+    void note_lock_wait(std::chrono::nanoseconds spent);
+
   private:
     void release();
     void note_failure(std::string_view error);
@@ -131,6 +150,7 @@ class Connection {
     // Some statement named a table the database lacks: the connection may hold the schema of a
     // file since replaced in place, so it is not kept for another operation.
     bool met_missing_table_ = false;
+    ChangeWaits* waits_ = nullptr;
 };
 
 // Name of a storage class as the error texts spell it.

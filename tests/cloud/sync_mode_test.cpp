@@ -16,6 +16,17 @@ namespace torlu::cloud {
 namespace {
 
 struct SyncModeTest : SignInTest {
+    // The sync mode the settings row holds, as a sign-in or another process may have written it.
+    void store_sync_mode(const std::string& mode) {
+        auto connection = t.database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        auto statement =
+            connection->prepare("UPDATE user_settings SET sync_mode = ?1 WHERE id = 1");
+        ASSERT_TRUE(statement) << statement.error();
+        ASSERT_TRUE(statement->bind(1, std::string_view(mode)));
+        ASSERT_TRUE(statement->run());
+    }
+
     // Signed in through a pairing code, with a browser sign-in pending since.
     void sign_in() {
         answer_token(200, token_answer());
@@ -146,6 +157,19 @@ TEST_F(SyncModeTest, APoisonedPolicyLockStillSignsOut) {
     }
 }
 
+// A logout that took its turn between a sign-in's stored account and its policy step: the policy
+// and the pages follow the row, signed out, not the sign-in's settings.
+TEST_F(SyncModeTest, ALogoutThatWentFirstIsKept) {
+    ASSERT_TRUE(logout_account(context));
+    t.shell.events.clear();
+    UserSettings signed_in;
+    signed_in.syncMode = "pro_cloud";
+    ASSERT_TRUE(apply_sync_mode(context, signed_in));
+    EXPECT_FALSE(cloud_sync());
+    ASSERT_EQ(t.shell.events.size(), 1u);
+    EXPECT_EQ(t.shell.events[0].second, (Json{{"syncMode", "local_only"}}));
+}
+
 TEST_F(SyncModeTest, TheSyncModeSwitchesCloudSyncOnlyForTheExactWord) {
     const struct {
         const char* mode;
@@ -157,12 +181,14 @@ TEST_F(SyncModeTest, TheSyncModeSwitchesCloudSyncOnlyForTheExactWord) {
     for (const auto& c : cases) {
         UserSettings given;
         given.syncMode = c.mode;
+        store_sync_mode(c.mode);
         t.shell.events.clear();
         ASSERT_TRUE(apply_sync_mode(context, given)) << c.mode;
         EXPECT_EQ(cloud_sync(), c.cloud_sync) << c.mode;
         ASSERT_EQ(t.shell.events.size(), 1u);
         EXPECT_EQ(t.shell.events[0].second, (Json{{"syncMode", c.mode}}));
     }
+    store_sync_mode("pro_cloud");
     t.shell.events.clear();
     t.state.policy_lock.poison();
     UserSettings linked;

@@ -89,15 +89,13 @@ TEST(CommandTable, EachCommandRunsWhereItsWorkBelongs) {
     const std::vector<std::string_view> opener_commands = {"open_single_uri", "restore_snapshot",
                                                            "restore_workspace", "resume_thread"};
     // Every command that changes the policy file, the settings row, a thread's status or the
-    // history; the sign-ins take a turn for their writes alone.
+    // history; the sign-ins take a turn for their writes alone, and so does logout, once it holds
+    // the credential lock a sign-in may keep while it waits for its own turn.
     const std::vector<std::string_view> changes = {
-        "clear_local_vault",   "logout_account",
-        "mark_thread_closed",  "reopen_thread",
-        "save_settings",       "set_capture_paused",
-        "set_collector_state", "set_morning_report_pref",
-        "snooze_thread",       "toggle_capture_primitive",
-        "update_gate_policy",  "update_vault_policy",
-        "wipe_local_history"};
+        "clear_local_vault",       "mark_thread_closed",  "reopen_thread",
+        "save_settings",           "set_capture_paused",  "set_collector_state",
+        "set_morning_report_pref", "snooze_thread",       "toggle_capture_primitive",
+        "update_gate_policy",      "update_vault_policy", "wipe_local_history"};
     for (const auto& entry : commands::command_table()) {
         commands::RunsOn expected = commands::RunsOn::worker;
         if (std::ranges::count(window_commands, entry.name) == 1) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "cloud/protected_files.h"
 #include "records/json_form.h"
 #include "sign_in_fixture.h"
@@ -9,6 +13,7 @@ namespace torlu {
 namespace {
 
 using testing::SignInFrame;
+using namespace std::chrono_literals;
 
 TEST(SignInCommands, APairingCodeSignsInThenTurnsCloudSyncOn) {
     SignInFrame f;
@@ -128,6 +133,51 @@ TEST(SignInCommands, LogoutReturnsToLocalOnly) {
     EXPECT_EQ(f.take_log(),
               (std::vector<std::string>{
                   R"({"event":"torlu-state-changed","payload":{"syncMode":"local_only"}})"}));
+}
+
+// A logout asked while a sign-in's exchange waits on the service, for longer than the credential
+// lock's own bound, goes through once the sign-in is done, without being asked again: the user
+// ends signed out, with cloud sync off, and the pages last hear "local_only".
+TEST(SignInCommands, ALogoutAskedDuringASignInGoesThroughOnceItIsDone) {
+    SignInFrame f;
+    ASSERT_TRUE(f.invoke("complete_pairing_code", {{"code", "AB2CD3"}}));
+    testing::ScriptedAnswer slow;
+    slow.body = R"({"token":"access-2","tenant_id":"tenant-1","email":"user@example.com",)"
+                R"("refresh_token":")" +
+                std::string(43, 'S') + R"(","expires_in":900,"hkdf_salt":"salt"})";
+    slow.delay = 3s;
+    f.cloud.service.answer("/auth/token", slow);
+    std::promise<CommandAnswer> sign_in;
+    auto signed_in = sign_in.get_future();
+    ASSERT_TRUE(f.dispatcher.dispatch(Invocation{
+        .name = "complete_pairing_code",
+        .args = OrderedJson::object({{"code", "EF4GH5"}}),
+        .window_label = "main",
+        .respond = [&sign_in](CommandAnswer value) { sign_in.set_value(std::move(value)); },
+    }));
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    while (f.cloud.service.requests_to("/auth/token").size() < 2 &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(f.cloud.service.requests_to("/auth/token").size(), 2u)
+        << "the sign-in ended before its exchange: "
+        << (signed_in.wait_for(0s) == std::future_status::ready
+                ? to_compact_text(Json(signed_in.get().error()))
+                : "it is still under way");
+    f.take_log();
+
+    auto logout = f.invoke("logout_account", OrderedJson::object());
+    ASSERT_TRUE(logout) << logout.error();
+    EXPECT_EQ((*logout)["syncMode"], "local_only");
+    auto sign_in_answer = signed_in.get();
+    EXPECT_TRUE(sign_in_answer) << sign_in_answer.error();
+    EXPECT_EQ(f.settings().syncMode, "local_only");
+    EXPECT_FALSE(std::filesystem::exists(cloud::session_file_path(f.context)));
+    EXPECT_FALSE(f.cloud_sync());
+    const auto log = f.take_log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), R"({"event":"torlu-state-changed","payload":{"syncMode":"local_only"}})");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "cloud/lasting_credential_lock.h"
 #include "cloud/protected_files.h"
 #include "cloud/service_url.h"
 #include "cloud/set_aside_session.h"
@@ -143,13 +144,26 @@ std::expected<void, std::string> sign_out_of_account(Context& context) {
 
 // The sign-in is stored by now (session file and settings row): the pages hear of the account
 // whether or not the policy follows.
+// The mode is the row's as it stands in the policy's turn (the given one where it cannot be
+// read): a logout asked during the sign-in may have taken its turn first, and the policy and the
+// pages then follow the logout, not the sign-in it undid.
 std::expected<void, std::string> apply_sync_mode(Context& context, const UserSettings& settings) {
-    const bool enabled = settings.syncMode == "pro_cloud";
-    auto synced = set_cloud_sync(context, enabled);
+    std::string mode = settings.syncMode;
+    std::expected<void, std::string> synced;
+    auto ran = run_in_turn(context.changes, [&] {
+        if (auto now = store::get_settings(context)) {
+            mode = now->syncMode;
+        }
+        synced = set_cloud_sync(context, mode == "pro_cloud");
+    });
+    if (!ran) {
+        synced = std::unexpected(std::move(ran.error()));
+    }
+    const bool enabled = mode == "pro_cloud";
     if (synced) {
         drop_kept_sign_in_failure(context);
     }
-    tell_pages(context, settings.syncMode);
+    tell_pages(context, mode);
     if (!synced) {
         return std::unexpected(policy_step_failed(
             enabled ? "Signed in to TORLU, but cloud sync could not be turned on"
@@ -161,15 +175,27 @@ std::expected<void, std::string> apply_sync_mode(Context& context, const UserSet
 
 // The policy changes after the commit, with no database lock held: it is another process's file
 // too, and its lock may be kept by another writer. The user is signed out whatever happens there.
+//
+// The credential lock comes before the turn among the changes: a sign-in's exchange holds the lock
+// through its network request and then waits for its own turn, so a logout that held the turn
+// while it waited for the lock would keep both from going on.
 std::expected<UserSettings, std::string> logout_account(Context& context) {
-    auto lock = lock_cloud_credentials(context);
+    auto lock = lock_credentials_after_this_process(context);
     if (!lock) {
         return std::unexpected(lock.error());
     }
-    if (auto signed_out = sign_out_of_account(context); !signed_out) {
-        return std::unexpected(signed_out.error());
+    std::expected<UserSettings, std::string> answer;
+    auto ran = run_in_turn(context.changes, [&] {
+        if (auto signed_out = sign_out_of_account(context); !signed_out) {
+            answer = std::unexpected(signed_out.error());
+            return;
+        }
+        answer = finish_logout(context);
+    });
+    if (!ran) {
+        return std::unexpected(ran.error());
     }
-    return finish_logout(context);
+    return answer;
 }
 
 std::expected<void, std::string> settle_owed_sync_off(Context& context) {

@@ -14,12 +14,14 @@ inline constexpr std::string_view kSignedOutShortOfMemory =
     "Signed out of TORLU, and cloud sync is off, but not enough memory was left to show the "
     "settings";
 
-// After a sign-in: cloud sync in the collector policy follows the settings' sync mode (on exactly
-// for "pro_cloud"), waiting for another writer of the policy at most as long as a logout does,
-// then the pages hear {"syncMode": mode}. The sign-in is stored already, so the pages hear of it
-// even when the policy cannot follow (locked in time, read or written); the answer then says the
-// user is signed in and names the policy file. Once the policy follows, a sign-in failure kept
-// for the main page is dropped: the event tells the page to close it.
+// After a sign-in: cloud sync in the collector policy follows the sync mode (on exactly for
+// "pro_cloud") the settings row holds once the change takes its turn, so a logout that went
+// first is kept (`settings`' mode where the row cannot be read), waiting for another writer of the
+// policy at most as long as a logout does, then the pages hear {"syncMode": mode}. The sign-in is
+// stored already, so the pages hear of it even when the policy cannot follow (locked in time, read
+// or written); the answer then says the user is signed in and names the policy file. Once the
+// policy follows, a sign-in failure kept for the main page is dropped: the event tells the page to
+// close it.
 std::expected<void, std::string> apply_sync_mode(Context& context, const UserSettings& settings);
 
 // Back to local-only use, under the credential lock. First the saved session, any pending sign-in

@@ -3,6 +3,7 @@
 #include "cloud/cloud_request.h"
 #include "cloud/fail.h"
 #include "cloud/held_keys.h"
+#include "cloud/lasting_credential_lock.h"
 #include "cloud/protected_files.h"
 #include "cloud/saved_session.h"
 #include "cloud/service_url.h"
@@ -305,6 +306,9 @@ std::optional<Session> reuse_previous_session(const std::optional<Session>& prev
 
 std::expected<UserSettings, std::string> exchange_session_token(
     Context& context, SignInProof proof, const std::optional<std::string>& pending_sealed) {
+    // A logout asked meanwhile waits for this exchange to end, however long the service takes
+    // within its bound.
+    const HeldHere counted(context.state);
     auto lock = lock_cloud_credentials(context);
     if (!lock) {
         return std::unexpected(lock.error());

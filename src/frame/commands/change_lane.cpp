@@ -20,14 +20,14 @@ ChangeLane::ChangeLane(AppState& state, ThreadStarter start_thread)
 ChangeLane::~ChangeLane() = default;
 
 std::expected<void, std::string> ChangeLane::submit(WorkerPool::Task task) {
-    const auto asked_at = std::chrono::steady_clock::now();
+    const auto waited_at_asking = state_.change_waits.waited();
     return pool_.submit(WorkerPool::Task{
         .run =
-            [this, asked_at, run = std::move(task.run)] {
+            [this, waited_at_asking, run = std::move(task.run)] {
                 lane_thread_ = std::this_thread::get_id();
-                state_.change_asked_at = asked_at;
+                state_.change_waits.begin_turn(waited_at_asking);
                 run();
-                state_.change_asked_at = std::chrono::steady_clock::time_point{};
+                state_.change_waits.end_turn();
                 // A change that ran out of memory gave the reserve up; it has unwound by now.
                 platform::retake_memory_reserve();
             },

@@ -14,8 +14,9 @@ namespace torlu::commands {
 
 // The one thread that makes the application's changes, one at a time, first asked, first done:
 // a save never overtakes the one asked before it, and the reads, on threads of their own, never
-// queue behind a change that waits. While a change runs, `AppState::change_asked_at` says when it
-// was asked for, so its wait for another process's hold on the policy counts from then.
+// queue behind a change that waits. While a change runs, `AppState::change_waits` knows it and
+// what other processes' holds had cost the changes when it was asked, so that it waits for each
+// only what is left of one bound from its asking.
 class ChangeLane final : public ChangeTurns {
   public:
     explicit ChangeLane(AppState& state, ThreadStarter start_thread = start_system_thread);

@@ -78,7 +78,9 @@ constexpr std::array kCommands = {
     command<"list_timeline_snapshots", &store::list_timeline_snapshots, arg::Text<"dateIso">>(
         worker),
     command<"list_work_threads", &store::list_work_threads, arg::OptionalText<"filter">>(worker),
-    command<"logout_account", &cloud::logout_account>(change_lane),
+    // Waits for the credential lock first (a sign-in's exchange may hold it while it waits for
+    // its own turn), then makes its changes in turn.
+    command<"logout_account", &cloud::logout_account>(worker),
     command<"mark_thread_closed", &store::mark_thread_closed, arg::Text<"threadId">>(change_lane),
     command<"open_main_window", &open_main_window, arg::OptionalText<"route">>(ui_thread),
     command<"open_single_uri", &store::open_single_uri, arg::Text<"uri">>(opener_worker),

@@ -7,6 +7,7 @@
 #include "frame/commands/guarded_answer.h"
 #include "frame/commands/worker_pool.h"
 #include "platform/memory_reserve.h"
+#include "store/database.h"
 
 namespace torlu {
 namespace {
@@ -91,11 +92,13 @@ struct CommandDispatcher::Workers {
 CommandDispatcher::CommandDispatcher(Context& context)
     : context_(context), workers_(std::make_unique<Workers>(context.state)) {
     context_.changes = &workers_->changes;
+    context_.database.follow_change_waits(&context_.state.change_waits);
 }
 
 CommandDispatcher::~CommandDispatcher() {
     workers_.reset();
     context_.changes = nullptr;
+    context_.database.follow_change_waits(nullptr);
 }
 
 bool CommandDispatcher::dispatch(Invocation invocation) {

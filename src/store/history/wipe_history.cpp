@@ -34,12 +34,12 @@ DbResult<void> run_each(Connection& connection, std::span<const char* const> sta
 // A reader of the collector can keep the log busy: then the next checkpoint does it, and the
 // wipe does not wait for that reader (the connection's busy timeout would hold it for seconds).
 void truncate_write_ahead_log(Connection& connection) {
-    sqlite3_busy_timeout(connection.handle(), 0);
+    connection.wait_for_locks(std::chrono::milliseconds(0));
     auto statement = connection.prepare("PRAGMA wal_checkpoint(TRUNCATE);");
     if (statement) {
         (void)statement->run();
     }
-    sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
+    connection.wait_for_locks(std::chrono::milliseconds(kBusyTimeoutMs));
 }
 
 }  // namespace

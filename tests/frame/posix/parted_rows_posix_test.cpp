@@ -97,7 +97,7 @@ TEST_F(PartedRowsTest, ADatabaseHeldExclusivelyByAnotherProcess) {
     {
         testing::WriteLockHoldingChild holder(TORLU_WRITE_LOCK_PROBE,
                                               fixture.database.database_path(), 60s,
-                                              /*exclusive=*/true);
+                                              testing::DatabaseHold::exclusive);
         in_file = pause_while_unavailable();
         holder.let_go();
     }
@@ -113,7 +113,7 @@ TEST_F(PartedRowsTest, TheCheckThatFindsTheDatabaseOpenMendsTheRows) {
     {
         testing::WriteLockHoldingChild holder(TORLU_WRITE_LOCK_PROBE,
                                               fixture.database.database_path(), 60s,
-                                              /*exclusive=*/true);
+                                              testing::DatabaseHold::exclusive);
         ASSERT_TRUE(pause_while_unavailable());
         holder.let_go();
     }

@@ -12,16 +12,17 @@ namespace torlu::testing {
 // The child runs the probe at once, so nothing but system calls happens between fork and exec.
 WriteLockHoldingChild::WriteLockHoldingChild(const std::filesystem::path& probe,
                                              const std::filesystem::path& database,
-                                             std::chrono::milliseconds hold, bool exclusive) {
+                                             std::chrono::milliseconds hold, DatabaseHold how) {
     int ready[2];
     EXPECT_EQ(::pipe(ready), 0);
     const std::string fd = std::to_string(ready[1]);
     const std::string milliseconds = std::to_string(hold.count());
+    const char* mode = how == DatabaseHold::exclusive ? "exclusive" : nullptr;
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(ready[0]);
         ::execl(probe.c_str(), probe.c_str(), database.c_str(), fd.c_str(), milliseconds.c_str(),
-                exclusive ? "exclusive" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
+                mode, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(ready[1]);

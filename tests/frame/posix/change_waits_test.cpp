@@ -1,0 +1,181 @@
+#include "context/change_waits.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/commands_fixture.h"
+#include "policy/policy_file.h"
+#include "store/schema.h"
+#include "support/lock_holding_child.h"
+#include "support/write_lock_holding_child.h"
+
+namespace torlu {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::DatabaseHold;
+
+// One command dispatched without waiting for it, with when it was asked and when answered.
+struct TimedCommand {
+    Clock::time_point asked_at;
+    std::shared_ptr<std::promise<std::pair<CommandAnswer, Clock::time_point>>> answer =
+        std::make_shared<std::promise<std::pair<CommandAnswer, Clock::time_point>>>();
+    std::future<std::pair<CommandAnswer, Clock::time_point>> answered = answer->get_future();
+};
+
+TimedCommand dispatch(testing::FrameFixture& fixture, const std::string& name, OrderedJson args) {
+    TimedCommand command;
+    command.asked_at = Clock::now();
+    EXPECT_TRUE(fixture.dispatcher.dispatch(Invocation{
+        .name = name,
+        .args = std::move(args),
+        .window_label = "main",
+        .respond =
+            [answer = command.answer](CommandAnswer value) {
+                answer->set_value({std::move(value), Clock::now()});
+            },
+    }));
+    return command;
+}
+
+class ChangeWaitsTest : public ::testing::Test {
+  protected:
+    ChangeWaitsTest() {
+        std::filesystem::create_directories(policy::policy_lock_path(fixture.env).parent_path());
+        // The database and its tables exist before another process takes hold of it.
+        EXPECT_TRUE(fixture.invoke("get_settings", OrderedJson::object()).value());
+    }
+
+    std::int64_t paused_until() {
+        auto answer = fixture.invoke("get_settings", OrderedJson::object());
+        return answer && *answer ? (**answer)["capturePausedUntil"].get<std::int64_t>() : -2;
+    }
+
+    bool policy_paused() {
+        return policy::load_policy(fixture.env).collector_state.text() == "paused";
+    }
+
+    testing::FrameFixture fixture;
+};
+
+const char* hold_name(DatabaseHold how) {
+    return how == DatabaseHold::exclusive ? "exclusive locking mode" : "write lock";
+}
+
+// Three pauses asked at once while another process keeps the database: the first waits for it
+// once (open, checks and write lock together), the two behind it share that wait, and all are
+// answered within about one busy timeout of their asking, with nothing changed.
+TEST_F(ChangeWaitsTest, ChangesQueuedBehindAHeldDatabaseShareOneWait) {
+    for (const DatabaseHold how : {DatabaseHold::write_lock, DatabaseHold::exclusive}) {
+        SCOPED_TRACE(hold_name(how));
+        std::vector<TimedCommand> pauses;
+        {
+            testing::WriteLockHoldingChild collector(TORLU_WRITE_LOCK_PROBE,
+                                                     fixture.database.database_path(), 9s, how);
+            for (int i = 0; i < 3; ++i) {
+                pauses.push_back(dispatch(fixture, "set_capture_paused", {{"minutes", 60}}));
+            }
+            for (auto& pause : pauses) {
+                pause.answered.wait();
+            }
+        }
+        for (auto& pause : pauses) {
+            auto [answer, answered_at] = pause.answered.get();
+            EXPECT_FALSE(answer) << "a pause went through while the database was held";
+            // One busy timeout (5 s) and a generous margin; a wait of its own each would answer
+            // the second at 10 s or at the holder's end (9 s).
+            EXPECT_LT(answered_at - pause.asked_at, 7500ms);
+        }
+        EXPECT_EQ(paused_until(), 0);
+        EXPECT_FALSE(policy_paused());
+    }
+}
+
+// What another process's hold of each kind looks like, for a change that meets it.
+struct OutsideHold {
+    const char* name;
+    // The longest a change waits for such a hold.
+    std::chrono::milliseconds bound;
+    // Starts a hold for `hold` in another process.
+    std::function<std::shared_ptr<void>(testing::FrameFixture&, std::chrono::milliseconds)> start;
+};
+
+const std::vector<OutsideHold>& outside_holds() {
+    static const std::vector<OutsideHold> holds = {
+        {"the policy file's lock", policy::kPolicyLockWait,
+         [](testing::FrameFixture& fixture, std::chrono::milliseconds hold) {
+             return std::static_pointer_cast<void>(std::make_shared<testing::LockHoldingChild>(
+                 policy::policy_lock_path(fixture.env), hold));
+         }},
+        {"the database's write lock", std::chrono::milliseconds(store::kBusyTimeoutMs),
+         [](testing::FrameFixture& fixture, std::chrono::milliseconds hold) {
+             return std::static_pointer_cast<void>(std::make_shared<testing::WriteLockHoldingChild>(
+                 TORLU_WRITE_LOCK_PROBE, fixture.database.database_path(), hold));
+         }},
+    };
+    return holds;
+}
+
+// A pause asked while the app's own long change (a wipe of a large history) runs for longer than
+// the bound, that then meets another process's short hold: the time behind the app's own change
+// does not count, and the pause waits the hold out and goes through.
+TEST_F(ChangeWaitsTest, AChangeBehindALongOwnChangeGetsItsOwnWaitForAnOutsideHold) {
+    for (const OutsideHold& outside : outside_holds()) {
+        SCOPED_TRACE(outside.name);
+        ASSERT_TRUE(fixture.invoke("set_capture_paused", {{"minutes", 0}}).value());
+        std::shared_ptr<void> holder;
+        std::promise<void> own_change_started;
+        std::thread own_change([&] {
+            (void)fixture.context.changes->run_in_turn([&] {
+                own_change_started.set_value();
+                std::this_thread::sleep_for(outside.bound + 500ms);
+                holder = outside.start(fixture, 1000ms);
+            });
+        });
+        own_change_started.get_future().wait();
+        TimedCommand pause = dispatch(fixture, "set_capture_paused", {{"minutes", 60}});
+        auto [answer, answered_at] = pause.answered.get();
+        own_change.join();
+        holder.reset();
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(paused_until(), fixture.clock.now_unix() + 3600);
+        EXPECT_TRUE(policy_paused());
+    }
+}
+
+// Quitting while a change waits for another process's hold ends the wait at once: the change is
+// refused with the reason, and nothing is changed.
+TEST_F(ChangeWaitsTest, QuittingEndsAWaitForAnOutsideHoldAtOnce) {
+    for (const OutsideHold& outside : outside_holds()) {
+        SCOPED_TRACE(outside.name);
+        fixture.state.shutting_down = false;
+        std::shared_ptr<void> holder = outside.start(fixture, 4000ms);
+        TimedCommand pause = dispatch(fixture, "set_capture_paused", {{"minutes", 60}});
+        std::this_thread::sleep_for(300ms);
+        const auto quit_at = Clock::now();
+        fixture.state.shutting_down = true;
+        auto [answer, answered_at] = pause.answered.get();
+        ASSERT_FALSE(answer);
+        EXPECT_THAT(answer.error(), ::testing::HasSubstr(std::string(kNotMadeAtQuit)));
+        // Well before the holder lets go (4 s) or the wait's bound would end it.
+        EXPECT_LT(answered_at - quit_at, 1500ms);
+        holder.reset();
+        fixture.state.shutting_down = false;
+        EXPECT_EQ(paused_until(), 0);
+        EXPECT_FALSE(policy_paused());
+    }
+}
+
+}  // namespace
+}  // namespace torlu
