@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,6 +80,11 @@ class Shell : public EventSink {
     virtual ShellWindow* window(std::string_view label) = 0;
     virtual TrayHandle* tray(std::string_view id) = 0;
     virtual void exit(int code) = 0;
+    // Runs `steps` later on the thread the windows belong to, behind what is queued there, and
+    // returns at once: a worker that brings a window forward this way waits for no one. Dropped
+    // when the shell stops taking work first. A shell whose windows belong to no one thread runs
+    // them at once.
+    virtual void post_window_steps(std::function<void()> steps) { steps(); }
     // The screens of the desktop; none from a shell without a screen.
     virtual std::vector<ScreenArea> screens() const { return {}; }
 };

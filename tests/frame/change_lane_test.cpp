@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "commands_fixture.h"
+#include "frame/status/tray_action_refusal.h"
+#include "frame/tray/tray_events.h"
+#include "platform/file_replace.h"
 #include "policy/policy_file.h"
 #include "store/database.h"
 #include "support/lock_holding_child.h"
@@ -21,10 +28,115 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr std::string_view kNotMade = "the change was not made: TORLU is shutting down";
+
+// Starts threads as the system does, and counts them.
+struct CountingThreadStarter {
+    std::shared_ptr<std::atomic<int>> started = std::make_shared<std::atomic<int>>(0);
+
+    std::expected<std::thread, std::string> operator()(std::function<void()> work) const {
+        ++*started;
+        return commands::start_system_thread(std::move(work));
+    }
+};
+
+// The first change holds its turn until let go: were the lane to have a second thread, it would
+// start for the next change and make it meanwhile, and the starter would count it.
+TEST(ChangeLaneThread, OneThreadMakesEveryChangeInTheOrderAsked) {
+    AppState state{std::chrono::steady_clock::now()};
+    CountingThreadStarter starter;
+    std::mutex mutex;
+    std::vector<int> order;
+    std::vector<std::thread::id> made_on;
+    const auto note = [&](int index) {
+        std::lock_guard<std::mutex> hold(mutex);
+        order.push_back(index);
+        made_on.push_back(std::this_thread::get_id());
+    };
+    std::promise<void> first_running;
+    std::promise<void> let_first_end;
+    auto first_ends = let_first_end.get_future().share();
+    constexpr int kChanges = 20;
+    {
+        commands::ChangeLane lane(state, starter);
+        ASSERT_TRUE(lane.submit({.run =
+                                     [&] {
+                                         note(0);
+                                         first_running.set_value();
+                                         first_ends.wait();
+                                     },
+                                 .abandon = [] {}}));
+        first_running.get_future().wait();
+        for (int index = 1; index < kChanges; ++index) {
+            if (index % 2 == 0) {
+                lane.queue_in_turn([&, index] { note(index); }, [](std::string) {});
+            } else {
+                ASSERT_TRUE(lane.submit({.run = [&, index] { note(index); }, .abandon = [] {}}));
+            }
+        }
+        EXPECT_EQ(*starter.started, 1) << "a second thread started while the first change ran";
+        let_first_end.set_value();
+        ASSERT_TRUE(lane.run_in_turn([] {}));
+    }
+    EXPECT_EQ(*starter.started, 1);
+    std::vector<int> asked(kChanges);
+    std::iota(asked.begin(), asked.end(), 0);
+    EXPECT_EQ(order, asked);
+    EXPECT_EQ(std::ranges::count(made_on, made_on.front()), kChanges);
+}
+
+// A change queued without waiting hears why it was not made, and is never made afterwards.
+TEST(ChangeLaneThread, AQueuedChangeThatGetsNoTurnSaysWhy) {
+    struct Case {
+        const char* name;
+        bool thread_starts;
+        // What happens between the asking and the turn.
+        std::function<void(commands::ChangeLane&, AppState&)> meanwhile;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no thread can start", false, [](commands::ChangeLane&, AppState&) {},
+         "no thread for you"},
+        {"the lane closed", true, [](commands::ChangeLane& lane, AppState&) { lane.close(); },
+         std::string(kNotMade)},
+        {"quit began", true,
+         [](commands::ChangeLane&, AppState& state) { state.shutting_down = true; },
+         std::string(kNotMade)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state{std::chrono::steady_clock::now()};
+        std::atomic<int> made = 0;
+        std::promise<std::string> reason;
+        {
+            commands::ChangeLane lane(
+                state, [&](std::function<void()> work) -> std::expected<std::thread, std::string> {
+                    if (!c.thread_starts) {
+                        return std::unexpected(std::string("no thread for you"));
+                    }
+                    return commands::start_system_thread(std::move(work));
+                });
+            std::promise<void> let_go;
+            auto holding = let_go.get_future().share();
+            // Holds the lane, so the change below waits for its turn.
+            (void)lane.submit({.run = [holding] { holding.wait(); }, .abandon = [] {}});
+            lane.queue_in_turn([&] { ++made; },
+                               [&](std::string why) { reason.set_value(std::move(why)); });
+            c.meanwhile(lane, state);
+            let_go.set_value();
+        }
+        auto heard = reason.get_future();
+        ASSERT_EQ(heard.wait_for(0s), std::future_status::ready);
+        EXPECT_EQ(heard.get(), c.reason);
+        EXPECT_EQ(made, 0);
+    }
+}
+
 // Dispatches commands without waiting for them, and keeps their answers in the order they came.
 class PendingCommands {
   public:
-    explicit PendingCommands(testing::FrameFixture& fixture) : fixture_(fixture) {}
+    explicit PendingCommands(testing::FrameFixture& fixture) : dispatcher_(fixture.dispatcher) {}
+    explicit PendingCommands(CommandDispatcher& dispatcher) : dispatcher_(dispatcher) {}
 
     // Every answer is in before the caller asserts anything: a test that ended early would leave
     // the workers answering into promises already gone.
@@ -34,7 +146,7 @@ class PendingCommands {
         auto answer = std::make_shared<std::promise<CommandAnswer>>();
         pending_.push_back(answer->get_future());
         const std::size_t index = pending_.size() - 1;
-        const bool taken = fixture_.dispatcher.dispatch(Invocation{
+        const bool taken = dispatcher_.dispatch(Invocation{
             .name = name,
             .args = std::move(args),
             .window_label = "main",
@@ -55,6 +167,10 @@ class PendingCommands {
 
     CommandAnswer get(std::size_t index) { return pending_.at(index).get(); }
 
+    bool answered_within(std::size_t index, std::chrono::milliseconds bound) {
+        return pending_.at(index).wait_for(bound) == std::future_status::ready;
+    }
+
     std::vector<CommandAnswer> wait_all() {
         std::vector<CommandAnswer> answers;
         for (auto& answer : pending_) {
@@ -69,7 +185,7 @@ class PendingCommands {
     }
 
   private:
-    testing::FrameFixture& fixture_;
+    CommandDispatcher& dispatcher_;
     std::vector<std::future<CommandAnswer>> pending_;
     std::mutex mutex_;
     std::vector<std::size_t> answer_order_;
@@ -86,6 +202,23 @@ class ChangeLaneTest : public ::testing::Test {
         auto answer = fixture.invoke("get_settings", OrderedJson::object());
         EXPECT_TRUE(answer && *answer) << (answer && !*answer ? answer->error() : "");
         return answer && *answer ? **answer : OrderedJson();
+    }
+
+    // Returns once every change asked for so far (the tray's, queued without a wait) is done.
+    void wait_for_queued_changes() {
+        ASSERT_TRUE(run_in_turn(fixture.context.changes, [] {}));
+    }
+
+    // The collector state the pages were told last.
+    std::string last_announced_state() {
+        const std::string prefix = R"({"event":"torlu://collector-state","payload":")";
+        std::string state = "<none>";
+        for (const std::string& line : fixture.take_log()) {
+            if (line.starts_with(prefix)) {
+                state = line.substr(prefix.size(), line.size() - prefix.size() - 2);
+            }
+        }
+        return state;
     }
 
     testing::FrameFixture fixture;
@@ -212,6 +345,117 @@ TEST_F(ChangeLaneTest, ASaveAfterAPauseKeepsThePause) {
         EXPECT_EQ(stored["blockedApps"], page["blockedApps"]);
         EXPECT_EQ(policy::load_policy(fixture.env).collector_state.text(), "paused");
     }
+}
+
+// A burst of the tray's "Pause for 1 hour" while another process holds the policy: the clicks
+// wait for nothing, the pages' reads answer meanwhile, and once the holder lets go the state is
+// the one asked for last, by the tray or by a page (the Vault's "Live").
+TEST_F(ChangeLaneTest, TrayPausesWaitInTheLaneBesideTheReadsAndTheLastAskedStays) {
+    constexpr int kClicks = 20;
+    struct Case {
+        const char* name;
+        bool page_asks_last;
+        std::string state;
+        std::int64_t paused_until;
+    };
+    const Case cases[] = {
+        {"tray pauses, then the Vault's Live", true, "live", 0},
+        {"the Vault's Live, then tray pauses", false, "paused", fixture.clock.now_unix() + 3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.take_log();
+        std::vector<CommandAnswer> answers;
+        {
+            testing::LockHoldingChild other_writer(policy::policy_lock_path(fixture.env));
+            PendingCommands pending(fixture);
+            const auto clicked_at = std::chrono::steady_clock::now();
+            if (!c.page_asks_last) {
+                pending.dispatch("set_collector_state", {{"state", "live"}});
+            }
+            for (int click = 0; click < kClicks; ++click) {
+                tray_menu_handler(fixture.context, "tray_pause_1h");
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - clicked_at, policy::kPolicyLockWait / 2)
+                << "a click waited for its pause";
+            if (c.page_asks_last) {
+                pending.dispatch("set_collector_state", {{"state", "live"}});
+            }
+            std::vector<std::size_t> reads;
+            for (int read = 0; read < 12; ++read) {
+                reads.push_back(pending.dispatch(
+                    read % 2 == 0 ? "get_settings" : "get_vault_policy", OrderedJson::object()));
+            }
+            for (const std::size_t read : reads) {
+                ASSERT_TRUE(pending.answered_within(read, 2s)) << "read " << read;
+                const CommandAnswer answer = pending.get(read);
+                EXPECT_TRUE(answer) << answer.error();
+            }
+            other_writer.release();
+            answers = pending.wait_all();
+            wait_for_queued_changes();
+        }
+        ASSERT_TRUE(answers.front()) << answers.front().error();
+        EXPECT_EQ(policy::load_policy(fixture.env).collector_state.text(), c.state);
+        EXPECT_EQ(settings()["capturePausedUntil"], c.paused_until);
+        EXPECT_EQ(last_announced_state(), c.state);
+        EXPECT_EQ(take_tray_action_refusal(fixture.context), std::nullopt);
+    }
+}
+
+// Quit while changes from the pages and the tray wait behind one that waits for another process,
+// and a worker waits for a turn (a sign-in's last step): the changes not yet started are dropped
+// whole and their askers told so at once, so the UI thread, which ends the workers at quit, is
+// not held up by them; the file and the row are as they were.
+TEST_F(ChangeLaneTest, QuitDropsTheChangesNotStartedAndWaitsForNone) {
+    ASSERT_TRUE(policy::save_policy(fixture.env, policy::default_policy(fixture.env)));
+    const auto path = policy::policy_path(fixture.env);
+    const std::string file_before = platform::read_file(path).value_or("<not a file>");
+    const OrderedJson settings_before = settings();
+    std::optional<CommandDispatcher> dispatcher(std::in_place, fixture.context);
+    std::atomic<int> turns_made = 0;
+    std::promise<std::expected<void, std::string>> worker_turn;
+    std::vector<CommandAnswer> answers;
+    std::chrono::steady_clock::duration quitting_took{};
+    {
+        testing::LockHoldingChild other_writer(policy::policy_lock_path(fixture.env));
+        PendingCommands pending(*dispatcher);
+        for (int i = 0; i < 8; ++i) {
+            pending.dispatch("set_morning_report_pref", {{"enabled", i % 2 == 0}});
+            tray_menu_handler(fixture.context, "tray_pause_1h");
+        }
+        std::promise<void> worker_asks;
+        dispatcher->run_on_worker([&] {
+            worker_asks.set_value();
+            worker_turn.set_value(run_in_turn(fixture.context.changes, [&] { ++turns_made; }));
+        });
+        worker_asks.get_future().wait();
+        fixture.take_log();
+        tray_menu_handler(fixture.context, "tray_quit");
+        const auto quit_at = std::chrono::steady_clock::now();
+        dispatcher.reset();
+        quitting_took = std::chrono::steady_clock::now() - quit_at;
+        answers = pending.wait_all();
+    }
+    // At most the running change's own wait for the holder, which gives up at quit.
+    EXPECT_LT(quitting_took, policy::kPolicyLockWait + 1s);
+    EXPECT_EQ(fixture.take_log(), (std::vector<std::string>{R"({"exit":0})"}))
+        << "nothing came forward, and no tray or page heard of a change";
+    EXPECT_FALSE(answers.front()) << "the first change was made while the lock was held";
+    for (std::size_t i = 1; i < answers.size(); ++i) {
+        EXPECT_EQ(answers[i] ? "made" : answers[i].error(),
+                  "TORLU could not finish set_morning_report_pref")
+            << "change " << i;
+    }
+    auto turn = worker_turn.get_future();
+    ASSERT_EQ(turn.wait_for(0s), std::future_status::ready);
+    const auto turn_answer = turn.get();
+    EXPECT_EQ(turn_answer ? "made" : turn_answer.error(), kNotMade);
+    EXPECT_EQ(turns_made, 0);
+    EXPECT_EQ(platform::read_file(path).value_or("<not a file>"), file_before);
+    fixture.state.shutting_down = false;
+    EXPECT_EQ(settings(), settings_before);
+    EXPECT_EQ(take_tray_action_refusal(fixture.context), std::nullopt);
 }
 
 }  // namespace

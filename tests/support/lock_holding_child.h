@@ -8,7 +8,8 @@ namespace torlu::testing {
 
 // Another holder of a lock file (the credential lock, the policy lock). On POSIX a second process
 // takes the lock; on Windows, where the lock is a handle with share mode 0, a second such handle
-// holds it as well as another process's would.
+// holds it as well as another process's would. Either way the constructor waits while the lock is
+// held already, and returns once it holds it.
 //
 // Without a duration the lock is held until the test calls release() (or the holder is
 // dropped), so a test that must see a bounded wait give up never races the machine's speed.

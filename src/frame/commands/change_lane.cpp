@@ -21,18 +21,47 @@ ChangeLane::~ChangeLane() = default;
 
 std::expected<void, std::string> ChangeLane::submit(WorkerPool::Task task) {
     const auto waited_at_asking = state_.change_waits.waited();
+    auto asked = std::make_shared<WorkerPool::Task>(std::move(task));
     return pool_.submit(WorkerPool::Task{
         .run =
-            [this, waited_at_asking, run = std::move(task.run)] {
+            [this, waited_at_asking, asked] {
+                // Quit began while this change waited for its turn: it is dropped whole rather
+                // than started now and cut short.
+                if (state_.shutting_down) {
+                    asked->abandon();
+                    return;
+                }
                 lane_thread_ = std::this_thread::get_id();
                 state_.change_waits.begin_turn(waited_at_asking);
-                run();
+                asked->run();
                 state_.change_waits.end_turn();
                 // A change that ran out of memory gave the reserve up; it has unwound by now.
                 platform::retake_memory_reserve();
             },
-        .abandon = std::move(task.abandon),
+        .abandon = [asked] { asked->abandon(); },
     });
+}
+
+void ChangeLane::close() {
+    pool_.close();
+}
+
+void ChangeLane::queue_in_turn(std::function<void()> change,
+                               std::function<void(std::string reason)> not_made) {
+    auto submitted = submit(WorkerPool::Task{
+        .run =
+            [change = std::move(change)] {
+                try {
+                    change();
+                } catch (...) {
+                    // Nobody waits for this change: what it threw has no one to go to.
+                }
+            },
+        .abandon = [not_made] { not_made(std::string(kNotMade)); },
+    });
+    if (!submitted) {
+        not_made(std::move(submitted.error()));
+    }
 }
 
 std::expected<void, std::string> ChangeLane::run_in_turn(const std::function<void()>& change) {

@@ -29,7 +29,14 @@ class ChangeLane final : public ChangeTurns {
     // cannot start.
     [[nodiscard]] std::expected<void, std::string> submit(WorkerPool::Task task);
 
+    // From now on no change starts: those queued and those asked for later are abandoned at once
+    // (their askers hear so), and the running one goes on. A change that finds
+    // `AppState::shutting_down` set when its turn comes is abandoned the same way.
+    void close();
+
     std::expected<void, std::string> run_in_turn(const std::function<void()>& change) override;
+    void queue_in_turn(std::function<void()> change,
+                       std::function<void(std::string reason)> not_made) override;
 
   private:
     AppState& state_;

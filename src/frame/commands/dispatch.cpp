@@ -68,7 +68,9 @@ void run_and_answer(const commands::CommandEntry& entry, Context& context,
 struct CommandDispatcher::Workers {
     explicit Workers(AppState& state) : changes(state) {}
 
-    // First, so it goes last: a sign-in or a link waiting for its turn is served to the end.
+    // First, so it goes last: a sign-in or a link that asks for a turn while the pools wind down
+    // hears that it has none (the lane closes first, see the dispatcher's end), rather than asking
+    // a lane already gone.
     commands::ChangeLane changes;
     commands::WorkerPool sign_ins{kSignInThreads};
     commands::WorkerPool openers{kOpenerThreads};
@@ -96,6 +98,10 @@ CommandDispatcher::CommandDispatcher(Context& context)
 }
 
 CommandDispatcher::~CommandDispatcher() {
+    // The lane closes first: the changes not yet started are answered now, so a worker of the
+    // pools below that waits for its turn there is let go at once instead of after every change
+    // queued ahead of it has run.
+    workers_->changes.close();
     workers_.reset();
     context_.changes = nullptr;
     context_.database.follow_change_waits(nullptr);

@@ -32,7 +32,7 @@ class CommandDispatcher {
   public:
     explicit CommandDispatcher(Context& context);
     // Lets running commands finish and answers those not yet started with their interruption
-    // text.
+    // text; no change starts once it has begun.
     ~CommandDispatcher();
     CommandDispatcher(const CommandDispatcher&) = delete;
     CommandDispatcher& operator=(const CommandDispatcher&) = delete;
@@ -41,9 +41,8 @@ class CommandDispatcher {
     // any other name, which is left unanswered for the shell's own not-found answer.
     bool dispatch(Invocation invocation);
 
-    // Runs `work` on a command worker, off the UI thread (what the tray menu does besides moving
-    // windows, whose changes take their turns). Dropped when the dispatcher goes before it
-    // started.
+    // Runs `work` on a command worker, off the UI thread (the unattended database check, the
+    // start's sync step, a link's sign-in). Dropped when the dispatcher goes before it started.
     void run_on_worker(std::function<void()> work);
 
   private:

@@ -22,6 +22,13 @@ WorkerPool::WorkerPool(std::size_t max_threads, ThreadStarter start_thread)
 }
 
 WorkerPool::~WorkerPool() {
+    close();
+    for (auto& thread : threads_) {
+        thread.join();
+    }
+}
+
+void WorkerPool::close() {
     std::deque<Task> abandoned;
     {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -29,9 +36,6 @@ WorkerPool::~WorkerPool() {
         abandoned.swap(queue_);
     }
     wake_.notify_all();
-    for (auto& thread : threads_) {
-        thread.join();
-    }
     for (auto& task : abandoned) {
         task.abandon();
     }
@@ -39,6 +43,11 @@ WorkerPool::~WorkerPool() {
 
 std::expected<void, std::string> WorkerPool::submit(Task task) {
     std::unique_lock<std::mutex> hold(mutex_);
+    if (stopping_) {
+        hold.unlock();
+        task.abandon();
+        return {};
+    }
     try {
         queue_.push_back(std::move(task));
     } catch (const std::bad_alloc&) {

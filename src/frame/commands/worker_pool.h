@@ -23,6 +23,8 @@ std::expected<std::thread, std::string> start_system_thread(std::function<void()
 // browser, the cloud service and the credentials lock). Threads start as work arrives, up to
 // `max_threads`; the destructor lets running work finish, abandons work not yet started and
 // joins every thread. Work that needs a new thread when none can start is refused, not queued.
+// Once the pool is closed (by `close` or the destructor) no work starts any more: what is queued
+// and what comes later is abandoned at once.
 class WorkerPool {
   public:
     struct Task {
@@ -39,6 +41,11 @@ class WorkerPool {
     // Queues `task` for a thread. When no thread is free for it and none can start, the task
     // is dropped unrun and the reason answered, for the caller to answer its own caller with.
     [[nodiscard]] std::expected<void, std::string> submit(Task task);
+
+    // Abandons the work not yet started, on the calling thread, and from now on every task
+    // submitted; the running work goes on. So whoever waits for queued work hears at once, not
+    // after the running work has ended.
+    void close();
 
   private:
     void work();

@@ -21,7 +21,8 @@ struct TrayIconEvent {
 // Left-button release toggles the tray popover beside the icon; everything else is ignored.
 void tray_icon_click_handler(Context& context, const TrayIconEvent& event);
 
-// Acts on the id of the chosen tray menu item.
+// Acts on the id of the chosen tray menu item. Called on the UI thread, it waits for no change:
+// the pause is queued among the changes and made on their thread.
 void tray_menu_handler(Context& context, std::string_view item_id);
 
 }  // namespace torlu

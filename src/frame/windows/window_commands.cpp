@@ -1,12 +1,13 @@
 #include "frame/windows/window_commands.h"
 
+#include "frame/windows/app_quit.h"
 #include "records/json.h"
 
 namespace torlu {
 
 std::expected<void, std::string> window_close(Context& context, ShellWindow& calling) {
     if (calling.label() == kMainWindow) {
-        context.shell.exit(0);
+        quit_app(context);
         return {};
     }
     // Only a popover that was showing dismissed itself: one the tray icon just hid also loses the

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -104,10 +105,11 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     QApplication application(qt_argc, qt_argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    DesktopShell shell(shell_context, platform::app_data_dir(startup.env) / "webview");
+    const std::atomic<bool>& quitting = startup.state->shutting_down;
+    DesktopShell shell(shell_context, platform::app_data_dir(startup.env) / "webview", quitting);
     // Waits for the opener program's exit status, so a target it refuses never counts as opened.
     platform::XdgOpener opener;
-    QtClipboard clipboard;
+    QtClipboard clipboard(quitting);
     Context context{startup.env, startup.clock, startup.database, *startup.state,
                     shell,       opener,        clipboard};
     context.process_probe = &startup.process_probe;
@@ -119,12 +121,9 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     shell.set_tray_callbacks({
         .on_icon =
             [&context](const TrayIconEvent& event) { tray_icon_click_handler(context, event); },
-        // The menu's pause writes the policy file and the database; none of it waits here.
-        .on_menu =
-            [&context, &dispatcher](std::string_view item) {
-                dispatcher.run_on_worker(
-                    [&context, item = std::string(item)] { tray_menu_handler(context, item); });
-            },
+        // Here, on the UI thread: the pause enters the changes' lane at the click, in click order,
+        // and waits neither here nor on a worker the pages' reads need.
+        .on_menu = [&context](std::string_view item) { tray_menu_handler(context, item); },
     });
     // While the app rests in the tray its pages stop refreshing: the native side keeps the tray's
     // database hint true instead.
@@ -169,6 +168,9 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
         dispatcher.run_on_worker([&context] { resume_cloud_sync(context); });
     });
     const int code = QApplication::exec();
+    // However the loop ended (a session that ends quits it too): nothing waits on the UI thread,
+    // nor for another process, while the workers are ended below.
+    startup.state->shutting_down = true;
     primary.reset();
     return code;
 }

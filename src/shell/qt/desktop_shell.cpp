@@ -31,8 +31,9 @@ QIcon application_icon() {
 
 }  // namespace
 
-DesktopShell::DesktopShell(const ShellContext& context, const std::filesystem::path& storage_folder)
-    : context_(context) {
+DesktopShell::DesktopShell(const ShellContext& context, const std::filesystem::path& storage_folder,
+                           const std::atomic<bool>& quitting)
+    : context_(context), quitting_(quitting) {
     // A named profile keeps local storage on disk; the default one forgets it at exit.
     profile_ = new QWebEngineProfile(QStringLiteral("torlu"), this);
     profile_->setPersistentStoragePath(to_qstring((storage_folder / "storage").string()));
@@ -58,7 +59,8 @@ void DesktopShell::create_windows() {
     for (const WindowSpec& window_spec : context_.windows) {
         windows_.push_back(std::make_unique<WebWindow>(
             window_spec, *profile_, icon, transparency,
-            [this](PageCall call, WebWindow& caller) { route(std::move(call), caller); }));
+            [this](PageCall call, WebWindow& caller) { route(std::move(call), caller); },
+            quitting_));
     }
     for (const auto& window : windows_) {
         window->start();
@@ -118,10 +120,21 @@ void DesktopShell::exit(int code) {
     post_to_ui_thread([code] { QCoreApplication::exit(code); });
 }
 
+void DesktopShell::post_window_steps(std::function<void()> steps) {
+    if (quitting_) {
+        return;
+    }
+    post_to(this, [this, steps = std::move(steps)] {
+        if (!quitting_) {
+            steps();
+        }
+    });
+}
+
 std::vector<ScreenArea> DesktopShell::screens() const {
     auto areas = run_on_ui_thread<std::vector<ScreenArea>>(
         [] { return std::expected<std::vector<ScreenArea>, std::string>(screen_areas()); },
-        kUiThreadPatience);
+        kUiThreadPatience, quitting_);
     return areas ? std::move(*areas) : std::vector<ScreenArea>();
 }
 

@@ -27,8 +27,10 @@ class WebWindow;
 // delivery to every page, and the tray.
 class DesktopShell final : public QObject, public Shell, public TrayBuilder {
   public:
-    // `storage_folder` keeps the pages' local storage and cache between runs.
-    DesktopShell(const ShellContext& context, const std::filesystem::path& storage_folder);
+    // `storage_folder` keeps the pages' local storage and cache between runs. Once `quitting` is
+    // set, a step of another thread on the UI thread fails at once and posted steps are dropped.
+    DesktopShell(const ShellContext& context, const std::filesystem::path& storage_folder,
+                 const std::atomic<bool>& quitting);
     ~DesktopShell() override;
 
     // Where page calls that are not the shell's own go (the command table).
@@ -48,6 +50,7 @@ class DesktopShell final : public QObject, public Shell, public TrayBuilder {
     ShellWindow* window(std::string_view label) override;
     TrayHandle* tray(std::string_view id) override;
     void exit(int code) override;
+    void post_window_steps(std::function<void()> steps) override;
     std::vector<ScreenArea> screens() const override;
 
     // TrayBuilder
@@ -59,6 +62,7 @@ class DesktopShell final : public QObject, public Shell, public TrayBuilder {
     WebWindow* find_window(std::string_view label) const;
 
     const ShellContext& context_;
+    const std::atomic<bool>& quitting_;
     QWebEngineProfile* profile_;
     PageSchemeHandler* scheme_handler_;
     std::vector<std::unique_ptr<WebWindow>> windows_;

@@ -18,7 +18,7 @@ std::expected<void, std::string> QtClipboard::write_text(std::string_view text) 
             clipboard->setText(value);
             return true;
         },
-        kUiThreadPatience);
+        kUiThreadPatience, quitting_);
     if (!written) {
         return std::unexpected(written.error());
     }

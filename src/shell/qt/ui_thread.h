@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -14,8 +15,11 @@
 namespace torlu::shell {
 
 // How long a worker waits for the UI thread to do a step of its work: long enough for a busy UI
-// thread, short enough that a worker is not stuck at shutdown.
+// thread. Quitting does not wait this long (see `run_on_ui_thread`).
 inline constexpr std::chrono::milliseconds kUiThreadPatience{5000};
+
+// How often a worker waiting for the UI thread looks whether quit has begun.
+inline constexpr std::chrono::milliseconds kQuitLookInterval{10};
 
 inline bool on_ui_thread() {
     return QCoreApplication::instance() != nullptr &&
@@ -39,19 +43,30 @@ void post_to(QObject* context, Work work) {
 }
 
 // Runs `work` on the UI thread and waits for its answer: directly when already there, else
-// queued. A worker gives up after `patience`, so it never hangs on a UI thread that has stopped
-// taking work (for example while the application shuts down).
+// queued. A worker gives up after `patience`, and at once when `quitting` is or becomes set: the
+// UI thread that quits ends the workers, and must never wait for one that waits for it.
 template <typename T>
 std::expected<T, std::string> run_on_ui_thread(std::function<std::expected<T, std::string>()> work,
-                                               std::chrono::milliseconds patience) {
+                                               std::chrono::milliseconds patience,
+                                               const std::atomic<bool>& quitting) {
     if (on_ui_thread()) {
         return work();
+    }
+    const std::string quit_text = "the desktop shell is closing";
+    if (quitting) {
+        return std::unexpected(quit_text);
     }
     auto promise = std::make_shared<std::promise<std::expected<T, std::string>>>();
     auto future = promise->get_future();
     post_to_ui_thread([promise, work = std::move(work)] { promise->set_value(work()); });
-    if (future.wait_for(patience) != std::future_status::ready) {
-        return std::unexpected(std::string("the desktop shell did not answer in time"));
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (future.wait_for(kQuitLookInterval) != std::future_status::ready) {
+        if (quitting) {
+            return std::unexpected(quit_text);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::unexpected(std::string("the desktop shell did not answer in time"));
+        }
     }
     return future.get();
 }

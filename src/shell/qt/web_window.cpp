@@ -47,8 +47,9 @@ int clamp_to_int(std::int64_t value) {
 }  // namespace
 
 WebWindow::WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, const QIcon& icon,
-                     bool transparency_available, std::function<void(PageCall, WebWindow&)> route)
-    : QWidget(nullptr, flags_for(window_spec)), spec_(window_spec) {
+                     bool transparency_available, std::function<void(PageCall, WebWindow&)> route,
+                     const std::atomic<bool>& quitting)
+    : QWidget(nullptr, flags_for(window_spec)), spec_(window_spec), quitting_(quitting) {
     setWindowTitle(QString::fromUtf8(window_spec.title.data(),
                                      static_cast<qsizetype>(window_spec.title.size())));
     setWindowIcon(icon);
@@ -146,7 +147,7 @@ std::expected<T, std::string> WebWindow::on_ui_thread_do(
             }
             return step();
         },
-        kUiThreadPatience);
+        kUiThreadPatience, quitting_);
 }
 
 std::expected<bool, std::string> WebWindow::is_visible() const {

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 
 #include "context/shell.h"
@@ -22,8 +23,10 @@ class PageBridge;
 // One frameless application window holding one web view, built from its window record.
 class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
   public:
+    // From another thread, an operation fails at once once `quitting` is set.
     WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, const QIcon& icon,
-              bool transparency_available, std::function<void(PageCall, WebWindow&)> route);
+              bool transparency_available, std::function<void(PageCall, WebWindow&)> route,
+              const std::atomic<bool>& quitting);
     ~WebWindow() override;
 
     QWebEnginePage* page() const;
@@ -59,6 +62,7 @@ class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
         std::function<std::expected<T, std::string>()> step) const;
 
     WindowSpec spec_;
+    const std::atomic<bool>& quitting_;
     QWebEngineView* view_;
     AppWebPage* page_;
     QWebChannel* channel_;

@@ -2,10 +2,16 @@
 #include <signal.h>
 
 #include <QProcess>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "platform/fake/fake_environment.h"
+#include "platform/file_replace.h"
+#include "policy/policy_file.h"
 #include "shell/smoke/devtools_page.h"
 #include "shell/smoke/real_launch.h"
+#include "support/lock_holding_child.h"
 #include "support/temp_dir.h"
 
 namespace torlu::shell {
@@ -66,6 +72,47 @@ TEST(ShellQuit, StopSignalsQuitLikeTheTrayAndKeepWhatThePagesStored) {
         EXPECT_EQ(app.exitCode(), 0)
             << stop.name << ": " << app.readAllStandardError().toStdString();
     }
+}
+
+// Changes the page asked for wait behind another process's hold of the policy when the stop
+// comes: the process ends within about the one wait it was in, not one wait per change, and the
+// changes not yet started are dropped, leaving the policy file as it was.
+TEST(ShellQuit, AStopWithChangesWaitingBehindAnotherWriterEndsPromptly) {
+    torlu::testing::TempDir dir;
+    const quint16 port = torlu::testing::free_loopback_port();
+    QProcessEnvironment env = torlu::testing::launch_environment(
+        dir.path(), torlu::testing::private_runtime_folder(dir / "run"));
+    env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(port));
+    platform::FakeEnvironment paths;
+    paths.set("LOCALAPPDATA", env.value("LOCALAPPDATA").toStdString());
+
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(TORLU_EXECUTABLE, {});
+    ASSERT_TRUE(app.waitForStarted());
+    auto page = DevToolsPage::connect(port, "torlu://localhost/index.html");
+    ASSERT_TRUE(page) << app.readAllStandardError().toStdString();
+    const fs::path policy = policy::policy_path(paths);
+    const std::string before = platform::read_file(policy).value_or("<no file>");
+    fs::create_directories(policy::policy_lock_path(paths).parent_path());
+    {
+        torlu::testing::LockHoldingChild other_writer(policy::policy_lock_path(paths));
+        ASSERT_TRUE(page->evaluate(QStringLiteral(
+            "for (let i = 0; i < 12; ++i) {"
+            "  window.__TORLU__.invoke('set_capture_paused', {minutes: 60}).catch(() => {});"
+            "} true")))
+            << page->last_error();
+        // The first change is waiting for the holder by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto stopped_at = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), SIGTERM), 0);
+        ASSERT_TRUE(app.waitForFinished(30000));
+        const auto took = std::chrono::steady_clock::now() - stopped_at;
+        EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+        // The one wait's bound, and the windows' and the web profile's own end.
+        EXPECT_LT(took, policy::kPolicyLockWait + std::chrono::seconds(4));
+    }
+    EXPECT_EQ(platform::read_file(policy).value_or("<no file>"), before);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QWebEnginePage>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -111,7 +113,7 @@ struct RunningShell {
     store::Database database{env};
     AppState state{clock.now_monotonic()};
     ShellContext shell_context = build_shell_context(embedded_web_assets());
-    DesktopShell shell{shell_context, dir.path() / "webview"};
+    DesktopShell shell{shell_context, dir.path() / "webview", state.shutting_down};
     platform::RecordingOpener opener;
     platform::RecordingClipboard clipboard;
     Context context{env, clock, database, state, shell, opener, clipboard};
@@ -469,6 +471,28 @@ TEST_F(ShellSmoke, AWorkerMovesWindowsThroughTheUiThread) {
     EXPECT_EQ(on_worker([&] { return popover.is_visible(); }), true);
     EXPECT_TRUE(on_worker([&] { return popover.hide(); }));
     EXPECT_EQ(popover.is_visible(), false);
+}
+
+// At quit the UI thread ends the workers and waits for them: a worker's step of a window, asked
+// for once quit has begun or waiting when it begins, fails at once instead of holding that
+// thread up for its whole patience.
+TEST_F(ShellSmoke, AWorkerWaitingForTheUiThreadIsLetGoOnceQuitBegins) {
+    ShellWindow& main = *running().shell.window("main");
+    std::atomic<bool>& quitting = running().state.shutting_down;
+    auto waiting = std::async(std::launch::async, [&] { return main.is_visible(); });
+    // Time for the worker to post its step; the UI thread, blocked in this test as in the
+    // dispatcher's end, takes none of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto quit_at = std::chrono::steady_clock::now();
+    quitting = true;
+    const auto answer = waiting.get();
+    const auto let_go_after = std::chrono::steady_clock::now() - quit_at;
+    const auto later = std::async(std::launch::async, [&] { return main.is_visible(); }).get();
+    quitting = false;
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(later);
+    EXPECT_LT(let_go_after, kUiThreadPatience / 2);
+    EXPECT_TRUE(main.is_visible().has_value()) << "the UI thread's own steps go on";
 }
 
 // A hidden window's page knows it is hidden and leaves its reads until it is shown, then reads

@@ -10,6 +10,25 @@
 
 namespace torlu::testing {
 
+namespace {
+
+// A handle with share mode 0 cannot open while another is open. Where the lock is held already
+// (by the code under test, say), the open is tried again until it is free, so the holder waits
+// for it as a second process's `flock` does on POSIX.
+HANDLE open_once_free(const std::filesystem::path& lock_path) {
+    constexpr DWORD kRetryMilliseconds = 5;
+    while (true) {
+        const HANDLE handle = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) {
+            return handle;
+        }
+        Sleep(kRetryMilliseconds);
+    }
+}
+
+}  // namespace
+
 struct LockHoldingChild::Holder {
     Holder(const std::filesystem::path& lock_path, std::optional<std::chrono::milliseconds> hold);
 
@@ -22,8 +41,7 @@ struct LockHoldingChild::Holder {
 
 LockHoldingChild::Holder::Holder(const std::filesystem::path& lock_path,
                                  std::optional<std::chrono::milliseconds> hold) {
-    handle = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle = open_once_free(lock_path);
     EXPECT_NE(handle, INVALID_HANDLE_VALUE) << "the second handle never took the lock";
     letting_go = std::thread([this, hold] {
         {
