@@ -5,15 +5,10 @@
 #include <future>
 #include <memory>
 
+#include "context/change_waits.h"
 #include "platform/memory_reserve.h"
 
 namespace torlu::commands {
-namespace {
-
-constexpr std::string_view kNotMade = "the change was not made: TORLU is shutting down";
-
-}  // namespace
-
 ChangeLane::ChangeLane(AppState& state, ThreadStarter start_thread)
     : state_(state), pool_(1, std::move(start_thread)) {}
 
@@ -57,7 +52,7 @@ void ChangeLane::queue_in_turn(std::function<void()> change,
                     // Nobody waits for this change: what it threw has no one to go to.
                 }
             },
-        .abandon = [not_made] { not_made(std::string(kNotMade)); },
+        .abandon = [not_made] { not_made(std::string(kNotMadeAtQuit)); },
     });
     if (!submitted) {
         not_made(std::move(submitted.error()));
@@ -83,7 +78,7 @@ std::expected<void, std::string> ChangeLane::run_in_turn(const std::function<voi
                     outcome->set_exception(std::current_exception());
                 }
             },
-        .abandon = [outcome] { outcome->set_value(std::unexpected(std::string(kNotMade))); },
+        .abandon = [outcome] { outcome->set_value(std::unexpected(std::string(kNotMadeAtQuit))); },
     });
     if (!submitted) {
         return std::unexpected(std::move(submitted.error()));
