@@ -23,4 +23,22 @@ inline void overwrite_in_place(const std::filesystem::path& path, const std::str
     out << bytes;
 }
 
+// The two ways a user puts a good copy of a database back over the file.
+struct CopyPutBack {
+    const char* name;
+    void (*put_back)(const std::filesystem::path& good, const std::filesystem::path& file);
+};
+
+inline const CopyPutBack kCopyPutBacks[] = {
+    {"written into the file in place (cp)",
+     [](const std::filesystem::path& good, const std::filesystem::path& file) {
+         overwrite_in_place(file, file_bytes(good));
+     }},
+    {"renamed over the file (mv)",
+     [](const std::filesystem::path& good, const std::filesystem::path& file) {
+         std::filesystem::copy_file(good, file.string() + ".new");
+         std::filesystem::rename(file.string() + ".new", file);
+     }},
+};
+
 }  // namespace torlu::testing

@@ -15,6 +15,7 @@
 #include "privacy/collector_state.h"
 #include "records/json.h"
 #include "store/database_step.h"
+#include "support/collector_rows_text.h"
 #include "support/posix/unprivileged_user.h"
 #include "support/settings_fixture.h"
 #include "support/small_disk.h"
@@ -39,19 +40,7 @@ class PartedRowsTest : public testing::SettingsFixture {
 
     std::string file_state() { return policy::load_policy(fixture.env).collector_state.text(); }
 
-    std::string rows() {
-        auto connection = fixture.database.open();
-        if (!connection) {
-            return "<no database>";
-        }
-        auto pause = connection->prepare("SELECT capture_paused_until FROM user_settings");
-        auto key =
-            connection->prepare("SELECT value FROM sync_state WHERE key = 'collector_state'");
-        const bool paused_row = pause && pause->step().value_or(false);
-        const bool key_row = key && key->step().value_or(false);
-        return (paused_row ? std::to_string(pause->column_int64(0).value_or(-99)) : "<none>") +
-               " " + (key_row ? key->column_text(0).value_or("<bad>") : "<none>");
-    }
+    std::string rows() { return testing::collector_rows_text(fixture.database); }
 
     // Whether the pause reached the file alone; either way the answer must say what happened.
     bool pause_while_unavailable() {

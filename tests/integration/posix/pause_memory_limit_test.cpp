@@ -12,6 +12,7 @@
 #include "policy/policy_file.h"
 #include "store/database.h"
 #include "support/child_process.h"
+#include "support/collector_rows_text.h"
 #include "support/memory_limited_child.h"
 #include "support/temp_dir.h"
 
@@ -54,19 +55,7 @@ class PauseUnderAMemoryLimit : public ::testing::Test {
     }
 
     // "<pause> <key>" as the rows hold them.
-    std::string rows() {
-        auto connection = database.open();
-        if (!connection) {
-            return "<no database>";
-        }
-        auto pause = connection->prepare("SELECT capture_paused_until FROM user_settings");
-        auto key =
-            connection->prepare("SELECT value FROM sync_state WHERE key = 'collector_state'");
-        const bool paused_row = pause && pause->step().value_or(false);
-        const bool key_row = key && key->step().value_or(false);
-        return (paused_row ? std::to_string(pause->column_int64(0).value_or(-99)) : "<none>") +
-               " " + (key_row ? key->column_text(0).value_or("<bad>") : "<none>");
-    }
+    std::string rows() { return testing::collector_rows_text(database); }
 
     testing::TempDir dir;
     platform::FakeEnvironment env;

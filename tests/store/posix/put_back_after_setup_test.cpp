@@ -18,32 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::CopyPutBack;
 using testing::DatabasePeerChild;
 using testing::execute_directly;
-using testing::file_bytes;
-using testing::overwrite_in_place;
+using testing::kCopyPutBacks;
 using testing::query_int;
 using testing::query_text;
 using testing::TempDir;
 
 constexpr std::int64_t kGoodThreads = 300;
-
-struct CopyPutBack {
-    const char* name;
-    void (*put_back)(const fs::path& good, const fs::path& file);
-};
-
-const CopyPutBack kCopyPutBacks[] = {
-    {"written into the file in place (cp)",
-     [](const fs::path& good, const fs::path& file) {
-         overwrite_in_place(file, file_bytes(good));
-     }},
-    {"renamed over the file (mv)",
-     [](const fs::path& good, const fs::path& file) {
-         fs::copy_file(good, file.string() + ".new");
-         fs::rename(file.string() + ".new", file);
-     }},
-};
 
 // The app as it runs, with the connections of its command threads kept between commands; its
 // database has just been deleted and another program has made the file again, empty, in

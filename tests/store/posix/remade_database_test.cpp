@@ -15,9 +15,9 @@ namespace torlu::store {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CopyPutBack;
 using testing::execute_directly;
-using testing::file_bytes;
-using testing::overwrite_in_place;
+using testing::kCopyPutBacks;
 using testing::query_int;
 using testing::query_text;
 using testing::TempDir;
@@ -36,23 +36,6 @@ const RemovalCase kRemovals[] = {
          }
      }},
     {"the whole data folder", [](const fs::path& file) { fs::remove_all(file.parent_path()); }},
-};
-
-struct PutBackCase {
-    const char* name;
-    void (*put_back)(const fs::path& good, const fs::path& file);
-};
-
-const PutBackCase kPutBacks[] = {
-    {"written into the file in place",
-     [](const fs::path& good, const fs::path& file) {
-         overwrite_in_place(file, file_bytes(good));
-     }},
-    {"renamed over the file",
-     [](const fs::path& good, const fs::path& file) {
-         fs::copy_file(good, file.string() + ".new");
-         fs::rename(file.string() + ".new", file);
-     }},
 };
 
 // The app as it runs: its database in the data folder, set up at start, with the connections
@@ -100,7 +83,7 @@ class RemadeDatabaseTest : public ::testing::Test {
 TEST_F(RemadeDatabaseTest, ADeletedDatabaseIsMadeWholeAndAGoodCopyPutBackIsRead) {
     const fs::path good = make_good_copy();
     for (const RemovalCase& removal : kRemovals) {
-        for (const PutBackCase& put : kPutBacks) {
+        for (const CopyPutBack& put : kCopyPutBacks) {
             const std::string name = std::string(removal.name) + ", " + put.name;
             ASSERT_NO_FATAL_FAILURE(use_two_connections()) << name;
             ASSERT_TRUE(fs::exists(file)) << name;
