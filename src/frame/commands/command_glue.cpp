@@ -4,6 +4,7 @@
 
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
+#include "frame/commands/guarded_answer.h"
 #include "frame/startup/tray_icons.h"
 #include "policy/policy_file.h"
 #include "privacy/collector_state.h"
@@ -18,6 +19,26 @@ namespace {
 
 bool is_paused(std::int64_t paused_until, std::int64_t now) {
     return paused_until == -1 || paused_until > now;
+}
+
+constexpr std::string_view kSettingsSavedShortOfMemory =
+    "The settings were saved, but not enough memory was left to show them";
+
+// The settings as stored, once saved: the save is made by now, so an answer that cannot be read
+// back still says it was.
+std::expected<UserSettings, std::string> saved_settings(Context& context, std::int64_t now) {
+    std::string short_of_memory(kSettingsSavedShortOfMemory);
+    try {
+        (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
+        auto stored = store::get_settings(context);
+        if (!stored) {
+            return std::unexpected("The settings were saved, but could not be shown: " +
+                                   stored.error());
+        }
+        return stored;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::move(short_of_memory));
+    }
 }
 
 // Runs once the sign-in's own work has let go of the credential lock, so the policy lock is
@@ -65,10 +86,28 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
             return std::move(*step);
         });
     if (!changed) {
-        return std::unexpected(changed.error());
+        return std::unexpected(std::move(changed.error()));
     }
-    (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
-    return store::get_settings(context);
+    return saved_settings(context, now);
+}
+
+std::expected<OrderedJson, std::string> answer_save_settings(Context& context,
+                                                             const UserSettings& settings) {
+    std::string short_of_memory(kSettingsSavedShortOfMemory);
+    auto saved = save_settings(context, settings);
+    if (!saved) {
+        return std::unexpected(std::move(saved.error()));
+    }
+    return shown_or_said_made(*saved, short_of_memory);
+}
+
+std::expected<OrderedJson, std::string> answer_logout(Context& context) {
+    std::string short_of_memory(cloud::kSignedOutShortOfMemory);
+    auto signed_out = cloud::logout_account(context);
+    if (!signed_out) {
+        return std::unexpected(std::move(signed_out.error()));
+    }
+    return shown_or_said_made(*signed_out, short_of_memory);
 }
 
 std::expected<UserSettings, std::string> complete_pairing_code(Context& context,
@@ -95,16 +134,13 @@ std::expected<void, std::string> set_collector_state(Context& context, const std
 
 std::expected<OrderedJson, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch) {
+    std::string short_of_memory = privacy::saved_but_not_shown(context.env);
     auto updated = privacy::update_vault_policy(context, patch, &tray_icon_png_for_state);
     if (!updated) {
         return std::unexpected(std::move(updated.error()));
     }
     // The change is saved by now; an answer that memory runs short for must still say so.
-    try {
-        return to_ordered_json(*updated);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(privacy::saved_but_not_shown(context.env));
-    }
+    return shown_or_said_made(*updated, short_of_memory);
 }
 
 }  // namespace torlu::commands::glue

@@ -104,7 +104,11 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch,
                                                             TrayIconLookup icons) {
     // The answer says what became of the file however far the change got before memory ran out:
-    // kept as it was, or saved.
+    // kept as it was, or saved. Both texts are made first, while memory is there, so that
+    // answering with either asks for none.
+    std::string left_as_it_is =
+        policy::policy_refusal(context.env, "could not be changed: not enough memory");
+    std::string saved_not_shown = saved_but_not_shown(context.env);
     std::expected<policy::PolicyFile, std::string> saved;
     // The collector's state, when the patch set the Private Shield switch.
     std::optional<CollectorState> shield_state;
@@ -126,11 +130,10 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                                             paused_until_for_state(*shield_state));
             });
     } catch (const std::bad_alloc&) {
-        return std::unexpected(
-            policy::policy_refusal(context.env, "could not be changed: not enough memory"));
+        return std::unexpected(std::move(left_as_it_is));
     }
     if (!saved) {
-        return std::unexpected(saved.error());
+        return std::unexpected(std::move(saved.error()));
     }
     try {
         if (shield_state) {
@@ -139,7 +142,7 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
         // What was saved, not the file read again: the answer is the change as made.
         return build_vault_policy(*saved, vault_surroundings(context));
     } catch (const std::bad_alloc&) {
-        return std::unexpected(saved_but_not_shown(context.env));
+        return std::unexpected(std::move(saved_not_shown));
     }
 }
 

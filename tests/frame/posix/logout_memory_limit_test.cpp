@@ -12,6 +12,7 @@
 #include "cloud/protected_files.h"
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
+#include "frame/commands/command_glue.h"
 #include "frame/commands/guarded_answer.h"
 #include "platform/memory_reserve.h"
 #include "policy/policy_file.h"
@@ -74,15 +75,11 @@ TEST(LogoutUnderAMemoryLimit, AnAnswerAfterTheSignOutSaysTheUserIsSignedOut) {
         return testing::run_with_memory_headroom(kHeadroom, [&] {
             platform::keep_memory_reserve();
             const auto held = leave_only(room);
-            // As the command table runs it: what throws is answered with the failure text.
-            const CommandAnswer answer = commands::answer_or(
-                "TORLU could not finish logout_account", [&]() -> CommandAnswer {
-                    auto settings = cloud::logout_account(f.context);
-                    if (!settings) {
-                        return std::unexpected(settings.error());
-                    }
-                    return OrderedJson{{"syncMode", settings->syncMode}};
-                });
+            // As the command table runs it, the settings answered in their JSON form: what
+            // throws is answered with the failure text.
+            const CommandAnswer answer =
+                commands::answer_or("TORLU could not finish logout_account",
+                                    [&] { return commands::glue::answer_logout(f.context); });
             if (!answer) {
                 return answer.error();
             }
