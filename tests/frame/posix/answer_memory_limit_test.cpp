@@ -10,11 +10,14 @@
 #include <thread>
 
 #include "../commands_fixture.h"
+#include "frame/commands/command_glue.h"
 #include "frame/commands/guarded_answer.h"
 #include "platform/file_replace.h"
 #include "platform/memory_reserve.h"
 #include "policy/policy_file.h"
 #include "records/json.h"
+#include "records/json_form.h"
+#include "store/settings_row.h"
 #include "support/memory_limited_child.h"
 #include "support/policy_of_size.h"
 
@@ -188,6 +191,65 @@ TEST(AnswerUnderAMemoryLimit, AVaultChangeSaysWhatBecameOfTheFileAtEveryLimit) {
         }
     }
     EXPECT_EQ(output, kAnswered) << "the most room must be enough";
+}
+
+// A settings save, from no room left up to room for the whole answer, run as the command table
+// runs it. Once the row is saved, whatever memory runs short for afterwards (telling the pages,
+// reading the row back, the answer's JSON form), the answer says the settings were saved.
+TEST(AnswerUnderAMemoryLimit, ASettingsSaveSaysItWasSavedAtEveryLimit) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    testing::FrameFixture fixture;
+    const auto stored = [&] { return store::get_settings(fixture.context).value(); };
+    const UserSettings before = stored();
+    // Many folders: reading the row back and answering it asks for more than writing it did.
+    UserSettings renamed = before;
+    renamed.deviceName = "renamed under a limit";
+    for (int folder = 0; folder < 3000; ++folder) {
+        renamed.watchedFolders.push_back("/home/user/projects/folder-" + std::to_string(folder) +
+                                         std::string(60, 'x'));
+    }
+    constexpr const char* kAnswered = "answered renamed under a limit";
+    constexpr std::size_t kHeadroom = 32 * kMiB;
+    constexpr std::size_t kStep = std::size_t{16} << 10;
+    const auto save_with = [&](std::size_t room) {
+        return testing::run_with_memory_headroom(kHeadroom, [&] {
+            platform::keep_memory_reserve();
+            const auto held = testing::leave_only(room);
+            const CommandAnswer answer = commands::answer_or(
+                "TORLU could not finish save_settings",
+                [&] { return commands::glue::answer_save_settings(fixture.context, renamed); });
+            return answer ? "answered " + (*answer)["deviceName"].get<std::string>()
+                          : answer.error();
+        });
+    };
+    // As with the logout: earlier tests in the same process can leave its heap too scattered.
+    if (save_with(kHeadroom).output != kAnswered) {
+        GTEST_SKIP() << "this process's heap leaves the save no room even at the largest limit";
+    }
+    ASSERT_TRUE(commands::glue::save_settings(fixture.context, before));
+    std::string output;
+    bool some_shortage_after_the_save = false;
+    for (std::size_t room = 0; room <= kHeadroom && output != kAnswered; room += kStep) {
+        const testing::LimitedRun run = save_with(room);
+        const std::string where = "with " + std::to_string(room >> 10) + " KiB to spare";
+        ASSERT_EQ(run.outcome, "exit 0") << where << ": " << run.output;
+        output = run.output;
+        const bool saved = stored().deviceName == renamed.deviceName;
+        if (saved) {
+            if (output != kAnswered) {
+                some_shortage_after_the_save = true;
+                EXPECT_TRUE(output.starts_with("The settings were saved, but "))
+                    << where << ": " << output;
+            }
+            ASSERT_TRUE(commands::glue::save_settings(fixture.context, before));
+        } else {
+            EXPECT_FALSE(output.starts_with("The settings were saved")) << where << ": " << output;
+        }
+    }
+    EXPECT_EQ(output, kAnswered) << "the most room must be enough";
+    EXPECT_TRUE(some_shortage_after_the_save) << "no limit fell after the save";
 }
 
 }  // namespace

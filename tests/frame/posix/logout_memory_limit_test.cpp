@@ -3,10 +3,8 @@
 // for afterwards (the policy step, the settings read back), the answer says the user is signed out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "../sign_in_fixture.h"
 #include "cloud/protected_files.h"
@@ -38,27 +36,6 @@ void sign_in_with_a_large_session(testing::SignInFrame& f) {
     ASSERT_TRUE(cloud::write_protected_file(cloud::session_file_path(f.context), *sealed));
 }
 
-// Takes every block of 16 KiB the address space has left, then gives back `room` bytes of them:
-// what the test process left free in its heap before would otherwise let the logout finish
-// whatever the limit.
-std::vector<void*> leave_only(std::size_t room) {
-    constexpr std::size_t kBlock = std::size_t{16} << 10;
-    std::vector<void*> blocks;
-    blocks.reserve(std::size_t{1} << 16);
-    while (blocks.size() < blocks.capacity()) {
-        void* block = std::malloc(kBlock);
-        if (block == nullptr) {
-            break;
-        }
-        blocks.push_back(block);
-    }
-    for (std::size_t freed = 0; freed < room && !blocks.empty(); freed += kBlock) {
-        std::free(blocks.back());
-        blocks.pop_back();
-    }
-    return blocks;
-}
-
 TEST(LogoutUnderAMemoryLimit, AnAnswerAfterTheSignOutSaysTheUserIsSignedOut) {
     if (testing::kAddressSanitizer) {
         GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
@@ -74,7 +51,7 @@ TEST(LogoutUnderAMemoryLimit, AnAnswerAfterTheSignOutSaysTheUserIsSignedOut) {
     const auto log_out_with = [&](std::size_t room) {
         return testing::run_with_memory_headroom(kHeadroom, [&] {
             platform::keep_memory_reserve();
-            const auto held = leave_only(room);
+            const auto held = testing::leave_only(room);
             // As the command table runs it, the settings answered in their JSON form: what
             // throws is answered with the failure text.
             const CommandAnswer answer =
