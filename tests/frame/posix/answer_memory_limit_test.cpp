@@ -8,8 +8,10 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "../commands_fixture.h"
+#include "frame/commands/change_lane.h"
 #include "frame/commands/command_glue.h"
 #include "frame/commands/guarded_answer.h"
 #include "platform/file_replace.h"
@@ -96,6 +98,81 @@ TEST(AnswerUnderAMemoryLimit, WorkWithNoCallerThatRanShortTakesTheReserveAgainAt
     });
     EXPECT_EQ(run.outcome, "exit 0");
     EXPECT_EQ(run.output, "held");
+}
+
+// Waits, within a bound far above what it takes, for the reserve to be held again.
+bool reserve_held_again() {
+    const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!platform::memory_reserve_held() && std::chrono::steady_clock::now() < give_up_at) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return platform::memory_reserve_held();
+}
+
+// An answer that runs short on its way out (the shell writing it out as text) counts the worker
+// short; once the failure text has gone in its place, the worker's shortage ends. Left counted
+// short, it kept the reserve given back for good, and a later shortage anywhere found no room.
+TEST(AnswerUnderAMemoryLimit, AnAnswerThatRanShortOnItsWayOutLeavesTheReserveHeldAfterwards) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    testing::FrameFixture fixture;
+    const testing::LimitedRun run = testing::run_with_memory_headroom(256 * kMiB, [&] {
+        platform::keep_memory_reserve();
+        std::promise<std::string> told;
+        bool first = true;
+        fixture.dispatcher.dispatch(Invocation{
+            .name = "get_morning_report_pref",
+            .args = OrderedJson::object(),
+            .window_label = "main",
+            .respond =
+                [&](CommandAnswer answer) {
+                    if (std::exchange(first, false)) {
+                        platform::fail_for_want_of_memory();
+                    }
+                    told.set_value(answer ? "answered" : answer.error());
+                },
+        });
+        auto answered = told.get_future();
+        if (answered.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            return std::string("no answer");
+        }
+        return answered.get() + (reserve_held_again() ? ", held" : ", given back");
+    });
+    EXPECT_EQ(run.outcome, "exit 0");
+    EXPECT_EQ(run.output,
+              "TORLU could not finish get_morning_report_pref: not enough memory, held");
+}
+
+// A change taken in turn from another thread (a sign-in's policy step) that runs short on the
+// lane goes on unwinding in the asking thread: that thread counts short until its work ends, so
+// the lane's end of its turn does not take the reserve back from under it.
+TEST(AnswerUnderAMemoryLimit, AChangeThatRanShortInItsTurnCountsTheAskingThreadShort) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    AppState state(std::chrono::steady_clock::now());
+    const testing::LimitedRun run = testing::run_with_memory_headroom(256 * kMiB, [&] {
+        platform::keep_memory_reserve();
+        commands::ChangeLane lane(state);
+        std::string told = "no shortage";
+        std::thread asking([&] {
+            try {
+                (void)lane.run_in_turn([] { platform::fail_for_want_of_memory(); });
+            } catch (const std::bad_alloc&) {
+                // Time for the lane to end its turn, as it would have before the unwinding here
+                // is done.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                told = platform::memory_reserve_held() ? "held while unwinding"
+                                                       : "given back while unwinding";
+            }
+            platform::retake_memory_reserve();
+        });
+        asking.join();
+        return told + (reserve_held_again() ? ", held once both ended" : ", given back");
+    });
+    EXPECT_EQ(run.outcome, "exit 0");
+    EXPECT_EQ(run.output, "given back while unwinding, held once both ended");
 }
 
 // Commands run on several workers at once, and each one's end retakes the reserve. While one
