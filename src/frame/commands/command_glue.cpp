@@ -134,7 +134,12 @@ std::expected<void, std::string> set_collector_state(Context& context, const std
 
 std::expected<OrderedJson, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch) {
-    std::string short_of_memory = privacy::saved_but_not_shown(context.env);
+    std::string short_of_memory;
+    try {
+        short_of_memory = privacy::saved_but_not_shown(context.env);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(privacy::left_for_want_of_memory(context.env));
+    }
     auto updated = privacy::update_vault_policy(context, patch, &tray_icon_png_for_state);
     if (!updated) {
         return std::unexpected(std::move(updated.error()));
