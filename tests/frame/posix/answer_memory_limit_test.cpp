@@ -29,10 +29,9 @@ namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // A list of texts grown until memory runs out. Its slots are taken at the start, so the failure
-// comes when almost nothing is left: nlohmann's teardown of the list then asks for a list of 16
-// bytes an element, and without the reserve given back that ended the process inside a
-// destructor. Texts of a kilobyte keep that list well inside the reserve, however much memory
-// this process had left free before the test.
+// comes when almost nothing is left: nlohmann's own teardown of the list asked for a list of 16
+// bytes an element, which ended the process inside a destructor. Texts of a kilobyte keep that
+// list well inside the reserve, however much memory this process had left free before the test.
 CommandAnswer build_until_memory_runs_out() {
     OrderedJson list = OrderedJson::array();
     list.get_ref<OrderedJson::array_t&>().reserve(std::size_t{1} << 18);
