@@ -29,10 +29,14 @@ struct AppState {
     explicit AppState(std::chrono::steady_clock::time_point now)
         : collector_sample(CollectorSample{.sampled_at = now}) {}
 
+    // The one value changed field by field under its lock: a holder that fails poisons it. Every
+    // other lock here guards no data or a value only ever replaced whole, and stays usable.
     PoisonableMutex<CollectorSample> collector_sample;
-    PoisonableMutex<std::shared_ptr<MenuItemHandle>> tray_status_item;
-    // Serialises every read-modify-write of the collector policy file.
-    PoisonableMutex<std::monostate> policy_lock;
+    PoisonableMutex<std::shared_ptr<MenuItemHandle>, IfHolderFails::stay_usable> tray_status_item;
+    // Serialises every read-modify-write of the collector policy file. The file is replaced whole
+    // or left as it was, so a change that fails inside (memory running short) leaves the next one
+    // free to go.
+    PoisonableMutex<std::monostate, IfHolderFails::stay_usable> policy_lock;
     // Set once the application is quitting: a change that waits for another process's hold (of
     // the policy file's lock or of the database) gives up at once, changing nothing, so quit is
     // never held up by a wait.
@@ -47,20 +51,24 @@ struct AppState {
     std::atomic<int> credentials_held_here{0};
     // Why the database cannot be opened (the opener's text, with the path); empty while it opens.
     // The tray's tooltip shows it in place of the collector state's text.
-    PoisonableMutex<std::string> database_problem;
+    PoisonableMutex<std::string, IfHolderFails::stay_usable> database_problem;
     // Whether the settings row's pause and the `sync_state` key may have parted from the policy
     // file (a change of the collector's state that the database missed or refused, a process
     // killed between the two): the next check that finds the database open brings them in line
     // with the file. Unsure until the first such check.
     std::atomic<bool> collector_rows_unsure{true};
     // When a page last asked whether the database opens; hidden pages stop asking.
-    PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>> database_asked_at;
+    PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>,
+                    IfHolderFails::stay_usable>
+        database_asked_at;
     // The error of the last browser sign-in callback that failed, until the main page takes it.
-    PoisonableMutex<std::optional<std::string>> sign_in_failure;
+    PoisonableMutex<std::optional<std::string>, IfHolderFails::stay_usable> sign_in_failure;
     // Why the last tray menu action was refused, until the main page takes it.
-    PoisonableMutex<std::optional<std::string>> tray_action_refusal;
+    PoisonableMutex<std::optional<std::string>, IfHolderFails::stay_usable> tray_action_refusal;
     // When the tray popover last hid itself (Escape, or its window losing the focus).
-    PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>> popover_dismissed_at;
+    PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>,
+                    IfHolderFails::stay_usable>
+        popover_dismissed_at;
 };
 
 }  // namespace torlu

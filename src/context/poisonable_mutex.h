@@ -12,10 +12,17 @@ namespace torlu {
 
 inline constexpr const char* kPoisonedLockText = "poisoned lock: another task failed inside";
 
+// Whether a holder that fails (an exception unwinding while it holds the lock) poisons the lock.
+// That protects a value a holder changes in several steps, which a failure can leave half-changed.
+// A lock around no data, or around a value only ever replaced whole (an assignment that either
+// completes or leaves the old value), has nothing to protect: poisoning it would turn one passing
+// failure, memory running short for a moment, into a refusal of every later holder until restart.
+enum class IfHolderFails { poison, stay_usable };
+
 // A mutex around a value that remembers when a holder failed: a guard released while an
-// exception unwinds marks it poisoned, and every later lock answers the poisoned-lock text
-// instead of handing out data that may be half-changed.
-template <typename T>
+// exception unwinds marks it poisoned (unless it is to stay usable), and every later lock answers
+// the poisoned-lock text instead of handing out data that may be half-changed.
+template <typename T, IfHolderFails if_holder_fails = IfHolderFails::poison>
 class PoisonableMutex {
   public:
     class Guard {
@@ -28,8 +35,10 @@ class PoisonableMutex {
         Guard& operator=(const Guard&) = delete;
         Guard& operator=(Guard&&) = delete;
         ~Guard() {
-            if (owner_ != nullptr && std::uncaught_exceptions() > exceptions_at_lock_) {
-                owner_->poisoned_ = true;
+            if constexpr (if_holder_fails == IfHolderFails::poison) {
+                if (owner_ != nullptr && std::uncaught_exceptions() > exceptions_at_lock_) {
+                    owner_->poisoned_ = true;
+                }
             }
         }
         T& operator*() { return owner_->value_; }
@@ -69,7 +78,7 @@ class PoisonableMutex {
         return poisoned_;
     }
 
-    // Test seam: the state an earlier failing holder would leave behind.
+    // Test seam: the state an earlier failing holder would leave behind (where it poisons).
     void poison() {
         std::lock_guard<std::timed_mutex> hold(mutex_);
         poisoned_ = true;

@@ -13,13 +13,11 @@
 namespace torlu::platform {
 namespace {
 
-// What the unwinding needs once memory has run out is chiefly nlohmann's teardown of the values
-// being built: it moves a container's elements into a vector of 16 bytes an element, which grows
-// by doubling (old and new buffer held at once). The largest container an answer holds is a list
-// of some ten thousand values (the exclusions of a policy file at its 1 MiB bound), whose teardown
-// asks for under half a MiB; the rest is the error text and its way to the caller. Eight times
-// that leaves room for a value freed on a second thread meanwhile, and is still little beside the
-// address space a process starts with.
+// What the unwinding needs once memory has run out: the error text and its way to the caller, a
+// database step rolled back, a policy file put back as it was (a text of up to 1 MiB, written out
+// once more). Freeing the values being built asks for none (records/json.h). Four times the
+// largest of these leaves room for a second thread short meanwhile, and is still little beside
+// the address space a process starts with.
 constexpr std::size_t kReserveBytes = std::size_t{4} << 20;
 
 // Far more than the threads the application runs at once (its command, opener and sign-in

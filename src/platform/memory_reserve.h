@@ -4,9 +4,8 @@ namespace torlu::platform {
 
 // A block of memory held back for the moment memory runs out. When an allocation fails, the
 // new-handler gives the block back to the system and then throws std::bad_alloc, so that what
-// the exception unwinds through finds room again: nlohmann's teardown of a JSON value asks for
-// memory (a list as long as the value's largest container) inside a noexcept destructor, and a
-// value half built when memory ran out would otherwise end the process there.
+// the exception unwinds through finds room again: the failure's answer, a database step rolled
+// back, a file put back as it was.
 //
 // Commands run on several threads at once. A thread that met the new-handler is short from then
 // until it calls retake_memory_reserve() itself, and while any thread is short the block stays

@@ -5,6 +5,16 @@
 
 #include "records/json_fwd.h"
 
+// nlohmann frees a container by first moving its elements into a list as long as the container,
+// inside a noexcept destructor: a value freed where memory has run out (while a shortage unwinds,
+// or on another thread meanwhile) would end the process there. For the two kinds of value this
+// program uses, that teardown is replaced by one that asks for no memory (json_teardown.cpp).
+// Declared here, before any use of either kind, as every file that uses them includes this one.
+template <>
+void nlohmann::ordered_json::json_value::destroy(nlohmann::ordered_json::value_t type);
+template <>
+void nlohmann::json::json_value::destroy(nlohmann::json::value_t type);
+
 namespace torlu {
 
 // nlohmann writes exponents with a sign and two digits ("1e-07", "1e+20"); the shortest text that

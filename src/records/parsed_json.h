@@ -6,16 +6,13 @@
 
 namespace torlu {
 
-// Frees a value from its deepest last element on, asking for no memory. nlohmann's own teardown
-// of a container first moves its elements into a list as long as the container, so freeing a
-// large value where memory has just run out would throw inside a destructor, which ends the
-// process. Leaves `value` an empty container, or the scalar it was.
+// Empties a value from its deepest last element on, asking for no memory; every value's own
+// teardown does the same (json.h). Leaves `value` an empty container, or the scalar it was.
 void take_apart_json(OrderedJson& value) noexcept;
 
 // A value read from outside text (a file, a page's arguments, a service's answer), which can be
 // as large as the text allows, or any other value that large (an answer on its way out): it is
-// freed by `take_apart_json`, so dropping it never asks for memory. Copies of parts of it are
-// ordinary values.
+// taken apart before it goes, as every value is. Copies of parts of it are ordinary values.
 class ParsedJson {
   public:
     ParsedJson() : value_(OrderedJson::object()) {}

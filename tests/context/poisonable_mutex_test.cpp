@@ -29,6 +29,22 @@ TEST(PoisonableMutex, HolderThatFailsPoisonsTheLock) {
     EXPECT_EQ(again.error(), "poisoned lock: another task failed inside");
 }
 
+// A lock around no data, or around a value only ever replaced whole, has nothing a failing holder
+// could leave half-changed: it stays usable, with the value as the holder left it.
+TEST(PoisonableMutex, ALockThatStaysUsableIsNotPoisonedByAHolderThatFails) {
+    PoisonableMutex<int, IfHolderFails::stay_usable> value(1);
+    try {
+        auto guard = value.lock();
+        **guard = 2;
+        throw std::runtime_error("failed after the change");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(value.is_poisoned());
+    auto again = value.lock();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(**again, 2);
+}
+
 TEST(PoisonableMutex, LockTakenDuringUnwindingIsNotPoisonedByThatUnwinding) {
     PoisonableMutex<int> value;
     struct LocksInDestructor {

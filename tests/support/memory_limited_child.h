@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace torlu::testing {
 
@@ -26,5 +27,13 @@ struct LimitedRun {
 // holds when it starts, and no more, so that asking for more meets an allocation failure, as
 // under `ulimit -v`. The outcome names a signal ("killed by signal 6") where the child died.
 LimitedRun run_with_memory_headroom(std::size_t headroom, const std::function<std::string()>& work);
+
+// In such a child, takes every block of 16 KiB the address space has left, then gives back `room`
+// bytes of them: what the process left free in its heap before would otherwise let the work
+// finish whatever the limit. The blocks are held until the child ends.
+std::vector<void*> leave_only(std::size_t room);
+
+// In such a child, lets the address space grow as it could before: memory is plentiful again.
+bool lift_memory_limit();
 
 }  // namespace torlu::testing

@@ -89,7 +89,14 @@ std::expected<UserSettings, std::string> finish_logout(Context& context) {
         if (!synced) {
             return std::unexpected(synced.error());
         }
-        return store::get_settings(context);
+        auto settings = store::get_settings(context);
+        if (!settings) {
+            return std::unexpected(
+                "Signed out of TORLU, and cloud sync is off, but the settings could not be "
+                "shown: " +
+                settings.error());
+        }
+        return settings;
     } catch (const std::bad_alloc&) {
         if (!sync_off) {
             return std::unexpected(std::string(kSyncNotTurnedOff) + ": not enough memory");

@@ -4,6 +4,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <new>
 
 #include "context/change_waits.h"
 #include "platform/memory_reserve.h"
@@ -83,7 +84,14 @@ std::expected<void, std::string> ChangeLane::run_in_turn(const std::function<voi
     if (!submitted) {
         return std::unexpected(std::move(submitted.error()));
     }
-    return done.get();
+    try {
+        return done.get();
+    } catch (const std::bad_alloc&) {
+        // The lane's own shortage ended with its turn, and the reserve may be held again. The
+        // unwinding goes on in this thread: counted short from here until its own work ends, it
+        // has the reserve's room, which no other thread's end takes back meanwhile.
+        platform::fail_for_want_of_memory();
+    }
 }
 
 }  // namespace torlu::commands

@@ -1,9 +1,11 @@
 #include "frame/commands/command_glue.h"
 
+#include <functional>
 #include <new>
 
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
+#include "frame/commands/guarded_answer.h"
 #include "frame/startup/tray_icons.h"
 #include "frame/status/sign_in_failure.h"
 #include "policy/policy_file.h"
@@ -19,6 +21,26 @@
 namespace torlu::commands::glue {
 namespace {
 
+constexpr std::string_view kSettingsSavedShortOfMemory =
+    "The settings were saved, but not enough memory was left to show them";
+
+// The settings as stored, once saved: the save is made by now, so an answer that cannot be read
+// back still says it was.
+std::expected<UserSettings, std::string> saved_settings(Context& context, std::int64_t now) {
+    std::string short_of_memory(kSettingsSavedShortOfMemory);
+    try {
+        (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
+        auto stored = store::get_settings(context);
+        if (!stored) {
+            return std::unexpected("The settings were saved, but could not be shown: " +
+                                   stored.error());
+        }
+        return stored;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::move(short_of_memory));
+    }
+}
+
 // Runs once the sign-in's own work has let go of the credential lock, so the policy lock is
 // never taken inside it.
 std::expected<UserSettings, std::string> with_sync_mode_applied(
@@ -30,6 +52,15 @@ std::expected<UserSettings, std::string> with_sync_mode_applied(
         return std::unexpected(applied.error());
     }
     return signed_in;
+}
+
+// Closes a kept notice once a change has been made; short of memory for it, the notice stays
+// until the next change or start settles it, and the change's answer still says it was made.
+void close_sync_notice_quietly(const std::function<void()>& close) {
+    try {
+        close();
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // The Vault's switch settles a sign-in's or a logout's notice that sync could not follow only
@@ -88,13 +119,31 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
     if (!changed) {
         // Its rows may have been brought in line and then not committed.
         context.state.collector_rows_unsure = true;
-        return std::unexpected(changed.error());
+        return std::unexpected(std::move(changed.error()));
     }
-    (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
     if (sync_changed) {
-        close_sync_notice(context, sync_mode);
+        close_sync_notice_quietly([&] { close_sync_notice(context, sync_mode); });
     }
-    return store::get_settings(context);
+    return saved_settings(context, now);
+}
+
+std::expected<OrderedJson, std::string> answer_save_settings(Context& context,
+                                                             const UserSettings& settings) {
+    std::string short_of_memory(kSettingsSavedShortOfMemory);
+    auto saved = save_settings(context, settings);
+    if (!saved) {
+        return std::unexpected(std::move(saved.error()));
+    }
+    return shown_or_said_made(*saved, short_of_memory);
+}
+
+std::expected<OrderedJson, std::string> answer_logout(Context& context) {
+    std::string short_of_memory(cloud::kSignedOutShortOfMemory);
+    auto signed_out = cloud::logout_account(context);
+    if (!signed_out) {
+        return std::unexpected(std::move(signed_out.error()));
+    }
+    return shown_or_said_made(*signed_out, short_of_memory);
 }
 
 std::expected<UserSettings, std::string> complete_pairing_code(Context& context,
@@ -121,20 +170,24 @@ std::expected<void, std::string> set_collector_state(Context& context, const std
 
 std::expected<OrderedJson, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch) {
-    const bool sync_before = policy::load_policy(context.env).cloud_sync_enabled;
+    std::string short_of_memory;
+    bool sync_before = false;
+    try {
+        short_of_memory = privacy::saved_but_not_shown(context.env);
+        sync_before = policy::load_policy(context.env).cloud_sync_enabled;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(privacy::left_for_want_of_memory(context.env));
+    }
     auto updated = privacy::update_vault_policy(context, patch, &tray_icon_png_for_state);
     if (!updated) {
         return std::unexpected(std::move(updated.error()));
     }
-    if (updated->cloudSyncEnabled != sync_before) {
-        close_sync_notice_if_settled(context, updated->cloudSyncEnabled);
-    }
     // The change is saved by now; an answer that memory runs short for must still say so.
-    try {
-        return to_ordered_json(*updated);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(privacy::saved_but_not_shown(context.env));
+    if (updated->cloudSyncEnabled != sync_before) {
+        close_sync_notice_quietly(
+            [&] { close_sync_notice_if_settled(context, updated->cloudSyncEnabled); });
     }
+    return shown_or_said_made(*updated, short_of_memory);
 }
 
 }  // namespace torlu::commands::glue

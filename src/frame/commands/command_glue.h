@@ -14,9 +14,15 @@ namespace torlu::commands::glue {
 
 // Writes the settings row and brings the collector policy in line (cloud sync from the row's
 // stored sync mode; the row's pause in force pauses the collector, its end resumes a paused one),
-// both or neither; then tells the pages and answers the stored row.
+// both or neither; then tells the pages and answers the stored row. Once saved, a row that cannot
+// be read back, or memory that runs short, is answered as a save made.
 std::expected<UserSettings, std::string> save_settings(Context& context,
                                                        const UserSettings& settings);
+// `save_settings` and the logout, answering in their JSON form, made here so that memory that
+// runs short for it is answered as the change made.
+std::expected<OrderedJson, std::string> answer_save_settings(Context& context,
+                                                             const UserSettings& settings);
+std::expected<OrderedJson, std::string> answer_logout(Context& context);
 
 // A completed sign-in brings the policy's cloud sync in line with the account; when that fails
 // the failure is the answer, although the sign-in itself is stored.

@@ -80,7 +80,7 @@ constexpr std::array kCommands = {
     command<"list_work_threads", &store::list_work_threads, arg::OptionalText<"filter">>(worker),
     // Waits for the credential lock first (a sign-in's exchange may hold it while it waits for
     // its own turn), then makes its changes in turn.
-    command<"logout_account", &cloud::logout_account>(worker),
+    command<"logout_account", &glue::answer_logout>(worker),
     command<"mark_thread_closed", &store::mark_thread_closed, arg::Text<"threadId">>(change_lane),
     command<"open_main_window", &open_main_window, arg::OptionalText<"route">>(ui_thread),
     command<"open_single_uri", &store::open_single_uri, arg::Text<"uri">>(opener_worker),
@@ -91,7 +91,7 @@ constexpr std::array kCommands = {
     command<"restore_workspace", &store::restore_workspace, arg::Text<"threadId">,
             arg::OptionalText<"snapshotId">>(opener_worker),
     command<"resume_thread", &store::resume_thread, arg::Text<"threadId">>(opener_worker),
-    command<"save_settings", &glue::save_settings, arg::Settings<"settings">>(change_lane),
+    command<"save_settings", &glue::answer_save_settings, arg::Settings<"settings">>(change_lane),
     command<"send_brief_to_orvane", &store::send_brief_to_orvane, arg::OptionalText<"threadId">>(
         worker),
     command<"set_capture_paused", &glue::set_capture_paused, arg::Integer<"minutes">>(change_lane),

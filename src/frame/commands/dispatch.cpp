@@ -38,21 +38,15 @@ std::string failure_text(const commands::CommandEntry& entry, const Invocation& 
     return "TORLU could not finish " + invocation.name;
 }
 
-// Runs the command and answers its caller exactly once. What the command built is freed by the
-// time it has its answer, so the memory reserve, given back where memory ran out, is taken again
-// before the answer travels on: written out as text, or queued for another thread, it may meet
-// a shortage of its own.
-void run_and_answer(const commands::CommandEntry& entry, Context& context,
-                    Invocation& invocation) noexcept {
-    CommandAnswer answer = commands::answer_or([&] { return failure_text(entry, invocation); },
-                                               [&] { return run_arm(entry, context, invocation); });
-    platform::retake_memory_reserve();
+// Hands the answer on; where that runs short (written out as text, or queued for another
+// thread), the shorter failure text goes in its place.
+void respond_once(const commands::CommandEntry& entry, Invocation& invocation,
+                  CommandAnswer answer) noexcept {
     try {
         invocation.respond(std::move(answer));
         return;
     } catch (const std::bad_alloc&) {
-        // Not handed on: the answer was dropped on the way, and the shorter failure text goes
-        // in its place.
+        // Not handed on: the answer was dropped on the way.
     }
     try {
         invocation.respond(commands::failure_answer([&] { return failure_text(entry, invocation); },
@@ -61,6 +55,20 @@ void run_and_answer(const commands::CommandEntry& entry, Context& context,
         // Nothing is left to answer with; the caller's own end of the call (a page closing, the
         // runner's exit) is all that remains.
     }
+}
+
+// Runs the command and answers its caller exactly once. What the command built is freed by the
+// time it has its answer, so the memory reserve, given back where memory ran out, is taken again
+// before the answer travels on, and again once it has gone: a shortage on the way out counts
+// this worker short too, and a worker left counted short would keep the reserve given back for
+// good.
+void run_and_answer(const commands::CommandEntry& entry, Context& context,
+                    Invocation& invocation) noexcept {
+    CommandAnswer answer = commands::answer_or([&] { return failure_text(entry, invocation); },
+                                               [&] { return run_arm(entry, context, invocation); });
+    platform::retake_memory_reserve();
+    respond_once(entry, invocation, std::move(answer));
+    platform::retake_memory_reserve();
 }
 
 }  // namespace

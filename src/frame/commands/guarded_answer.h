@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame/commands/invocation.h"
+#include "records/json_form.h"
 
 namespace torlu::commands {
 
@@ -48,6 +49,18 @@ template <typename Work>
 CommandAnswer answer_or(std::string_view failure_text, Work&& work) noexcept {
     return answer_or([failure_text] { return std::string(failure_text); },
                      std::forward<Work>(work));
+}
+
+// The answer of a change that is made by now: `record` in its JSON form, or, where memory runs
+// short for that, `made_text`, which says the change was made. The text is made before the
+// change, while memory is there, so that answering with it asks for none.
+template <typename Record>
+CommandAnswer shown_or_said_made(const Record& record, std::string& made_text) noexcept {
+    try {
+        return to_ordered_json(record);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::move(made_text));
+    }
 }
 
 }  // namespace torlu::commands

@@ -11,7 +11,7 @@ namespace torlu {
 // A text for the main page that arrives from outside it (a browser callback, a tray menu item),
 // kept until the page takes it: a page that is still loading, or that loads again, when the event
 // goes out would otherwise never hear of it.
-using KeptText = PoisonableMutex<std::optional<std::string>>;
+using KeptText = PoisonableMutex<std::optional<std::string>, IfHolderFails::stay_usable>;
 
 // Keeps `text` in `slot` (a newer text replaces one not yet taken), brings the main window
 // forward as it stands and raises `event`, on which the main page takes the text.

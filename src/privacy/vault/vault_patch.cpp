@@ -94,6 +94,10 @@ std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJ
     return shield;
 }
 
+std::string left_for_want_of_memory(const platform::Environment& env) {
+    return policy::policy_refusal(env, "could not be changed: not enough memory");
+}
+
 std::string saved_but_not_shown(const platform::Environment& env) {
     return "the change was saved in the collector policy file " +
            platform::path_to_utf8(policy::policy_path(env)) +
@@ -104,13 +108,18 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch,
                                                             TrayIconLookup icons) {
     // The answer says what became of the file however far the change got before memory ran out:
-    // kept as it was, or saved.
+    // kept as it was, or saved. Both texts are made first, while memory is there, so that
+    // answering with either asks for none.
+    std::string left_as_it_is;
+    std::string saved_not_shown;
     std::expected<policy::PolicyFile, std::string> saved;
     // The collector's state, when the patch set the Private Shield switch.
     std::optional<CollectorState> shield_state;
     // Why the database did not open for the switch's rows, which then follow the file later.
     std::optional<std::string> unopened;
     try {
+        left_as_it_is = left_for_want_of_memory(context.env);
+        saved_not_shown = saved_but_not_shown(context.env);
         if (auto fits = check_value_sizes(patch); !fits) {
             return std::unexpected(fits.error());
         }
@@ -128,14 +137,17 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                                             paused_until_for_state(*shield_state), unopened);
             });
     } catch (const std::bad_alloc&) {
-        return std::unexpected(
-            policy::policy_refusal(context.env, "could not be changed: not enough memory"));
+        if (left_as_it_is.empty()) {
+            // Short already for the text: made now, in the room the shortage gave back.
+            left_as_it_is = left_for_want_of_memory(context.env);
+        }
+        return std::unexpected(std::move(left_as_it_is));
     }
     if (shield_state && (!saved || unopened)) {
         context.state.collector_rows_unsure = true;
     }
     if (!saved) {
-        return std::unexpected(saved.error());
+        return std::unexpected(std::move(saved.error()));
     }
     try {
         if (shield_state) {
@@ -147,7 +159,7 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
         // What was saved, not the file read again: the answer is the change as made.
         return build_vault_policy(*saved, vault_surroundings(context));
     } catch (const std::bad_alloc&) {
-        return std::unexpected(saved_but_not_shown(context.env));
+        return std::unexpected(std::move(saved_not_shown));
     }
 }
 

@@ -28,6 +28,9 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
                                                             const OrderedJson& patch,
                                                             TrayIconLookup icons);
 
+// The error of a change that memory ran short for before anything was saved.
+std::string left_for_want_of_memory(const platform::Environment& env);
+
 // The error of a change that was saved but could not be answered with for want of memory.
 std::string saved_but_not_shown(const platform::Environment& env);
 

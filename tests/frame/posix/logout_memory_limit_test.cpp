@@ -3,15 +3,14 @@
 // for afterwards (the policy step, the settings read back), the answer says the user is signed out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "../sign_in_fixture.h"
 #include "cloud/protected_files.h"
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
+#include "frame/commands/command_glue.h"
 #include "frame/commands/guarded_answer.h"
 #include "platform/memory_reserve.h"
 #include "policy/policy_file.h"
@@ -37,27 +36,6 @@ void sign_in_with_a_large_session(testing::SignInFrame& f) {
     ASSERT_TRUE(cloud::write_protected_file(cloud::session_file_path(f.context), *sealed));
 }
 
-// Takes every block of 16 KiB the address space has left, then gives back `room` bytes of them:
-// what the test process left free in its heap before would otherwise let the logout finish
-// whatever the limit.
-std::vector<void*> leave_only(std::size_t room) {
-    constexpr std::size_t kBlock = std::size_t{16} << 10;
-    std::vector<void*> blocks;
-    blocks.reserve(std::size_t{1} << 16);
-    while (blocks.size() < blocks.capacity()) {
-        void* block = std::malloc(kBlock);
-        if (block == nullptr) {
-            break;
-        }
-        blocks.push_back(block);
-    }
-    for (std::size_t freed = 0; freed < room && !blocks.empty(); freed += kBlock) {
-        std::free(blocks.back());
-        blocks.pop_back();
-    }
-    return blocks;
-}
-
 TEST(LogoutUnderAMemoryLimit, AnAnswerAfterTheSignOutSaysTheUserIsSignedOut) {
     if (testing::kAddressSanitizer) {
         GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
@@ -73,16 +51,12 @@ TEST(LogoutUnderAMemoryLimit, AnAnswerAfterTheSignOutSaysTheUserIsSignedOut) {
     const auto log_out_with = [&](std::size_t room) {
         return testing::run_with_memory_headroom(kHeadroom, [&] {
             platform::keep_memory_reserve();
-            const auto held = leave_only(room);
-            // As the command table runs it: what throws is answered with the failure text.
-            const CommandAnswer answer = commands::answer_or(
-                "TORLU could not finish logout_account", [&]() -> CommandAnswer {
-                    auto settings = cloud::logout_account(f.context);
-                    if (!settings) {
-                        return std::unexpected(settings.error());
-                    }
-                    return OrderedJson{{"syncMode", settings->syncMode}};
-                });
+            const auto held = testing::leave_only(room);
+            // As the command table runs it, the settings answered in their JSON form: what
+            // throws is answered with the failure text.
+            const CommandAnswer answer =
+                commands::answer_or("TORLU could not finish logout_account",
+                                    [&] { return commands::glue::answer_logout(f.context); });
             if (!answer) {
                 return answer.error();
             }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "records/json.h"
 #include "records/strict_json.h"
 #include "support/large_json_text.h"
 #include "support/memory_limited_child.h"
@@ -29,6 +30,26 @@ TEST(ParsedJsonUnderAMemoryLimit, IsFreedWithoutAskingForMemory) {
             EXPECT_EQ(run.outcome, "exit 0") << shape;
             EXPECT_EQ(run.output, "freed") << shape;
         }
+    }
+}
+
+// Every value is freed so, not only those read from outside: an answer being built, or a
+// value a thread drops while another has taken all memory, of either kind of value.
+TEST(JsonUnderAMemoryLimit, EveryValueIsFreedWithoutAskingForMemory) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    for (std::string_view shape : testing::kLargeJsonShapes) {
+        const std::string text = testing::large_json_text(shape);
+        std::optional<OrderedJson> ordered = OrderedJson::parse(text);
+        std::optional<Json> sorted = Json::parse(text);
+        const testing::LimitedRun run = testing::run_with_memory_headroom(64 * 1024, [&] {
+            ordered.reset();
+            sorted.reset();
+            return std::string("freed");
+        });
+        EXPECT_EQ(run.outcome, "exit 0") << shape;
+        EXPECT_EQ(run.output, "freed") << shape;
     }
 }
 

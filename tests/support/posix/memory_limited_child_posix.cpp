@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "support/memory_limited_child.h"
@@ -29,6 +30,33 @@ bool write_all(int fd, const std::string& text) {
 
 }  // namespace
 
+std::vector<void*> leave_only(std::size_t room) {
+    constexpr std::size_t kBlock = std::size_t{16} << 10;
+    std::vector<void*> blocks;
+    blocks.reserve(std::size_t{1} << 16);
+    while (blocks.size() < blocks.capacity()) {
+        void* block = std::malloc(kBlock);
+        if (block == nullptr) {
+            break;
+        }
+        blocks.push_back(block);
+    }
+    for (std::size_t freed = 0; freed < room && !blocks.empty(); freed += kBlock) {
+        std::free(blocks.back());
+        blocks.pop_back();
+    }
+    return blocks;
+}
+
+bool lift_memory_limit() {
+    rlimit address_space{};
+    if (::getrlimit(RLIMIT_AS, &address_space) != 0) {
+        return false;
+    }
+    address_space.rlim_cur = address_space.rlim_max;
+    return ::setrlimit(RLIMIT_AS, &address_space) == 0;
+}
+
 LimitedRun run_with_memory_headroom(std::size_t headroom,
                                     const std::function<std::string()>& work) {
     int channel[2];
@@ -38,8 +66,12 @@ LimitedRun run_with_memory_headroom(std::size_t headroom,
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        const rlim_t limit = address_space_in_use() + headroom;
-        const rlimit address_space{limit, limit};
+        // Only the soft limit: the hard one stays, so that the child can lift the limit again.
+        rlimit address_space{};
+        if (::getrlimit(RLIMIT_AS, &address_space) != 0) {
+            ::_exit(3);
+        }
+        address_space.rlim_cur = address_space_in_use() + headroom;
         if (::setrlimit(RLIMIT_AS, &address_space) != 0) {
             ::_exit(3);
         }
