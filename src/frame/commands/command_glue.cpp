@@ -60,6 +60,7 @@ void close_sync_notice_quietly(const std::function<void()>& close) {
     try {
         close();
     } catch (const std::bad_alloc&) {
+        // Left for the next change or start.
     }
 }
 
