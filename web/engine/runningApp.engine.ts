@@ -91,7 +91,12 @@ describe.runIf(drawing === 'chosen')('an application that keeps running', () => 
         try {
           expect(openers.length).toBe(1);
           await pause(2000); // the engine's own threads settle after the call
-          const after = await wakeUpRates(pid, 4);
+          // The pages' refresh every 15 s wakes the command threads in a burst that may fall in
+          // one window; what keeps waking (a wait that polls) shows in both, 5 s apart.
+          const first = await wakeUpRates(pid, 3);
+          await pause(5000);
+          const second = await wakeUpRates(pid, 3);
+          const after = new Map([...second].map(([thread, rate]) => [thread, Math.min(rate, first.get(thread) ?? rate)]));
           const busier = [...after]
             .map(([thread, rate]) => ({ thread, more: rate - (before.get(thread) ?? 0) }))
             .filter(({ more }) => more > 5);
