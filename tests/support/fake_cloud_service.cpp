@@ -37,9 +37,18 @@ ScriptedAnswer FakeCloudService::serve(RecordedRequest request) {
     }
     ScriptedAnswer answer = next_answer(path);
     if (answer.delay.count() > 0) {
-        std::this_thread::sleep_for(answer.delay);
+        std::unique_lock lock(mutex_);
+        closing_changed_.wait_for(lock, answer.delay, [this] { return closing_; });
     }
     return answer;
+}
+
+void FakeCloudService::end_delays() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    closing_changed_.notify_all();
 }
 
 std::string FakeCloudService::base_url() const {

@@ -62,6 +62,7 @@ FakeCloudService::FakeCloudService() : listener_(std::make_unique<Listener>()) {
 }
 
 FakeCloudService::~FakeCloudService() {
+    end_delays();
     listener_->server.stop();
     listener_->thread.join();
 }
