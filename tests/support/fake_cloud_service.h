@@ -24,7 +24,8 @@ struct ScriptedAnswer {
     // Sent as the `Location` header (for 3xx answers).
     std::optional<std::string> location;
     // Waited out after the status line, the headers and the first half of the body, before the
-    // rest: a body that stalls (the loopback server here only; ignored on Windows).
+    // rest: a body that stalls (the loopback server here only; ignored on Windows). Like the
+    // delay, it ends when the service closes.
     std::chrono::milliseconds body_stall{0};
 };
 
@@ -72,7 +73,9 @@ class FakeCloudService {
     // Records the request, waits out the answer's delay and gives the answer.
     ScriptedAnswer serve(RecordedRequest request);
     ScriptedAnswer next_answer(const std::string& path);
-    // Ends every answer's delay now, so the server stops without waiting them out.
+    // Waits `how_long`, or less once the service closes.
+    void wait_unless_closing(std::chrono::milliseconds how_long);
+    // Ends every answer's delay and stall now, so the server stops without waiting them out.
     void end_delays();
 
     std::unique_ptr<Listener> listener_;
