@@ -50,9 +50,8 @@ struct FakeContext {
     RecordingEventShell shell;
     platform::RecordingOpener opener;
     platform::RecordingClipboard clipboard;
-    // Its requests stop once the application quits, as the program's own do.
     std::unique_ptr<platform::HttpClientFactory> system_http =
-        platform::make_system_http_client_factory({.give_up = &state.shutting_down});
+        platform::make_system_http_client_factory();
     platform::LoopbackOnlyHttpClientFactory http{*system_http};
     std::unique_ptr<platform::RandomSource> system_random = platform::make_system_random_source();
     platform::RandomSource& random = *system_random;

@@ -16,6 +16,7 @@
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in_fixture.h"
 #include "support/lock_holding_child.h"
+#include "support/quit_aware_cloud.h"
 
 namespace torlu::cloud {
 namespace {
@@ -102,7 +103,12 @@ const QuitCase kCases[] = {
      kNotMadeAtQuit},
 };
 
-class StoppedAtQuitTest : public SignInTest {};
+class StoppedAtQuitTest : public SignInTest {
+  protected:
+    StoppedAtQuitTest() { context.cloud = &quit_aware.platform; }
+
+    testing::QuitAwareCloud quit_aware{t};
+};
 
 TEST_F(StoppedAtQuitTest, ACallUnderWayStopsAtOnceAndChangesNothing) {
     for (const QuitCase& c : kCases) {

@@ -12,6 +12,7 @@
 #include "cloud/cloud_request.h"
 #include "cloud/protected_files.h"
 #include "frame/sign_in_fixture.h"
+#include "support/quit_aware_cloud.h"
 
 namespace torlu {
 namespace {
@@ -67,8 +68,10 @@ TEST(QuitDuringSignIn, TheDispatcherEndsSoonAfterQuitAndTheSignInStoresNothing) 
                     std::string(43, 'R') + R"(","expires_in":900,"hkdf_salt":"salt"})";
         late.delay = 10s;
         f.cloud.service.answer("/auth/token", late);
-        // The application's own dispatcher, ended the way the quit ends it.
+        // The application's own dispatcher and client, ended the way the quit ends them.
+        testing::QuitAwareCloud quit_aware(f.cloud);
         Context context = f.context;
+        context.cloud = &quit_aware.platform;
         auto dispatcher = std::make_unique<CommandDispatcher>(context);
         const UserSettings before = f.settings();
         const auto session = cloud::session_file_path(f.context);
