@@ -9,7 +9,8 @@
 namespace torlu::platform {
 
 // The real forms of what the cloud code takes from the system: HTTP, sealing for the user and
-// random bytes. Every request stops once `give_up` reads true (the program quits), when given.
+// random bytes. Every request, and every wait on the key store, stops once `give_up` reads true
+// (the program quits), when given.
 class SystemCloudPlatform {
   public:
     explicit SystemCloudPlatform(const Environment& env,
