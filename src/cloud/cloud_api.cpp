@@ -58,6 +58,9 @@ std::expected<ParsedJson, std::string> cloud_api_request(const Context& context,
             return std::unexpected(client.error());
         }
         auto response = (*client)->send(cloud_request(method, *endpoint, body, session->token));
+        if (stopped_at_quit(response)) {
+            return std::unexpected(std::string(kRequestStoppedAtQuit));
+        }
         if (!response) {
             return std::unexpected("Could not contact TORLU. Check your connection and try again.");
         }

@@ -18,6 +18,10 @@ std::expected<std::unique_ptr<platform::HttpClient>, std::string> build_cloud_cl
     return std::move(*client);
 }
 
+bool stopped_at_quit(const std::expected<platform::HttpResponse, std::string>& sent) {
+    return !sent && sent.error() == platform::kGivenUpText;
+}
+
 platform::HttpRequest cloud_request(std::string_view method, const Url& endpoint,
                                     const std::optional<OrderedJson>& body,
                                     std::optional<std::string_view> bearer_token) {

@@ -17,6 +17,16 @@ namespace torlu::cloud {
 inline constexpr std::string_view kClientInitFailed =
     "Could not initialize the TORLU cloud connection";
 
+// What a request stopped because the application quits answers, in place of a lost connection;
+// nothing was made of it. A sign-in's exchange says it in its own words.
+inline constexpr std::string_view kRequestStoppedAtQuit =
+    "the TORLU cloud request was stopped: TORLU is shutting down";
+inline constexpr std::string_view kSignInStoppedAtQuit =
+    "TORLU sign-in was interrupted: TORLU is shutting down";
+
+// Whether the request failed because the application quits (the client gave it up).
+bool stopped_at_quit(const std::expected<platform::HttpResponse, std::string>& sent);
+
 // A fresh client for one request attempt; a retry builds another.
 std::expected<std::unique_ptr<platform::HttpClient>, std::string> build_cloud_client(
     const Context& context);

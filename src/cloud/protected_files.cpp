@@ -1,5 +1,6 @@
 #include "cloud/protected_files.h"
 
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -42,16 +43,21 @@ std::vector<fs::path> session_files(const store::Database& database) {
             in_credential_folder(database, kPendingFileName)};
 }
 
-std::expected<CredentialLock, std::string> take_credential_lock(store::Database& database,
-                                                                std::chrono::milliseconds wait) {
+// A wait given up because the application quits answers kNotMadeAtQuit.
+std::expected<CredentialLock, std::string> take_credential_lock(
+    store::Database& database, std::chrono::milliseconds wait,
+    const std::atomic<bool>* give_up = nullptr) {
     const fs::path path = in_credential_folder(database, "auth-session.lock");
     if (auto created = platform::create_private_folders(path.has_parent_path() ? path.parent_path()
                                                                                : fs::path("."));
         !created) {
         return std::unexpected(created.error());
     }
-    auto lock = platform::lock_file_within(path, wait, kLockRetryDelay);
+    auto lock = platform::lock_file_within(path, wait, kLockRetryDelay, give_up);
     if (!lock) {
+        if (lock.error().failure == platform::LockFailure::Busy && give_up != nullptr && *give_up) {
+            return std::unexpected(std::string(kNotMadeAtQuit));
+        }
         return std::unexpected(std::string(kCredentialsBusy));
     }
     if (auto settled = settle_set_aside_session(database, session_files(database)); !settled) {
@@ -157,7 +163,7 @@ std::expected<std::optional<std::string>, std::string> read_protected_file(const
 }
 
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context) {
-    return take_credential_lock(context.database, kLockWait);
+    return take_credential_lock(context.database, kLockWait, &context.state.shutting_down);
 }
 
 std::expected<void, std::string> settle_before_reading(const Context& context) {

@@ -86,10 +86,10 @@ using CredentialLock = std::unique_ptr<platform::FileLock>;
 // Serialises every change of the credential files across threads and processes: creates the
 // folder when missing (its error is the system's description), then tries up to 40 times, 50 ms
 // apart, while another holder has the lock. Not re-entrant: a holder must not take it again.
-// Anything but "busy", or still busy after the last attempt: kCredentialsBusy. Every taker first
-// settles what a logout cut short left set aside (settle_set_aside_session), so no holder ever
-// finds a session that is neither in place nor gone; a failure to settle releases the lock and
-// is the answer.
+// Anything but "busy", or still busy after the last attempt: kCredentialsBusy; still busy when
+// the application quits: kNotMadeAtQuit, at once. Every taker first settles what a logout cut
+// short left set aside (settle_set_aside_session), so no holder ever finds a session that is
+// neither in place nor gone; a failure to settle releases the lock and is the answer.
 std::expected<CredentialLock, std::string> lock_cloud_credentials(const Context& context);
 
 // For a reader of the saved session that takes no lock (an authenticated call): what a logout cut

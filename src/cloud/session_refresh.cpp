@@ -62,6 +62,9 @@ std::expected<void, std::string> refresh_session(const Context& context, bool fo
     OrderedJson body = OrderedJson::object();
     body["refresh_token"] = session->refresh_token;
     auto response = (*client)->send(cloud_request("POST", *endpoint, body));
+    if (stopped_at_quit(response)) {
+        return fail(kRequestStoppedAtQuit);
+    }
     if (!response) {
         return fail("Could not refresh the TORLU session");
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <filesystem>
@@ -32,10 +33,12 @@ std::expected<std::unique_ptr<FileLock>, LockError> try_lock_file(
 
 // Tries again every `retry_delay` while another holder has the lock, for at most `wait` (a zero
 // wait tries once); still held then: `Busy`. For a caller that must answer in a bounded time
-// whoever holds the lock.
+// whoever holds the lock. Once `give_up` reads true (the program quits), the wait ends as if its
+// time were up.
 std::expected<std::unique_ptr<FileLock>, LockError> lock_file_within(
     const std::filesystem::path& path, std::chrono::milliseconds wait,
-    std::chrono::milliseconds retry_delay = std::chrono::milliseconds(20));
+    std::chrono::milliseconds retry_delay = std::chrono::milliseconds(20),
+    const std::atomic<bool>* give_up = nullptr);
 
 // Waits until no other holder is left; the error is the OS text.
 std::expected<std::unique_ptr<FileLock>, std::string> lock_file(const std::filesystem::path& path);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torlu::platform {
@@ -39,7 +41,19 @@ struct HttpLimits {
     // Connecting, sending and reading the whole answer.
     std::chrono::milliseconds total_time{12'000};
     std::size_t max_body_bytes = std::size_t{4} << 20;
+    // Once it reads true (the program quits), a request under way stops within a tenth of a
+    // second and one not yet sent is never sent: either fails with kGivenUpText, whatever the
+    // peer said so far, so that quitting never waits for a slow service. None: never.
+    const std::atomic<bool>* give_up = nullptr;
 };
+
+// The transport error of a request stopped by its limits' `give_up`.
+inline constexpr std::string_view kGivenUpText = "the request was stopped: the program is quitting";
+
+// Whether `limits` say to stop now.
+inline bool told_to_give_up(const HttpLimits& limits) {
+    return limits.give_up != nullptr && limits.give_up->load();
+}
 
 // One request attempt. It follows no redirect (a 3xx answer comes back as it is), verifies TLS
 // against the system's certificate store, sends `Accept: */*` and no user agent, keeps no cookies,

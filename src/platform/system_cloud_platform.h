@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/cloud_platform.h"
@@ -8,10 +9,12 @@
 namespace torlu::platform {
 
 // The real forms of what the cloud code takes from the system: HTTP, sealing for the user and
-// random bytes.
+// random bytes. Every request, and every wait on the key store, stops once `give_up` reads true
+// (the program quits), when given.
 class SystemCloudPlatform {
   public:
-    explicit SystemCloudPlatform(const Environment& env);
+    explicit SystemCloudPlatform(const Environment& env,
+                                 const std::atomic<bool>* give_up = nullptr);
     SystemCloudPlatform(const SystemCloudPlatform&) = delete;
     SystemCloudPlatform& operator=(const SystemCloudPlatform&) = delete;
     ~SystemCloudPlatform();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,10 @@ std::unique_ptr<HttpClientFactory> make_system_http_client_factory(HttpLimits li
 // The system's cryptographic random source.
 std::unique_ptr<RandomSource> make_system_random_source();
 // Seals for the current user with the system's per-user protection (`random` must outlive it).
-std::unique_ptr<Sealer> make_user_sealer(const Environment& env, RandomSource& random);
+// A wait on the system's key store ends once `give_up` reads true (the program quits), as one
+// that went unanswered.
+std::unique_ptr<Sealer> make_user_sealer(const Environment& env, RandomSource& random,
+                                         const std::atomic<bool>* give_up = nullptr);
 std::unique_ptr<ProcessProbe> make_system_process_probe();
 // Opens with the user's default application.
 std::unique_ptr<Opener> make_system_opener();

@@ -36,10 +36,23 @@ ScriptedAnswer FakeCloudService::serve(RecordedRequest request) {
         requests_.push_back(std::move(request));
     }
     ScriptedAnswer answer = next_answer(path);
-    if (answer.delay.count() > 0) {
-        std::this_thread::sleep_for(answer.delay);
-    }
+    wait_unless_closing(answer.delay);
     return answer;
+}
+
+void FakeCloudService::wait_unless_closing(std::chrono::milliseconds how_long) {
+    if (how_long.count() > 0) {
+        std::unique_lock lock(mutex_);
+        closing_changed_.wait_for(lock, how_long, [this] { return closing_; });
+    }
+}
+
+void FakeCloudService::end_delays() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    closing_changed_.notify_all();
 }
 
 std::string FakeCloudService::base_url() const {

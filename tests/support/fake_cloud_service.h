@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,12 +18,14 @@ struct ScriptedAnswer {
     int status = 200;
     std::string body;
     std::string content_type = "application/json";
-    // Waited out before answering.
+    // Waited out before answering, or until the service closes (a slow peer that a test need not
+    // wait for at its end).
     std::chrono::milliseconds delay{0};
     // Sent as the `Location` header (for 3xx answers).
     std::optional<std::string> location;
     // Waited out after the status line, the headers and the first half of the body, before the
-    // rest: a body that stalls (the loopback server here only; ignored on Windows).
+    // rest: a body that stalls (the loopback server here only; ignored on Windows). Like the
+    // delay, it ends when the service closes.
     std::chrono::milliseconds body_stall{0};
 };
 
@@ -70,6 +73,10 @@ class FakeCloudService {
     // Records the request, waits out the answer's delay and gives the answer.
     ScriptedAnswer serve(RecordedRequest request);
     ScriptedAnswer next_answer(const std::string& path);
+    // Waits `how_long`, or less once the service closes.
+    void wait_unless_closing(std::chrono::milliseconds how_long);
+    // Ends every answer's delay and stall now, so the server stops without waiting them out.
+    void end_delays();
 
     std::unique_ptr<Listener> listener_;
     int port_ = 0;
@@ -80,6 +87,8 @@ class FakeCloudService {
     };
     std::map<std::string, Script> script_;
     std::vector<RecordedRequest> requests_;
+    std::condition_variable closing_changed_;
+    bool closing_ = false;
 };
 
 }  // namespace torlu::testing

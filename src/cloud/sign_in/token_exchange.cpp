@@ -82,6 +82,9 @@ std::expected<Session, std::string> request_session(const Context& context, cons
         return fail("Invalid TORLU token URL");
     }
     auto response = (*client)->send(cloud_request("POST", *endpoint, body_of(proof)));
+    if (stopped_at_quit(response)) {
+        return fail(kSignInStoppedAtQuit);
+    }
     if (!response) {
         return fail("Could not contact TORLU. Check your connection and try again.");
     }

@@ -210,7 +210,7 @@ int invoke_and_print(const InvokeRequest& request, const platform::Environment& 
     }
     LoggedOpener opener(log, request.open_fails);
     LoggedClipboard clipboard(log);
-    platform::SystemCloudPlatform cloud(env);
+    platform::SystemCloudPlatform cloud(env, &state.shutting_down);
     Context context{env, *clock, database, state, shell, opener, clipboard};
     context.cloud = &cloud.get();
 

@@ -11,8 +11,51 @@ struct CurlEasyDeleter {
 struct CurlListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct CurlMultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+using CurlMulti = std::unique_ptr<CURLM, CurlMultiDeleter>;
+
+// How long the transfer sleeps at most between looks at the "give up" flag.
+constexpr int kGiveUpLookMilliseconds = 100;
+
+// curl_easy_perform, but looking at the "give up" flag at least every tenth of a second: the
+// easy interface's own loop wakes only once a second while the peer is silent. A transfer given
+// up is removed from the multi handle, which closes its connection; a name lookup still under
+// way is left to its thread (CURLOPT_QUICK_EXIT). None when given up.
+std::optional<CURLcode> perform_unless_given_up(CURL* curl, const HttpLimits& limits) {
+    if (limits.give_up == nullptr) {
+        return curl_easy_perform(curl);
+    }
+    CurlMulti multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    std::optional<CURLcode> result;
+    int running = 1;
+    while (!told_to_give_up(limits)) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            const CURLMsg* message = curl_multi_info_read(multi.get(), &left);
+            result = message != nullptr && message->msg == CURLMSG_DONE ? message->data.result
+                                                                        : CURLE_FAILED_INIT;
+            break;
+        }
+        if (curl_multi_poll(multi.get(), nullptr, 0, kGiveUpLookMilliseconds, nullptr) !=
+            CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    return result;
+}
 
 struct BodySink {
     std::string* body;
@@ -96,7 +139,11 @@ std::expected<HttpResponse, std::string> CurlHttpClient::send(const HttpRequest&
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    const std::optional<CURLcode> performed = perform_unless_given_up(curl, limits_);
+    if (!performed) {
+        return std::unexpected(std::string(kGivenUpText));
+    }
+    const CURLcode result = *performed;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     response.body_over_limit = sink.over_limit;
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && sink.over_limit)) {

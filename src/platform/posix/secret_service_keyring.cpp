@@ -2,6 +2,7 @@
 
 #include <libsecret/secret.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -58,14 +59,29 @@ using ItemList = std::unique_ptr<GList, ItemListDeleter>;
 using Value = std::unique_ptr<SecretValue, ValueDeleter>;
 using Collection = std::unique_ptr<SecretCollection, ObjectDeleter>;
 
-// Cancels every call made with `cancellable` once `limit` has passed, unless it ends first.
+// Cancels every call made with `cancellable` once `limit` has passed, or once `give_up` reads
+// true (looked at every tenth of a second), unless it ends first.
 class CancelAfter {
   public:
-    CancelAfter(GCancellable* cancellable, std::chrono::milliseconds limit)
-        : timer_([this, cancellable, limit](std::stop_token stop) {
+    CancelAfter(GCancellable* cancellable, std::chrono::milliseconds limit,
+                const std::atomic<bool>* give_up)
+        : timer_([this, cancellable, limit, give_up](std::stop_token stop) {
+              constexpr auto kLookEvery = std::chrono::milliseconds(100);
+              const auto until = std::chrono::steady_clock::now() + limit;
               std::mutex mutex;
               std::unique_lock lock(mutex);
-              wake_.wait_for(lock, stop, limit, [] { return false; });
+              while (!stop.stop_requested() && (give_up == nullptr || !*give_up)) {
+                  const auto now = std::chrono::steady_clock::now();
+                  if (now >= until) {
+                      break;
+                  }
+                  const auto rest = until - now;
+                  wake_.wait_for(lock, stop,
+                                 give_up == nullptr ? rest
+                                                    : std::min<std::chrono::steady_clock::duration>(
+                                                          rest, kLookEvery),
+                                 [] { return false; });
+              }
               if (!stop.stop_requested()) {
                   expired_ = true;
                   g_cancellable_cancel(cancellable);
@@ -86,8 +102,10 @@ class CancelAfter {
 // keyring that restarted is met as it is now) under one deadline.
 class KeyringCall {
   public:
-    explicit KeyringCall(std::chrono::milliseconds limit)
-        : cancellable_(g_cancellable_new()), deadline_(cancellable_.get(), limit), limit_(limit) {}
+    KeyringCall(std::chrono::milliseconds limit, const std::atomic<bool>* give_up)
+        : cancellable_(g_cancellable_new()),
+          deadline_(cancellable_.get(), limit, give_up),
+          limit_(limit) {}
 
     GCancellable* cancellable() const { return cancellable_.get(); }
 
@@ -191,7 +209,7 @@ Result SecretServiceKeyring::within_deadline(Body body) {
     if (auto silent = recently_silent()) {
         return std::unexpected(*silent);
     }
-    KeyringCall call(call_limit_);
+    KeyringCall call(call_limit_, give_up_);
     Result outcome = body(call);
     if (!outcome && outcome.error().failure == KeyringFailure::NotAnswering) {
         note_silence();

@@ -14,12 +14,14 @@ namespace torlu::platform {
 // No call waits longer than `call_limit`: a keyring that is stopped or stuck would otherwise hold
 // a caller (and the credential lock it holds) for the bus's own timeout, 25 s per call. After a
 // call ran out of time, calls within `quiet_period` fail at once, so that one command that asks
-// several times still waits for the keyring only once.
+// several times still waits for the keyring only once. Once `give_up` reads true (the program
+// quits), a call under way ends within a tenth of a second as one that ran out of time.
 class SecretServiceKeyring final : public Keyring {
   public:
     explicit SecretServiceKeyring(std::chrono::milliseconds call_limit = std::chrono::seconds(5),
-                                  std::chrono::milliseconds quiet_period = std::chrono::seconds(10))
-        : call_limit_(call_limit), quiet_period_(quiet_period) {}
+                                  std::chrono::milliseconds quiet_period = std::chrono::seconds(10),
+                                  const std::atomic<bool>* give_up = nullptr)
+        : call_limit_(call_limit), quiet_period_(quiet_period), give_up_(give_up) {}
 
     std::expected<std::optional<std::string>, KeyringError> lookup() override;
     std::expected<void, KeyringError> store(std::string_view secret) override;
@@ -37,6 +39,7 @@ class SecretServiceKeyring final : public Keyring {
 
     std::chrono::milliseconds call_limit_;
     std::chrono::milliseconds quiet_period_;
+    const std::atomic<bool>* give_up_;
     std::atomic<std::chrono::steady_clock::rep> silent_until_{0};
 };
 

@@ -12,8 +12,10 @@ namespace {
 // The login keyring's key, or the fallback key file where no keyring answers.
 class UserKeyringSealer final : public Sealer {
   public:
-    UserKeyringSealer(const Environment& env, RandomSource& random)
-        : sealer_(keyring_, fallback_key_file(env), random) {}
+    UserKeyringSealer(const Environment& env, RandomSource& random,
+                      const std::atomic<bool>* give_up)
+        : keyring_(std::chrono::seconds(5), std::chrono::seconds(10), give_up),
+          sealer_(keyring_, fallback_key_file(env), random) {}
 
     std::expected<std::string, SealError> seal(std::string_view plain) override {
         return sealer_.seal(plain);
@@ -40,8 +42,9 @@ std::unique_ptr<RandomSource> make_system_random_source() {
     return std::make_unique<GetrandomSource>();
 }
 
-std::unique_ptr<Sealer> make_user_sealer(const Environment& env, RandomSource& random) {
-    return std::make_unique<UserKeyringSealer>(env, random);
+std::unique_ptr<Sealer> make_user_sealer(const Environment& env, RandomSource& random,
+                                         const std::atomic<bool>* give_up) {
+    return std::make_unique<UserKeyringSealer>(env, random, give_up);
 }
 
 std::unique_ptr<ProcessProbe> make_system_process_probe() {

@@ -38,6 +38,9 @@ std::expected<void, std::string> XdgOpener::open(std::string_view target) {
     if (target.find('\0') != std::string_view::npos) {
         return std::unexpected("Path or URL holds a NUL character");
     }
+    if (told_to_give_up()) {
+        return std::unexpected(std::string(kNotStartedText));
+    }
     std::string program = program_;
     std::string argument = as_argument(target);
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -49,7 +52,8 @@ std::expected<void, std::string> XdgOpener::open(std::string_view target) {
     auto watched = reaper_.watch(pid, handover_wait_);
     // Without a thread for the reaper the caller waits itself; a program that outlives the wait
     // then stays a zombie once it ends, which harms nothing else.
-    auto ended = watched ? watched->get() : wait_for_child_within(pid, handover_wait_);
+    auto ended =
+        watched ? wait_unless_given_up(*watched) : wait_for_child_within(pid, handover_wait_);
     if (!ended) {
         return std::unexpected(ended.error());
     }
@@ -65,6 +69,18 @@ std::expected<void, std::string> XdgOpener::open(std::string_view target) {
                                std::to_string(WTERMSIG(status)));
     }
     return std::unexpected(exit_status_text(program_, WEXITSTATUS(status)));
+}
+
+ChildReaper::Outcome XdgOpener::wait_unless_given_up(
+    std::future<ChildReaper::Outcome>& ended) const {
+    constexpr auto kLookEvery = std::chrono::milliseconds(100);
+    while (ended.wait_for(kLookEvery) == std::future_status::timeout) {
+        if (told_to_give_up()) {
+            // The reaper goes on watching the program, which is left to run.
+            return std::nullopt;
+        }
+    }
+    return ended.get();
 }
 
 std::string XdgOpener::exit_status_text(std::string_view program, int status) {

@@ -15,7 +15,9 @@ std::unique_ptr<RandomSource> make_system_random_source() {
     return std::make_unique<BcryptRandomSource>();
 }
 
-std::unique_ptr<Sealer> make_user_sealer(const Environment&, RandomSource&) {
+// DPAPI answers without waiting on anything: nothing to give up.
+std::unique_ptr<Sealer> make_user_sealer(const Environment&, RandomSource&,
+                                         const std::atomic<bool>*) {
     return std::make_unique<DpapiSealer>();
 }
 

@@ -4,6 +4,10 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <utility>
 
 #include "platform/os_error.h"
@@ -31,6 +35,8 @@ class InternetHandle {
     }
     HINTERNET get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
+    // For a handle already closed elsewhere.
+    void forget() { handle_ = nullptr; }
 
   private:
     HINTERNET handle_ = nullptr;
@@ -77,6 +83,49 @@ std::expected<UrlParts, std::string> split_url(const std::string& url) {
     return split;
 }
 
+// WinHTTP's calls block for as long as the peer takes, within the time limit. Closing the
+// request's handle is what ends the call under way on it; this closes it, from a thread of its
+// own, once the limits say to give up. Made after the handle and gone before it.
+class GiveUpWatch {
+  public:
+    GiveUpWatch(const HttpLimits& limits, InternetHandle& request) : request_(request) {
+        if (limits.give_up == nullptr) {
+            return;
+        }
+        watcher_ = std::jthread([this, limits](std::stop_token stop) {
+            std::mutex mutex;
+            std::unique_lock lock(mutex);
+            while (!stop.stop_requested()) {
+                if (told_to_give_up(limits)) {
+                    fired_ = true;
+                    WinHttpCloseHandle(request_.get());
+                    return;
+                }
+                wake_.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; });
+            }
+        });
+    }
+    GiveUpWatch(const GiveUpWatch&) = delete;
+    GiveUpWatch& operator=(const GiveUpWatch&) = delete;
+    ~GiveUpWatch() {
+        if (watcher_.joinable()) {
+            watcher_.request_stop();
+            watcher_.join();
+        }
+        if (fired_) {
+            request_.forget();
+        }
+    }
+
+    bool fired() const { return fired_; }
+
+  private:
+    InternetHandle& request_;
+    std::atomic<bool> fired_{false};
+    std::condition_variable_any wake_;
+    std::jthread watcher_;  // last: started once the rest is in place
+};
+
 class WinHttpClient final : public HttpClient {
   public:
     explicit WinHttpClient(HttpLimits limits) : limits_(limits) {}
@@ -93,6 +142,9 @@ std::expected<HttpResponse, std::string> WinHttpClient::send(const HttpRequest& 
             deadline - std::chrono::steady_clock::now());
         return static_cast<int>(std::max<std::int64_t>(left.count(), 1));
     };
+    if (told_to_give_up(limits_)) {
+        return std::unexpected(std::string(kGivenUpText));
+    }
     auto url = split_url(request.url);
     if (!url) {
         return std::unexpected(url.error());
@@ -123,6 +175,13 @@ std::expected<HttpResponse, std::string> WinHttpClient::send(const HttpRequest& 
     if (!handle) {
         return failure("WinHttpOpenRequest");
     }
+    const GiveUpWatch watch(limits_, handle);
+    const auto failed = [&watch](std::string_view call) -> std::unexpected<std::string> {
+        if (watch.fired()) {
+            return std::unexpected(std::string(kGivenUpText));
+        }
+        return failure(call);
+    };
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(handle.get(), WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof(redirects));
     DWORD disabled = WINHTTP_DISABLE_COOKIES;
@@ -136,10 +195,10 @@ std::expected<HttpResponse, std::string> WinHttpClient::send(const HttpRequest& 
     if (!WinHttpSendRequest(handle.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                             body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data()),
                             static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0)) {
-        return failure("WinHttpSendRequest");
+        return failed("WinHttpSendRequest");
     }
     if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
-        return failure("WinHttpReceiveResponse");
+        return failed("WinHttpReceiveResponse");
     }
     HttpResponse response;
     DWORD status = 0;
@@ -147,7 +206,7 @@ std::expected<HttpResponse, std::string> WinHttpClient::send(const HttpRequest& 
     if (!WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size,
                              WINHTTP_NO_HEADER_INDEX)) {
-        return failure("WinHttpQueryHeaders");
+        return failed("WinHttpQueryHeaders");
     }
     response.status = static_cast<long>(status);
     char buffer[16384];
@@ -155,6 +214,9 @@ std::expected<HttpResponse, std::string> WinHttpClient::send(const HttpRequest& 
         DWORD got = 0;
         if (std::chrono::steady_clock::now() >= deadline ||
             !WinHttpReadData(handle.get(), buffer, sizeof(buffer), &got)) {
+            if (watch.fired()) {
+                return std::unexpected(std::string(kGivenUpText));
+            }
             response.body_cut = true;
             return response;
         }
@@ -168,6 +230,9 @@ std::expected<HttpResponse, std::string> WinHttpClient::send(const HttpRequest& 
             break;
         }
         response.body.append(buffer, got);
+    }
+    if (watch.fired()) {
+        return std::unexpected(std::string(kGivenUpText));
     }
     return response;
 }

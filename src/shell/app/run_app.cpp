@@ -76,9 +76,10 @@ struct Startup {
     platform::SystemClock clock;
     store::Database database{env};
     platform::ProcProcessProbe process_probe;
-    platform::SystemCloudPlatform cloud{env};
     SetupInputs setup;
     std::unique_ptr<AppState> state;
+    // Made with the state, whose quit flag stops its requests, and gone before it.
+    std::optional<platform::SystemCloudPlatform> cloud;
 };
 
 // Everything after the shell context: the application object, the windows, the command table,
@@ -107,13 +108,15 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
 
     const std::atomic<bool>& quitting = startup.state->shutting_down;
     DesktopShell shell(shell_context, platform::app_data_dir(startup.env) / "webview", quitting);
-    // Waits for the opener program's exit status, so a target it refuses never counts as opened.
-    platform::XdgOpener opener;
+    // Waits for the opener program's exit status, so a target it refuses never counts as opened;
+    // quitting ends the wait.
+    platform::XdgOpener opener(std::string(platform::XdgOpener::kProgram),
+                               platform::XdgOpener::kHandoverWait, &quitting);
     QtClipboard clipboard(quitting);
     Context context{startup.env, startup.clock, startup.database, *startup.state,
                     shell,       opener,        clipboard};
     context.process_probe = &startup.process_probe;
-    context.cloud = &startup.cloud.get();
+    context.cloud = &startup.cloud->get();
     CommandDispatcher dispatcher(context);
     shell.set_command_handler([&dispatcher](Invocation invocation) {
         return dispatcher.dispatch(std::move(invocation));
@@ -208,6 +211,7 @@ int run_app(int argc, char** argv) {
     startup.setup.collector_state = policy::load_policy(startup.env).collector_state.state();
     startup.setup.tray_icon_png = tray_icon_png_for_state(startup.setup.collector_state);
     startup.state = std::make_unique<AppState>(startup.clock.now_monotonic());
+    startup.cloud.emplace(startup.env, &startup.state->shutting_down);
 
     auto shell_context = build_shell_context_on_own_thread();
     if (!shell_context) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,12 +46,21 @@ class PathInFront {
 };
 
 // A stand-in xdg-open that hands nothing over and keeps running well past the hand-over wait.
-// Its output goes nowhere, so it holds none of the test runner's pipes open after the test.
+// Its output goes nowhere, so it holds none of the test runner's pipes open after the test. Each
+// start adds a line to `started` in the folder.
 void install_hanging_xdg_open(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     const auto program = folder / "xdg-open";
-    std::ofstream(program) << "#!/bin/sh\nexec sleep 6 </dev/null >/dev/null 2>&1\n";
+    std::ofstream(program) << "#!/bin/sh\necho >> \"" << (folder / "started").string()
+                           << "\"\nexec sleep 6 </dev/null >/dev/null 2>&1\n";
     ::chmod(program.c_str(), 0755);
+}
+
+// How many times the stand-in has started.
+std::size_t starts(const std::filesystem::path& folder) {
+    std::ifstream log(folder / "started");
+    return static_cast<std::size_t>(
+        std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'));
 }
 
 struct Answered {
@@ -183,6 +193,65 @@ TEST(HangingOpener, ReadsAnswerInTheirUsualTimeWhileSixRestoresWait) {
         });
         EXPECT_NE(found, answers.end()) << restore.name << " " << restore.args.dump();
     }
+}
+
+// Quitting while restores wait on openers that keep running: the waits end, the dispatcher's end
+// (which the quit waits for) follows at once, every restore is answered, and the locations not
+// yet handed over are not opened after the quit.
+TEST(HangingOpener, QuittingEndsTheRestoresWaitsAtOnce) {
+    testing::FrameFixture fixture;
+    install_hanging_xdg_open(fixture.dir / "bin");
+    const PathInFront path(fixture.dir / "bin");
+    // Twice as many locations as are opened at once: two rounds of hand-over waits.
+    std::vector<std::string> files;
+    for (int index = 0; index < 10; ++index) {
+        files.push_back((fixture.dir / ("notes-" + std::to_string(index) + ".txt")).string());
+        std::ofstream(files.back()) << "x";
+    }
+    {
+        auto connection = fixture.database.open();
+        ASSERT_TRUE(connection) << connection.error();
+        ASSERT_TRUE(connection->execute_batch(
+            "INSERT INTO work_threads (thread_id, title, location_uris, updated_at) VALUES "
+            "('t1', 'Plan', '" +
+            to_compact_text(Json(files)) + "', 1700000000)"));
+    }
+    platform::XdgOpener opener(std::string(platform::XdgOpener::kProgram),
+                               platform::XdgOpener::kHandoverWait, &fixture.state.shutting_down);
+    Context context{fixture.env,   fixture.clock, fixture.database, fixture.state,
+                    fixture.shell, opener,        fixture.clipboard};
+    auto dispatcher = std::make_unique<CommandDispatcher>(context);
+    AnswerLog log;
+    std::vector<std::future<void>> pending;
+    for (int restore = 0; restore < 3; ++restore) {
+        pending.push_back(log.dispatch(*dispatcher, "restore_workspace", {{"threadId", "t1"}}));
+    }
+    pending.push_back(log.dispatch(*dispatcher, "open_single_uri", {{"uri", files[0]}}));
+    // Every restore has its first round of openers running: five each, and the single one.
+    const auto bin = fixture.dir / "bin";
+    const auto give_up = Clock::now() + std::chrono::seconds(5);
+    while (starts(bin) < 16 && Clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(starts(bin), 16u);
+
+    const auto quit_at = Clock::now();
+    fixture.state.shutting_down = true;
+    dispatcher.reset();
+    // Well before one hand-over wait (3 s) could have ended, let alone two.
+    EXPECT_LT(Clock::now() - quit_at, std::chrono::seconds(1));
+    for (auto& answer : pending) {
+        EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    }
+    for (const Answered& answered : log.answers()) {
+        SCOPED_TRACE(answered.name);
+        ASSERT_TRUE(answered.answer) << answered.answer.error();
+        if (answered.name == "restore_workspace") {
+            // The first round, handed over; the second never started.
+            EXPECT_EQ((*answered.answer)["restoredCount"], 5);
+        }
+    }
+    EXPECT_EQ(starts(bin), 16u) << "nothing opened after the quit";
 }
 
 }  // namespace

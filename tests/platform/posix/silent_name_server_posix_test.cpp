@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -74,9 +75,13 @@ int silent_name_server() {
     return fd;
 }
 
+// When the program quits, in the case that it does: well before the client's limit.
+constexpr auto kQuitAfter = 300ms;
+
 // In a network and mount namespace of its own: this system's resolver pointed at the silent
-// name server, with options under which it would wait 150 s, and one request to a host name.
-std::string request_past_a_silent_name_server(const std::filesystem::path& folder) {
+// name server, with options under which it would wait 150 s, and one request to a host name;
+// with `quit`, the program quits while the request waits for the name.
+std::string request_past_a_silent_name_server(const std::filesystem::path& folder, bool quit) {
     const bool isolated = ::unshare(CLONE_NEWNS | CLONE_NEWNET) == 0 ||
                           ::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET) == 0;
     if (!isolated || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -91,7 +96,10 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
         return std::string(kNoNamespaces);
     }
 
-    auto client = make_system_http_client_factory(HttpLimits{.total_time = kClientLimit})->build();
+    std::atomic<bool> quitting{false};
+    auto client = make_system_http_client_factory(
+                      HttpLimits{.total_time = kClientLimit, .give_up = quit ? &quitting : nullptr})
+                      ->build();
     if (!client) {
         return "no client: " + client.error();
     }
@@ -100,6 +108,12 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
     request.url = "http://cloud.torlu-silent.test:8080/auth/token";
     request.body = "{}";
     request.direct = true;
+    std::jthread quit_later([&quitting, quit] {
+        if (quit) {
+            std::this_thread::sleep_for(kQuitAfter);
+            quitting = true;
+        }
+    });
     const auto started = Clock::now();
     const auto response = (*client)->send(request);
     client->reset();
@@ -112,7 +126,11 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
     if (response) {
         return "the request was answered";
     }
-    if (waited > kLongestWait) {
+    const auto longest = quit ? kQuitAfter + 1s : kLongestWait;
+    if (quit && response.error() != kGivenUpText) {
+        return "the request failed otherwise: " + response.error();
+    }
+    if (waited > longest) {
         return "the request ended after " +
                std::to_string(
                    std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) +
@@ -123,14 +141,14 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
 
 // Runs the scenario in a child and answers its verdict; a child still running at the deadline is
 // stopped and that is the verdict.
-std::string in_child(const std::filesystem::path& folder) {
+std::string in_child(const std::filesystem::path& folder, bool quit) {
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
         return "no pipe";
     }
     const pid_t child = ::fork();
     if (child == 0) {
-        const std::string verdict = request_past_a_silent_name_server(folder);
+        const std::string verdict = request_past_a_silent_name_server(folder, quit);
         (void)!::write(pipe_ends[1], verdict.data(), verdict.size());
         std::_Exit(0);
     }
@@ -160,13 +178,17 @@ std::string in_child(const std::filesystem::path& folder) {
     return verdict;
 }
 
+// Ended by the client's own limit, or at once by the program's quit.
 TEST(SystemHttpClient, ANameServerThatNeverAnswersStaysWithinTheTimeLimit) {
-    testing::TempDir dir;
-    const std::string verdict = in_child(dir.path());
-    if (verdict == kNoNamespaces) {
-        GTEST_SKIP() << "this machine allows no network and mount namespace of a test's own";
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit meanwhile" : "no quit");
+        testing::TempDir dir;
+        const std::string verdict = in_child(dir.path(), quit);
+        if (verdict == kNoNamespaces) {
+            GTEST_SKIP() << "this machine allows no network and mount namespace of a test's own";
+        }
+        EXPECT_EQ(verdict, "ok");
     }
-    EXPECT_EQ(verdict, "ok");
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -74,6 +77,38 @@ TEST(XdgOpener, AProgramStillRunningAfterTheHandoverWaitHasStartedTheHandler) {
     // A program that ends within the wait is judged by its exit status, as before.
     XdgOpener failing(fake_program(dir, 4), std::chrono::seconds(30));
     EXPECT_FALSE(failing.open("/tmp/x"));
+}
+
+// Quitting ends the wait for a program that keeps running, without stopping the program (the
+// user's application), and starts no program after it.
+TEST(XdgOpener, QuittingEndsTheWaitAndLeavesTheProgramRunning) {
+    using namespace std::chrono_literals;
+    TempDir dir;
+    const auto path = dir / "open-hanging";
+    std::ofstream(path) << "#!/bin/sh\necho started >> \"" << (dir / "started").string()
+                        << "\"\nsleep 1\necho ended > \"" << (dir / "ended").string() << "\"\n";
+    ::chmod(path.c_str(), 0755);
+    std::atomic<bool> quitting{false};
+    XdgOpener opener(path.string(), 30s, &quitting);
+
+    std::jthread quit([&quitting] {
+        std::this_thread::sleep_for(300ms);
+        quitting = true;
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(opener.open("/tmp/x")) << "counted as handed over, like one past the wait";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 300ms + 1s) << "not the 30 s wait";
+
+    EXPECT_EQ(opener.open("/tmp/y").error(), XdgOpener::kNotStartedText);
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(dir / "ended") && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "ended")) << "the program ran to its end";
+    std::ifstream started(dir / "started");
+    std::ostringstream starts;
+    starts << started.rdbuf();
+    EXPECT_EQ(starts.str(), "started\n") << "started once, not for the target asked at quit";
 }
 
 }  // namespace

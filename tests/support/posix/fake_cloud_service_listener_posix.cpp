@@ -33,12 +33,12 @@ FakeCloudService::FakeCloudService() : listener_(std::make_unique<Listener>()) {
         }
         response.set_content_provider(
             answer.body.size(), answer.content_type,
-            [answer](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            [this, answer](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                 const std::size_t half = answer.body.size() / 2;
                 if (offset == 0) {
                     return sink.write(answer.body.data(), half);
                 }
-                std::this_thread::sleep_for(answer.body_stall);
+                wait_unless_closing(answer.body_stall);
                 return sink.write(answer.body.data() + offset, answer.body.size() - offset);
             });
     };
@@ -62,6 +62,7 @@ FakeCloudService::FakeCloudService() : listener_(std::make_unique<Listener>()) {
 }
 
 FakeCloudService::~FakeCloudService() {
+    end_delays();
     listener_->server.stop();
     listener_->thread.join();
 }

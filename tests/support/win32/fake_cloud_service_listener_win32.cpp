@@ -173,6 +173,7 @@ FakeCloudService::FakeCloudService() : listener_(std::make_unique<Listener>()) {
 }
 
 FakeCloudService::~FakeCloudService() {
+    end_delays();
     listener_->stopping = true;
     closesocket(listener_->socket);
     listener_->acceptor.join();

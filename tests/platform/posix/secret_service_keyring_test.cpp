@@ -1,0 +1,128 @@
+// A keyring that never answers, met as a session bus that takes the connection and then says
+// nothing: quitting ends the wait for it at once, as a keyring that did not answer.
+#include "platform/posix/secret_service_keyring.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace torlu::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kQuitAfter = 300ms;
+
+// A Unix socket that listens and never accepts: a connection to it completes (the backlog takes
+// it) and then waits forever for the bus's greeting.
+int silent_bus(const std::filesystem::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 8) != 0) {
+        return -1;
+    }
+    return fd;
+}
+
+// In a child of its own (the session bus a process reaches is its own for its lifetime): one
+// lookup on the silent bus, quitting meanwhile when asked; the verdict, or how it went wrong.
+std::string lookup_on_a_silent_bus(const std::filesystem::path& folder, bool quit) {
+    const auto socket_path = folder / "bus";
+    if (silent_bus(socket_path) < 0) {
+        return "no socket";
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket_path.string()).c_str(), 1);
+    std::atomic<bool> quitting{false};
+    SecretServiceKeyring keyring(quit ? 30s : 1s, 10s, &quitting);
+    std::jthread quit_later([&quitting, quit] {
+        if (quit) {
+            std::this_thread::sleep_for(kQuitAfter);
+            quitting = true;
+        }
+    });
+    const auto started = Clock::now();
+    const auto found = keyring.lookup();
+    const auto waited = Clock::now() - started;
+    if (found) {
+        return "the silent bus answered";
+    }
+    if (found.error().failure != KeyringFailure::NotAnswering) {
+        return "not a keyring that did not answer: " + found.error().text;
+    }
+    const auto longest = quit ? kQuitAfter + 1s : 1s + 1s;
+    if (waited > longest) {
+        return "ended after " +
+               std::to_string(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) +
+               " ms";
+    }
+    return "ok";
+}
+
+std::string in_child(const std::filesystem::path& folder, bool quit) {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string verdict = lookup_on_a_silent_bus(folder, quit);
+        (void)!::write(pipe_ends[1], verdict.data(), verdict.size());
+        std::_Exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string verdict;
+    pollfd readable{pipe_ends[0], POLLIN, 0};
+    const auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            continue;
+        }
+        char chunk[256];
+        const ssize_t got = ::read(pipe_ends[0], chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        verdict.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(pipe_ends[0]);
+    if (verdict.empty()) {
+        ::kill(child, SIGKILL);
+        verdict = "still waiting after 20 s";
+    }
+    ::waitpid(child, nullptr, 0);
+    return verdict;
+}
+
+// Ended by the call's own limit, or at once by the program's quit, and either way told as a
+// keyring that did not answer, never as one that is missing (which would move the key to a file).
+TEST(SecretServiceKeyring, ABusThatNeverAnswersEndsAtTheLimitOrAtQuit) {
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit meanwhile" : "no quit");
+        testing::TempDir dir;
+        EXPECT_EQ(in_child(dir.path(), quit), "ok");
+    }
+}
+
+}  // namespace
+}  // namespace torlu::platform
