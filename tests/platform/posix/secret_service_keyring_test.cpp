@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/posix/child_verdict.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -78,40 +79,8 @@ std::string lookup_on_a_silent_bus(const std::filesystem::path& folder, bool qui
 }
 
 std::string in_child(const std::filesystem::path& folder, bool quit) {
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::string verdict = lookup_on_a_silent_bus(folder, quit);
-        (void)!::write(pipe_ends[1], verdict.data(), verdict.size());
-        std::_Exit(0);
-    }
-    ::close(pipe_ends[1]);
-    std::string verdict;
-    pollfd readable{pipe_ends[0], POLLIN, 0};
-    const auto deadline = Clock::now() + 20s;
-    while (Clock::now() < deadline) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
-            continue;
-        }
-        char chunk[256];
-        const ssize_t got = ::read(pipe_ends[0], chunk, sizeof chunk);
-        if (got <= 0) {
-            break;
-        }
-        verdict.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(pipe_ends[0]);
-    if (verdict.empty()) {
-        ::kill(child, SIGKILL);
-        verdict = "still waiting after 20 s";
-    }
-    ::waitpid(child, nullptr, 0);
-    return verdict;
+    return testing::verdict_of_child([&] { return lookup_on_a_silent_bus(folder, quit); },
+                                     std::chrono::seconds(20));
 }
 
 // Ended by the call's own limit, or at once by the program's quit, and either way told as a

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/system_services.h"
+#include "support/posix/child_verdict.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -142,40 +143,8 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
 // Runs the scenario in a child and answers its verdict; a child still running at the deadline is
 // stopped and that is the verdict.
 std::string in_child(const std::filesystem::path& folder, bool quit) {
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::string verdict = request_past_a_silent_name_server(folder, quit);
-        (void)!::write(pipe_ends[1], verdict.data(), verdict.size());
-        std::_Exit(0);
-    }
-    ::close(pipe_ends[1]);
-    std::string verdict;
-    pollfd readable{pipe_ends[0], POLLIN, 0};
-    const auto deadline = Clock::now() + kChildDeadline;
-    while (Clock::now() < deadline) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
-            continue;
-        }
-        char chunk[256];
-        const ssize_t got = ::read(pipe_ends[0], chunk, sizeof chunk);
-        if (got <= 0) {
-            break;
-        }
-        verdict.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(pipe_ends[0]);
-    if (verdict.empty()) {
-        ::kill(child, SIGKILL);
-        verdict = "still waiting after " + std::to_string(kChildDeadline.count()) + " s";
-    }
-    ::waitpid(child, nullptr, 0);
-    return verdict;
+    return testing::verdict_of_child(
+        [&] { return request_past_a_silent_name_server(folder, quit); }, kChildDeadline);
 }
 
 // Ended by the client's own limit, or at once by the program's quit.
