@@ -252,26 +252,13 @@ std::chrono::milliseconds lock_file_patience(const AppState& state,
         state.change_waits.left_of(ChangeWaits::Hold::policy_file, wait));
 }
 
-std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadline) {
-    return std::max(std::chrono::milliseconds(0),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now()));
-}
-
-// The lock file's lock, tried for `patience` in short slices so that quitting ends the wait at
-// once (after one attempt); the time it takes counts as waited for another process.
+// The lock file's lock, waited for at most `patience`, and no longer once the application quits
+// (after one attempt); the time it takes counts as waited for another process.
 std::expected<std::unique_ptr<platform::FileLock>, platform::LockError> lock_file_in_turn(
     AppState& state, const fs::path& path, std::chrono::milliseconds patience) {
-    constexpr std::chrono::milliseconds kSlice{50};
     const ChangeWaits::PolicyFileWait counted(state.change_waits);
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (true) {
-        auto lock = platform::lock_file_within(path, std::min(kSlice, time_left(deadline)));
-        if (lock || lock.error().failure != platform::LockFailure::Busy ||
-            time_left(deadline).count() == 0 || state.shutting_down) {
-            return lock;
-        }
-    }
+    return platform::lock_file_within(path, patience, std::chrono::milliseconds(20),
+                                      &state.shutting_down);
 }
 
 std::expected<PolicyFile, std::string> change_within(AppState& state,

@@ -150,10 +150,9 @@ std::expected<void, std::string> sign_out_of_account(Context& context) {
 }  // namespace
 
 // The sign-in is stored by now (session file and settings row): the pages hear of the account
-// whether or not the policy follows.
-// The mode is the row's as it stands in the policy's turn (the given one where it cannot be
-// read): a logout asked during the sign-in may have taken its turn first, and the policy and the
-// pages then follow the logout, not the sign-in it undid.
+// whether or not the policy follows. The mode is the row's as it stands in the policy's turn (the
+// given one where it cannot be read): a logout asked during the sign-in may have taken its turn
+// first, and the policy and the pages then follow the logout, not the sign-in it undid.
 std::expected<void, std::string> apply_sync_mode(Context& context, const UserSettings& settings) {
     std::string mode = settings.syncMode;
     std::expected<void, std::string> synced;
