@@ -16,9 +16,6 @@ namespace {
 // posted to the windows' thread rather than awaited, so the changes' thread never waits for the
 // UI thread; once quit began there is no one left to tell.
 void announce_refusal_later(Context& context, std::string reason) {
-    if (context.state.shutting_down) {
-        return;
-    }
     context.shell.post_window_steps([&context, reason = std::move(reason)]() mutable {
         if (!context.state.shutting_down) {
             announce_tray_action_refusal(context, std::move(reason));
