@@ -64,10 +64,20 @@ export class CdpPage {
     return page;
   }
 
-  send<T = unknown>(method: string, params: Record<string, unknown> = {}): Promise<T> {
+  /** Sends one message; a page that does not answer within `patienceMs` fails the call with the
+   * message's name, rather than leaving the test to its own timeout with nothing said. */
+  send<T = unknown>(method: string, params: Record<string, unknown> = {}, patienceMs = 15_000): Promise<T> {
     const id = this.nextId++;
     return new Promise<T>((resolve, reject) => {
-      this.pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`the page did not answer ${method} within ${patienceMs} ms`));
+      }, patienceMs);
+      const settle = <V>(then: (value: V) => void) => (value: V) => {
+        clearTimeout(timer);
+        then(value);
+      };
+      this.pending.set(id, { resolve: settle(resolve as (value: unknown) => void), reject: settle(reject) });
       this.socket.send(JSON.stringify({ id, method, params }));
     });
   }

@@ -138,8 +138,9 @@ describe('the main window under a window manager', () => {
     return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
   }
 
-  /** A point of the title bar that only drags (no button under it), in screen pixels. */
-  async function emptyTitleBarPoint(main: CdpPage): Promise<{ x: number; y: number }> {
+  /** A point of the title bar that only drags (no button under it), in screen pixels. The window's
+   * place is the window manager's: the page hears of a move late, a maximize's among them. */
+  async function emptyTitleBarPoint(main: CdpPage, display: string): Promise<{ x: number; y: number }> {
     const inPage = await main.call(() => {
       const bar = document.querySelector('header')!.getBoundingClientRect();
       const y = bar.top + bar.height / 2;
@@ -157,7 +158,7 @@ describe('the main window under a window manager', () => {
       return best.to - best.from < 40 ? null : { x: Math.round((best.from + best.to) / 2), y: Math.round(y) };
     });
     if (!inPage) throw new Error('the title bar has no empty part');
-    const at = await frame(main);
+    const at = xGeometry(display);
     return { x: at.x + inPage.x, y: at.y + inPage.y };
   }
 
@@ -203,7 +204,7 @@ describe('the main window under a window manager', () => {
     expect(low.y - raised.y).toBe(raised.height - low.height);
 
     const placed = xGeometry(display);
-    const grip = await emptyTitleBarPoint(main);
+    const grip = await emptyTitleBarPoint(main, display);
     xdotool(display, 'mousemove', `${grip.x}`, `${grip.y}`, 'sleep', '0.2', 'mousedown', '1', 'sleep', '0.2',
       'mousemove', `${grip.x - 40}`, `${grip.y + 30}`, 'sleep', '0.2', 'mousemove', `${grip.x - 100}`, `${grip.y + 60}`, 'sleep', '0.3', 'mouseup', '1');
     // The move starts once the pointer has left the press by the drag threshold (here at the
@@ -232,11 +233,12 @@ describe('the main window under a window manager', () => {
     const { display, main } = await mainWindowUnderOpenbox();
     const before = await frame(main);
     const doubleClick = async () => {
-      const at = await emptyTitleBarPoint(main);
+      const at = await emptyTitleBarPoint(main, display);
       xdotool(display, 'mousemove', `${at.x}`, `${at.y}`, 'sleep', '0.2', 'click', '--repeat', '2', '--delay', '120', '1');
     };
     await doubleClick();
     await main.waitFor(() => window.innerWidth === screen.availWidth && window.innerHeight === screen.availHeight);
+    for (let attempt = 0; attempt < 50 && xGeometry(display).width !== before.availWidth; attempt++) await sleep(100);
     await sleep(600); // past the double-click time, so the next two clicks are a double click of their own
     await doubleClick();
     await main.waitFor((size) => window.innerWidth === size.width && window.innerHeight === size.height, before);
