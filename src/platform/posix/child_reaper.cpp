@@ -39,6 +39,10 @@ int open_process_descriptor(pid_t pid) {
 
 }  // namespace
 
+ChildReaper::ChildReaper() : ChildReaper(open_process_descriptor) {}
+
+ChildReaper::ChildReaper(DescriptorOpener open_descriptor) : open_descriptor_(open_descriptor) {}
+
 ChildReaper::~ChildReaper() {
     {
         std::lock_guard hold(mutex_);
@@ -66,7 +70,7 @@ std::optional<std::future<ChildReaper::Outcome>> ChildReaper::watch(
         }
         // A pid that is no child of ours still gets a descriptor: the first look answers it.
         children_.push_back(Child{.pid = pid,
-                                  .ended = UniqueFd(open_process_descriptor(pid)),
+                                  .ended = UniqueFd(open_descriptor_(pid)),
                                   .deadline = Clock::now() + limit,
                                   .waiter = std::move(waiter)});
         nap_ = kShortNap;

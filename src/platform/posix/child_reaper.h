@@ -29,7 +29,13 @@ class ChildReaper {
   public:
     using Outcome = std::expected<std::optional<int>, std::string>;
 
-    ChildReaper() = default;
+    // Opens a descriptor that turns readable once the process ends, or answers -1.
+    using DescriptorOpener = int (*)(pid_t);
+
+    ChildReaper();
+    // With `open_descriptor` in place of the kernel's process descriptors: one that answers -1
+    // stands for a kernel without them, or a process out of descriptors.
+    explicit ChildReaper(DescriptorOpener open_descriptor);
     // Stops watching: a caller still waiting hears that its child still runs; children that
     // still run are left to the system.
     ~ChildReaper();
@@ -64,6 +70,7 @@ class ChildReaper {
     int sleep_milliseconds();
     void wake();
 
+    DescriptorOpener open_descriptor_;
     mutable std::mutex mutex_;
     std::vector<Child> children_;
     bool stopping_ = false;

@@ -1,7 +1,6 @@
 #include "platform/posix/child_reaper.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,29 +153,14 @@ TEST(ChildReaper, AChildThatOutlivesItsAnswerCostsNoWakeUps) {
     EXPECT_TRUE(reaped(pid));
 }
 
-// Out of descriptors (as where the kernel has no process descriptors at all), a child is still
-// answered and reaped, looked at after naps that grow once its caller has the answer.
+// Without process descriptors (a kernel that has none, or a process out of descriptors), a child
+// is still answered and reaped, looked at after naps that grow once its caller has the answer.
 TEST(ChildReaper, AChildWithoutAProcessDescriptorIsStillAnsweredAndReaped) {
-    ChildReaper reaper;
-    const pid_t first = start("exit 0");
-    auto first_answer = reaper.watch(first, std::chrono::seconds(30));  // opens the wake-up fd
-    ASSERT_TRUE(first_answer);
-    ASSERT_TRUE(first_answer->get());
+    ChildReaper reaper([](pid_t) { return -1; });
     const pid_t quick = start("sleep 0.2; exit 5");
     const pid_t slow = start("sleep 2");
-
-    rlimit limits{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
-    // Every new descriptor takes the lowest free number: a limit at it leaves none to open.
-    const int lowest_free = ::dup(0);
-    ASSERT_GE(lowest_free, 0);
-    ::close(lowest_free);
-    rlimit tight = limits;
-    tight.rlim_cur = static_cast<rlim_t>(lowest_free);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
     auto quick_answer = reaper.watch(quick, std::chrono::seconds(30));
     auto slow_answer = reaper.watch(slow, milliseconds(100));
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
     ASSERT_TRUE(quick_answer && slow_answer);
 
     const ChildReaper::Outcome quick_end = quick_answer->get();
