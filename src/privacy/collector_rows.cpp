@@ -50,26 +50,15 @@ std::expected<void, std::string> upsert_sync_state(store::Connection& connection
     return {};
 }
 
-// The first column of the query's one row, or nothing when it has none.
+// What `read` makes of the query's first row, or nothing when it has none.
 template <typename Value, typename Read>
-std::expected<std::optional<Value>, std::string> read_one(store::Connection& connection,
-                                                          std::string_view query, Read read) {
+store::DbResult<std::optional<Value>> read_one(store::Connection& connection,
+                                               std::string_view query, Read read) {
     auto statement = connection.prepare(query);
     if (!statement) {
         return std::unexpected(statement.error());
     }
-    auto row = statement->step();
-    if (!row) {
-        return std::unexpected(row.error());
-    }
-    if (!*row) {
-        return std::nullopt;
-    }
-    auto value = read(*statement);
-    if (!value) {
-        return std::unexpected(value.error());
-    }
-    return std::optional<Value>(std::move(*value));
+    return store::read_first_row(*statement, read);
 }
 
 // What the rows need to say the file's state.

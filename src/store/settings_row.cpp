@@ -144,18 +144,12 @@ DbResult<bool> row_names_account(Connection& connection) {
     if (!statement) {
         return std::unexpected(statement.error());
     }
-    auto row = statement->step();
-    if (!row) {
-        return std::unexpected(row.error());
-    }
-    if (!*row) {
-        return false;
-    }
-    auto names = statement->column_int64(0);
+    auto names =
+        read_first_row(*statement, [](const Statement& row) { return row.column_int64(0); });
     if (!names) {
         return std::unexpected(names.error());
     }
-    return *names != 0;
+    return names->value_or(0) != 0;
 }
 
 std::expected<UserSettings, std::string> get_settings(Context& context) {

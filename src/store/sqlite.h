@@ -95,6 +95,25 @@ DbResult<void> for_each_row(Statement& statement, OnRow&& on_row) {
     }
 }
 
+// Steps `statement` to its first row and answers what `read` makes of it (a `DbResult` of the
+// value), or nothing where the statement has no row.
+template <typename Read>
+auto read_first_row(Statement& statement, Read&& read)
+    -> DbResult<std::optional<typename std::invoke_result_t<Read&, Statement&>::value_type>> {
+    auto row = statement.step();
+    if (!row) {
+        return std::unexpected(std::move(row.error()));
+    }
+    if (!*row) {
+        return std::nullopt;
+    }
+    auto value = read(statement);
+    if (!value) {
+        return std::unexpected(std::move(value.error()));
+    }
+    return std::move(*value);
+}
+
 class ConnectionPool;
 
 // One connection, closed on destruction, or handed back to the pool it came from for the next
