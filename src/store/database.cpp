@@ -201,11 +201,9 @@ void Database::empty_log_left_by_setup(Connection& connection,
     if (!hold.owns_lock()) {
         return;  // a set-up or another open is at it
     }
-    connection.wait_for_locks(std::chrono::milliseconds(0));
-    if (empty_write_ahead_log(connection.handle())) {
+    if (empty_write_ahead_log_at_once(connection, busy_timeout_)) {
         setup_left_in_log_ = false;
     }
-    connection.wait_for_locks(busy_timeout_);
 }
 
 DbResult<void> Database::ensure_schema(Connection& connection,

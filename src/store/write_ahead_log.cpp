@@ -28,6 +28,13 @@ bool empty_write_ahead_log(sqlite3* db) {
     return code == SQLITE_OK && pages_in_log <= 0;
 }
 
+bool empty_write_ahead_log_at_once(Connection& connection, std::chrono::milliseconds patience) {
+    connection.wait_for_locks(std::chrono::milliseconds(0));
+    const bool emptied = empty_write_ahead_log(connection.handle());
+    connection.wait_for_locks(patience);
+    return emptied;
+}
+
 LogCommitWatch::LogCommitWatch(sqlite3* db)
     : db_(db), auto_checkpoint_pages_(auto_checkpoint_pages(db)) {
     sqlite3_wal_hook(

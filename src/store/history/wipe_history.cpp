@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/event_counts.h"
 #include "store/schema.h"
+#include "store/write_ahead_log.h"
 
 namespace torlu::store {
 namespace {
@@ -29,19 +30,6 @@ DbResult<void> run_each(Connection& connection, std::span<const char* const> sta
     return {};
 }
 
-// VACUUM leaves the rebuilt pages in the write-ahead log, where the old rows' pages may still be
-// read until a checkpoint; moving everything into the file and truncating the log ends that.
-// A reader of the collector can keep the log busy: then the next checkpoint does it, and the
-// wipe does not wait for that reader (the connection's busy timeout would hold it for seconds).
-void truncate_write_ahead_log(Connection& connection) {
-    connection.wait_for_locks(std::chrono::milliseconds(0));
-    auto statement = connection.prepare("PRAGMA wal_checkpoint(TRUNCATE);");
-    if (statement) {
-        (void)statement->run();
-    }
-    connection.wait_for_locks(std::chrono::milliseconds(kBusyTimeoutMs));
-}
-
 }  // namespace
 
 std::expected<void, std::string> wipe_local_history(Context& context) {
@@ -58,7 +46,11 @@ std::expected<void, std::string> wipe_local_history(Context& context) {
     if (auto done = run_each(*connection, kAfterEvents); !done) {
         return done;
     }
-    truncate_write_ahead_log(*connection);
+    // VACUUM leaves the rebuilt pages in the write-ahead log, where the old rows' pages may still
+    // be read until a checkpoint; moving everything into the file and truncating the log ends that.
+    // A reader of the collector can keep the log busy: then the next checkpoint does it, and the
+    // wipe does not wait for that reader (the connection's busy timeout would hold it for seconds).
+    (void)empty_write_ahead_log_at_once(*connection, std::chrono::milliseconds(kBusyTimeoutMs));
     return {};
 }
 
