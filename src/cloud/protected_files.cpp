@@ -55,7 +55,7 @@ std::expected<CredentialLock, std::string> take_credential_lock(
     }
     auto lock = platform::lock_file_within(path, wait, kLockRetryDelay, give_up);
     if (!lock) {
-        if (lock.error().failure == platform::LockFailure::Busy && give_up != nullptr && *give_up) {
+        if (lock.error().failure == platform::LockFailure::GivenUp) {
             return std::unexpected(std::string(kNotMadeAtQuit));
         }
         return std::unexpected(std::string(kCredentialsBusy));

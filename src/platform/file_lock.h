@@ -18,7 +18,8 @@ class FileLock {
     virtual ~FileLock() = default;
 };
 
-enum class LockFailure { Busy, Failed };
+// `GivenUp`: a wait for another holder ended because the program quits (`lock_file_within`).
+enum class LockFailure { Busy, Failed, GivenUp };
 
 struct LockError {
     LockFailure failure;
@@ -33,8 +34,8 @@ std::expected<std::unique_ptr<FileLock>, LockError> try_lock_file(
 
 // Tries again every `retry_delay` while another holder has the lock, for at most `wait` (a zero
 // wait tries once); still held then: `Busy`. For a caller that must answer in a bounded time
-// whoever holds the lock. Once `give_up` reads true (the program quits), the wait ends as if its
-// time were up.
+// whoever holds the lock. Once `give_up` reads true (the program quits), a lock still held ends
+// the wait at once: `GivenUp`.
 std::expected<std::unique_ptr<FileLock>, LockError> lock_file_within(
     const std::filesystem::path& path, std::chrono::milliseconds wait,
     std::chrono::milliseconds retry_delay = std::chrono::milliseconds(20),

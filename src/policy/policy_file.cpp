@@ -283,11 +283,13 @@ std::expected<PolicyFile, std::string> change_within(AppState& state,
     auto file_lock =
         lock_file_in_turn(state, policy_lock_path(env), lock_file_patience(state, wait));
     if (!file_lock) {
-        if (file_lock.error().failure == platform::LockFailure::Busy && state.shutting_down) {
-            return std::unexpected(std::string(kNotMadeAtQuit));
-        }
-        if (file_lock.error().failure == platform::LockFailure::Busy) {
-            return std::unexpected(stayed_locked(env, wait));
+        switch (file_lock.error().failure) {
+            case platform::LockFailure::GivenUp:
+                return std::unexpected(std::string(kNotMadeAtQuit));
+            case platform::LockFailure::Busy:
+                return std::unexpected(stayed_locked(env, wait));
+            case platform::LockFailure::Failed:
+                break;
         }
         return std::unexpected(
             policy_refusal(env, "could not be locked: " + file_lock.error().text));
