@@ -14,6 +14,7 @@
 
 #include "cloud/protected_files.h"
 #include "cloud/sign_in/browser_login.h"
+#include "cloud/sign_in/owed_sync_off.h"
 #include "cloud/sign_in/sign_in_completion.h"
 #include "cloud/sign_in/sync_mode.h"
 #include "frame/startup/leftover_temporaries.h"
@@ -179,7 +180,10 @@ TEST(InterruptedLogout, AKillAnywhereLeavesTheAccountWholeAfterTheNextStart) {
             testing::LockHoldingChild policy_writer(policy::policy_lock_path(t.env));
             const pid_t child = start_logout_child(t, ChildSeam{});
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (credentials_now(t).row_names_account &&
+            // The note that sync is owed off is the logout's last write before the policy's
+            // lock: a kill before it ends could leave its temporary file, which only a later
+            // start sweeps.
+            while ((credentials_now(t).row_names_account || !cloud::sync_off_owed(t.context)) &&
                    std::chrono::steady_clock::now() < give_up) {
                 std::this_thread::sleep_for(milliseconds(2));
             }
