@@ -47,7 +47,7 @@ describe('Settings on sample data', () => {
 
 declare global {
   interface Window {
-    __answerNextSave(): boolean;
+    __answerNextSave(): void;
   }
 }
 
@@ -68,10 +68,7 @@ describe('Settings inside the desktop shell', () => {
         window.__calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
         return new Promise((resolve) => waiting.push(() => resolve(args.settings)));
       };
-      window.__answerNextSave = () => {
-        waiting.shift()?.();
-        return waiting.length > 0;
-      };
+      window.__answerNextSave = () => waiting.shift()?.();
     });
 
     const slider = settingsView().getByRole('slider', { name: 'Briefing threshold' });

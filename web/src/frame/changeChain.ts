@@ -8,16 +8,14 @@ export type ChangeStep<R> = (current: R | null) => Promise<R> | null;
 /** A read pass's note of where the chain stood when the pass began; null while a change was under way. */
 export type ReadMark = number | null;
 
-interface Waiter<R> {
-  resolve(stored: R | null): void;
-  reject(reason: unknown): void;
-}
-
 interface QueuedChange<R> {
   step: ChangeStep<R>;
   /** A later change with the same name takes this one's place while it has not been sent. */
   replaceableAs?: string;
-  waiters: Waiter<R>[];
+  /** What every caller of this change is answered. */
+  outcome: Promise<R | null>;
+  resolve(stored: R | null): void;
+  reject(reason: unknown): void;
 }
 
 export interface ChangeChainDeps<R> {
@@ -37,40 +35,30 @@ export interface ChangeChainDeps<R> {
 export function createChangeChain<R>({ current, keep }: ChangeChainDeps<R>) {
   const queue: QueuedChange<R>[] = [];
   let running = false;
-  // Moves at every send and every answer, so a read pass can tell that it may have raced one.
-  let moves = 0;
-
-  const settle = (waiters: Waiter<R>[], outcome: { stored: R | null } | { reason: unknown }) => {
-    for (const waiter of waiters) {
-      if ('stored' in outcome) waiter.resolve(outcome.stored);
-      else waiter.reject(outcome.reason);
-    }
-  };
+  // Every send and answer falls inside a run, so a read pass that saw no run under way when it
+  // began and sees the same count at its end cannot have raced one.
+  let runsBegun = 0;
 
   const runAll = async () => {
     running = true;
-    moves++;
+    runsBegun++;
     let record = current();
     while (queue.length > 0) {
-      const { step, waiters } = queue.shift()!;
-      const sending = step(record);
+      const change = queue.shift()!;
+      const sending = change.step(record);
       if (sending === null) {
-        settle(waiters, { stored: null });
+        change.resolve(null);
         continue;
       }
-      moves++;
       try {
         record = await sending;
-        moves++;
         keep(record);
-        settle(waiters, { stored: record });
+        change.resolve(record);
       } catch (reason) {
-        moves++;
-        settle(waiters, { reason });
+        change.reject(reason);
       }
     }
     running = false;
-    moves++;
   };
 
   return {
@@ -81,21 +69,24 @@ export function createChangeChain<R>({ current, keep }: ChangeChainDeps<R>) {
      * while its save is on its way sends only its latest position.
      */
     run(step: ChangeStep<R>, replaceableAs?: string): Promise<R | null> {
-      return new Promise((resolve, reject) => {
-        const waiter = { resolve, reject };
-        const last = queue.at(-1);
-        if (replaceableAs !== undefined && last?.replaceableAs === replaceableAs) {
-          last.step = step;
-          last.waiters.push(waiter);
-          return;
-        }
-        queue.push({ step, replaceableAs, waiters: [waiter] });
-        if (!running) void runAll();
+      const last = queue.at(-1);
+      if (replaceableAs !== undefined && last?.replaceableAs === replaceableAs) {
+        last.step = step;
+        return last.outcome;
+      }
+      let resolve!: QueuedChange<R>['resolve'];
+      let reject!: QueuedChange<R>['reject'];
+      const outcome = new Promise<R | null>((resolveWith, rejectWith) => {
+        resolve = resolveWith;
+        reject = rejectWith;
       });
+      queue.push({ step, replaceableAs, outcome, resolve, reject });
+      if (!running) void runAll();
+      return outcome;
     },
 
     markRead(): ReadMark {
-      return running ? null : moves;
+      return running ? null : runsBegun;
     },
 
     /**
@@ -103,7 +94,7 @@ export function createChangeChain<R>({ current, keep }: ChangeChainDeps<R>) {
      * began and none was sent or answered since, so it cannot bring back what a change replaced.
      */
     readIsCurrent(mark: ReadMark): boolean {
-      return mark !== null && mark === moves && !running;
+      return mark === runsBegun;
     },
   };
 }

@@ -4,6 +4,7 @@ import { sampleGatePolicies, sampleSettings } from '../../client/demo/sampleVaul
 import { sampleMcpStatus } from '../../client/demo/sampleViews';
 import { buildSampleConfigSnippet, insertPersonalToken } from '../../client/mcpConfigSnippet';
 import type { McpStatus } from '../../records/types';
+import { waitingSaves } from '../../testing/waitingSaves';
 import { AiAssistantsView, type AiAssistantsViewProps } from '../AiAssistantsView';
 
 const client = vi.hoisted(() => ({
@@ -175,8 +176,7 @@ describe('client cards, gates and hand-off', () => {
   });
 
   it('shows a gate as the user set it while its save is on its way, so a second click sets it back', async () => {
-    const answers: Array<{ resolve(): void; reject(reason: string): void }> = [];
-    const onSetGate = vi.fn(() => new Promise<void>((resolve, reject) => answers.push({ resolve, reject })));
+    const { save: onSetGate, answers } = waitingSaves();
     const { props, view } = renderView({ onSetGate });
     const gate = () => screen.getByRole('switch', { name: 'Always hide passwords & keys' });
     fireEvent.click(gate());

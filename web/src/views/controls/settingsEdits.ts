@@ -1,5 +1,4 @@
 import type { SettingsEdit } from '../../frame/recordChains';
-import type { UserSettings } from '../../records/types';
 import { appendEntry, removeEntry } from './listEntries';
 
 export type SettingsListKey = 'watchedFolders' | 'blockedApps' | 'blockedDomains';
@@ -20,9 +19,9 @@ export function removingEntry(key: SettingsListKey, entry: string): SettingsEdit
 }
 
 export function settingBackup(zeroKnowledgeBackup: boolean): SettingsEdit {
-  return (settings: UserSettings) => ({ ...settings, zeroKnowledgeBackup });
+  return (settings) => ({ ...settings, zeroKnowledgeBackup });
 }
 
 export function settingThreshold(briefThreshold: number): SettingsEdit {
-  return (settings: UserSettings) => ({ ...settings, briefThreshold });
+  return (settings) => ({ ...settings, briefThreshold });
 }

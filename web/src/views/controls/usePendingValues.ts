@@ -8,8 +8,7 @@ import { useRef, useState } from 'react';
  */
 export function usePendingValues<K extends string, T>() {
   const [pending, setPending] = useState<Partial<Record<K, T>>>({});
-  const latestSave = useRef(new Map<K, number>());
-  const saves = useRef(0);
+  const latestSave = useRef(new Map<K, Promise<unknown>>());
 
   return {
     shown(key: K, stored: T): T {
@@ -18,11 +17,10 @@ export function usePendingValues<K extends string, T>() {
 
     /** Shows `value` for `key` until `save` (the newest for that key) is answered; hands `save` back. */
     saving<P>(key: K, value: T, save: Promise<P>): Promise<P> {
-      const mine = ++saves.current;
-      latestSave.current.set(key, mine);
+      latestSave.current.set(key, save);
       setPending((shownNow) => ({ ...shownNow, [key]: value }));
       const answered = () => {
-        if (latestSave.current.get(key) !== mine) return;
+        if (latestSave.current.get(key) !== save) return;
         setPending((shownNow) => {
           const rest = { ...shownNow };
           delete rest[key];

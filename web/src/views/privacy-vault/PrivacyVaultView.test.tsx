@@ -4,6 +4,7 @@ import { samplePrimitives, samplePrivacyStats, sampleSettings, sampleVault } fro
 import { DEFAULT_HEALTH } from '../../frame/defaultHealth';
 import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
+import { waitingSaves } from '../../testing/waitingSaves';
 import { PrivacyVaultView, type PrivacyVaultViewProps } from '../PrivacyVaultView';
 
 afterEach(() => {
@@ -241,8 +242,7 @@ describe('capture sources and settings card', () => {
       ],
     },
   ])('the $name switch shows the user choice while its change is on its way, so a second click sets it back', async ({ name, overrides, sent }) => {
-    const answers: Array<{ resolve(): void; reject(reason: string): void }> = [];
-    const save = vi.fn(() => new Promise<void>((resolve, reject) => answers.push({ resolve, reject })));
+    const { save, answers } = waitingSaves();
     renderVault(overrides(save));
     const toggle = () => screen.getByRole('switch', { name });
     const before = toggle().getAttribute('aria-checked');

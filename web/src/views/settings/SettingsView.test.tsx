@@ -4,6 +4,7 @@ import { sampleSettings, sampleVault } from '../../client/demo/sampleVault';
 import { DEFAULT_HEALTH } from '../../frame/defaultHealth';
 import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
+import { waitingSaves } from '../../testing/waitingSaves';
 import { SettingsView, type SettingsViewProps } from '../SettingsView';
 
 afterEach(() => {
@@ -92,8 +93,7 @@ describe('morning report and cloud account', () => {
       sent: (call: unknown[]) => (call[0] as SettingsEdit)(signedIn())?.zeroKnowledgeBackup,
     },
   ])('the $name switch shows the user choice while its save is on its way; a refusal puts it back', async ({ name, overrides, sent }) => {
-    const answers: Array<{ resolve(): void; reject(reason: string): void }> = [];
-    const save = vi.fn(() => new Promise<void>((resolve, reject) => answers.push({ resolve, reject })));
+    const { save, answers } = waitingSaves();
     renderSettings(overrides(save));
     const toggle = () => screen.getByRole('switch', { name });
     const before = toggle().getAttribute('aria-checked');
@@ -101,7 +101,7 @@ describe('morning report and cloud account', () => {
     fireEvent.click(toggle());
     fireEvent.click(toggle());
     expect(toggle().getAttribute('aria-checked')).not.toBe(before);
-    expect(save.mock.calls.map((call) => sent(call as unknown[]))).toEqual(before === 'true' ? [false, true, false] : [true, false, true]);
+    expect(save.mock.calls.map(sent)).toEqual(before === 'true' ? [false, true, false] : [true, false, true]);
     await flush(async () => answers[0].resolve());
     await flush(async () => answers[1].resolve());
     expect(toggle().getAttribute('aria-checked')).not.toBe(before);
@@ -200,8 +200,7 @@ describe('watched folders and briefing filter', () => {
   });
 
   it('keeps the thumb where the user put it while saves are on their way, then shows what was stored', async () => {
-    const answers: Array<{ resolve(): void; reject(reason: string): void }> = [];
-    const onChangeSettings = vi.fn(() => new Promise<void>((resolve, reject) => answers.push({ resolve, reject })));
+    const { save: onChangeSettings, answers } = waitingSaves();
     const { rerender } = renderSettings({ settings: settings({ briefThreshold: 70 }), onChangeSettings });
     const slider = screen.getByRole('slider', { name: 'Briefing threshold' }) as HTMLInputElement;
     fireEvent.change(slider, { target: { value: '75' } });
@@ -214,7 +213,7 @@ describe('watched folders and briefing filter', () => {
     await settle();
     expect(slider.value).toBe('80');
     // Every change names the same slot, so a move not yet sent gives way to the next one.
-    expect(onChangeSettings.mock.calls.map((call) => (call as unknown[])[1])).toEqual(['briefThreshold', 'briefThreshold']);
+    expect(onChangeSettings.mock.calls.map((call) => call[1])).toEqual(['briefThreshold', 'briefThreshold']);
     rerender({ settings: settings({ briefThreshold: 80 }), onChangeSettings });
     answers[1].resolve();
     await settle();
