@@ -22,6 +22,7 @@
 
 #include "platform/system_services.h"
 #include "support/posix/child_verdict.h"
+#include "support/set_after.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -109,12 +110,8 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
     request.url = "http://cloud.torlu-silent.test:8080/auth/token";
     request.body = "{}";
     request.direct = true;
-    std::jthread quit_later([&quitting, quit] {
-        if (quit) {
-            std::this_thread::sleep_for(kQuitAfter);
-            quitting = true;
-        }
-    });
+    const std::jthread quit_later =
+        quit ? testing::set_after(quitting, kQuitAfter) : std::jthread();
     const auto started = Clock::now();
     const auto response = (*client)->send(request);
     client->reset();
