@@ -2,14 +2,9 @@
 // nothing: quitting ends the wait for it at once, as a keyring that did not answer.
 #include "platform/posix/secret_service_keyring.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
