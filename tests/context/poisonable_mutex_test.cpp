@@ -9,6 +9,17 @@
 namespace torlu {
 namespace {
 
+// A holder that sets the guarded value to `set` and then fails, still holding the lock.
+template <typename Mutex>
+void fail_while_holding(Mutex& mutex, int set) {
+    try {
+        auto guard = mutex.lock();
+        **guard = set;
+        throw std::runtime_error("failed after the change");
+    } catch (const std::runtime_error&) {
+    }
+}
+
 TEST(PoisonableMutex, HolderThatFailsPoisonsTheLock) {
     PoisonableMutex<int> counter(1);
     {
@@ -17,12 +28,7 @@ TEST(PoisonableMutex, HolderThatFailsPoisonsTheLock) {
         **guard = 2;
     }
     EXPECT_FALSE(counter.is_poisoned());
-    try {
-        auto guard = counter.lock();
-        **guard = 3;
-        throw std::runtime_error("failed half-way");
-    } catch (const std::runtime_error&) {
-    }
+    fail_while_holding(counter, 3);
     EXPECT_TRUE(counter.is_poisoned());
     auto again = counter.lock();
     ASSERT_FALSE(again);
@@ -33,12 +39,7 @@ TEST(PoisonableMutex, HolderThatFailsPoisonsTheLock) {
 // could leave half-changed: it stays usable, with the value as the holder left it.
 TEST(PoisonableMutex, ALockThatStaysUsableIsNotPoisonedByAHolderThatFails) {
     PoisonableMutex<int, IfHolderFails::stay_usable> value(1);
-    try {
-        auto guard = value.lock();
-        **guard = 2;
-        throw std::runtime_error("failed after the change");
-    } catch (const std::runtime_error&) {
-    }
+    fail_while_holding(value, 2);
     EXPECT_FALSE(value.is_poisoned());
     auto again = value.lock();
     ASSERT_TRUE(again);

@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
     }
     sqlite3_busy_timeout(db, 5000);
     const char* begin =
-        exclusive ? "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master"
-                  : "BEGIN IMMEDIATE";
+        exclusive
+            ? "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master"
+            : "BEGIN IMMEDIATE";
     if (sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK) {
         return 1;
     }

@@ -17,6 +17,7 @@
 #include "cloud/sign_in_fixture.h"
 #include "support/lock_holding_child.h"
 #include "support/quit_aware_cloud.h"
+#include "support/set_after.h"
 
 namespace torlu::cloud {
 namespace {
@@ -119,10 +120,7 @@ TEST_F(StoppedAtQuitTest, ACallUnderWayStopsAtOnceAndChangesNothing) {
         const auto session_before = file_or_none(*this, session_path());
         const auto pending_before = file_or_none(*this, pending_path());
 
-        std::jthread quit([this] {
-            std::this_thread::sleep_for(kQuitAfter);
-            t.state.shutting_down = true;
-        });
+        std::jthread quit = testing::set_after(t.state.shutting_down, kQuitAfter);
         const auto started = Clock::now();
         const std::optional<std::string> error = c.call(*this);
         const auto took = Clock::now() - started;

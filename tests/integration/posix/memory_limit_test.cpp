@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "integration/posix/runner_under_memory_limit.h"
 #include "platform/fake/fake_environment.h"
 #include "platform/file_replace.h"
 #include "policy/policy_file.h"
 #include "store/database.h"
-#include "support/child_process.h"
 #include "support/folder_entries.h"
 #include "support/large_json_text.h"
 #include "support/memory_limited_child.h"
@@ -23,6 +23,8 @@
 
 namespace torlu {
 namespace {
+
+using testing::LimitedInvoke;
 
 // Finer than a worker's stack, and than each stage of reading the largest policy asks for.
 constexpr std::size_t kStepKiB = 4 * 1024;
@@ -41,40 +43,15 @@ constexpr Call kCalls[] = {
     {"set_capture_paused", R"({"minutes":10})"},
 };
 
-struct LimitedInvoke {
-    int exit_code = -1;  // -1 where it was ended by a signal
-    std::string out;
-    std::string err;
-};
-
 class RunnerUnderAMemoryLimit : public ::testing::Test {
   protected:
     LimitedInvoke invoke(std::size_t limit_kib, const Call& call) {
-        const std::vector<std::string> argv = {
-            "/bin/sh",
-            "-c",
-            "ulimit -v " + std::to_string(limit_kib) + " && exec \"$0\" \"$@\"",
-            TORLU_INVOKE_PATH,
-            call.name,
-            call.args};
-        const std::vector<std::string> environment = {
-            "LOCALAPPDATA=" + (dir / "appdata").string(),
-            "ORVANE_TORLU_DB=" + (dir / "db" / "torlu.db").string()};
-        LimitedInvoke run;
-        run.exit_code = testing::run_child_process(argv, environment, dir / "out", dir / "err");
-        run.out = platform::read_file(dir / "out").value_or("");
-        run.err = platform::read_file(dir / "err").value_or("");
-        return run;
+        return testing::invoke_under_memory_limit(dir.path(), limit_kib, call.name, call.args);
     }
 
-    // The lowest limit, in steps, at which the runner gets as far as answering.
+    // The lowest limit at which the runner gets as far as answering.
     std::optional<std::size_t> lowest_start() {
-        for (std::size_t limit = 32 * 1024; limit <= 1024 * 1024; limit += kStepKiB) {
-            if (!invoke(limit, kCalls[0]).out.empty()) {
-                return limit;
-            }
-        }
-        return std::nullopt;
+        return testing::lowest_answering_limit(dir.path(), kCalls[0].name, kCalls[0].args);
     }
 
     std::filesystem::path policy_path() const {

@@ -5,13 +5,11 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "integration/posix/runner_under_memory_limit.h"
 #include "platform/fake/fake_environment.h"
-#include "platform/file_replace.h"
 #include "policy/policy_file.h"
 #include "store/database.h"
-#include "support/child_process.h"
 #include "support/collector_rows_text.h"
 #include "support/memory_limited_child.h"
 #include "support/temp_dir.h"
@@ -19,6 +17,8 @@
 namespace torlu {
 namespace {
 
+constexpr const char* kPause = "set_capture_paused";
+constexpr const char* kPauseArgs = R"({"minutes":-1})";
 constexpr std::size_t kPauseStepKiB = 512;
 constexpr std::size_t kPauseSweptKiB = 48 * 1024;
 
@@ -31,18 +31,9 @@ class PauseUnderAMemoryLimit : public ::testing::Test {
 
     // The runner's exit code and answer.
     std::pair<int, std::string> pause(std::size_t limit_kib) {
-        const std::vector<std::string> argv = {
-            "/bin/sh",
-            "-c",
-            "ulimit -v " + std::to_string(limit_kib) + " && exec \"$0\" \"$@\"",
-            TORLU_INVOKE_PATH,
-            "set_capture_paused",
-            R"({"minutes":-1})"};
-        const std::vector<std::string> environment = {
-            "LOCALAPPDATA=" + (dir / "appdata").string(),
-            "ORVANE_TORLU_DB=" + (dir / "db" / "torlu.db").string()};
-        const int code = testing::run_child_process(argv, environment, dir / "out", dir / "err");
-        return {code, platform::read_file(dir / "out").value_or("")};
+        const auto run =
+            testing::invoke_under_memory_limit(dir.path(), limit_kib, kPause, kPauseArgs);
+        return {run.exit_code, run.out};
     }
 
     void start_live() {
@@ -67,12 +58,8 @@ TEST_F(PauseUnderAMemoryLimit, IsNeverAnsweredAsDoneWithTheRowsBehindTheFile) {
         GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
     }
     start_live();
-    std::optional<std::size_t> lowest;
-    for (std::size_t limit = 32 * 1024; limit <= 1024 * 1024 && !lowest; limit += 4 * 1024) {
-        if (!pause(limit).second.empty()) {
-            lowest = limit;
-        }
-    }
+    const std::optional<std::size_t> lowest =
+        testing::lowest_answering_limit(dir.path(), kPause, kPauseArgs);
     ASSERT_TRUE(lowest) << "the runner did not start under any limit up to 1 GiB";
     bool paused_in_full = false;
     for (std::size_t limit = *lowest; limit <= *lowest + kPauseSweptKiB; limit += kPauseStepKiB) {

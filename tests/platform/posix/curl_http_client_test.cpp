@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/fake_cloud_service.h"
+#include "support/set_after.h"
 
 namespace torlu::platform {
 namespace {
@@ -54,12 +55,8 @@ TEST(CurlHttpClient, ARequestToldToGiveUpStopsAtOnceWhateverThePeerSaidSoFar) {
         auto client = factory.build();
         ASSERT_TRUE(client);
 
-        std::jthread quit([&quitting, after = c.give_up_after] {
-            if (after >= 0ms) {
-                std::this_thread::sleep_for(after);
-                quitting = true;
-            }
-        });
+        const std::jthread quit =
+            c.give_up_after >= 0ms ? testing::set_after(quitting, c.give_up_after) : std::jthread();
         const auto started = Clock::now();
         auto response = (*client)->send(post_to(service, "/slow"));
         const auto took = Clock::now() - started;

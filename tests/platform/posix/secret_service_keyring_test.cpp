@@ -2,14 +2,9 @@
 // nothing: quitting ends the wait for it at once, as a keyring that did not answer.
 #include "platform/posix/secret_service_keyring.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +14,7 @@
 #include <thread>
 
 #include "support/posix/child_verdict.h"
+#include "support/set_after.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -53,12 +49,8 @@ std::string lookup_on_a_silent_bus(const std::filesystem::path& folder, bool qui
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket_path.string()).c_str(), 1);
     std::atomic<bool> quitting{false};
     SecretServiceKeyring keyring(quit ? 30s : 1s, 10s, &quitting);
-    std::jthread quit_later([&quitting, quit] {
-        if (quit) {
-            std::this_thread::sleep_for(kQuitAfter);
-            quitting = true;
-        }
-    });
+    const std::jthread quit_later =
+        quit ? testing::set_after(quitting, kQuitAfter) : std::jthread();
     const auto started = Clock::now();
     const auto found = keyring.lookup();
     const auto waited = Clock::now() - started;

@@ -1,15 +1,11 @@
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +18,7 @@
 
 #include "platform/system_services.h"
 #include "support/posix/child_verdict.h"
+#include "support/set_after.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -109,12 +106,8 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
     request.url = "http://cloud.torlu-silent.test:8080/auth/token";
     request.body = "{}";
     request.direct = true;
-    std::jthread quit_later([&quitting, quit] {
-        if (quit) {
-            std::this_thread::sleep_for(kQuitAfter);
-            quitting = true;
-        }
-    });
+    const std::jthread quit_later =
+        quit ? testing::set_after(quitting, kQuitAfter) : std::jthread();
     const auto started = Clock::now();
     const auto response = (*client)->send(request);
     client->reset();

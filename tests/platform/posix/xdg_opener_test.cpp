@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/set_after.h"
 #include "support/temp_dir.h"
 
 namespace torlu::platform {
@@ -91,10 +92,7 @@ TEST(XdgOpener, QuittingEndsTheWaitAndLeavesTheProgramRunning) {
     std::atomic<bool> quitting{false};
     XdgOpener opener(path.string(), 30s, &quitting);
 
-    std::jthread quit([&quitting] {
-        std::this_thread::sleep_for(300ms);
-        quitting = true;
-    });
+    const std::jthread quit = testing::set_after(quitting, 300ms);
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_TRUE(opener.open("/tmp/x")) << "counted as handed over, like one past the wait";
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 300ms + 1s) << "not the 30 s wait";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,17 @@
 
 namespace torlu {
 namespace {
+
+// Runs `drop` in a child with 64 KiB left to ask for: it must end as usual.
+void expect_dropped_with_almost_no_memory(const std::function<void()>& drop,
+                                          std::string_view shape) {
+    const testing::LimitedRun run = testing::run_with_memory_headroom(64 * 1024, [&] {
+        drop();
+        return std::string("freed");
+    });
+    EXPECT_EQ(run.outcome, "exit 0") << shape;
+    EXPECT_EQ(run.output, "freed") << shape;
+}
 
 // A value read while memory was plentiful is dropped once there is almost none left: where its
 // elements were first moved into a list as long as the value, that asked for megabytes inside a
@@ -23,12 +35,7 @@ TEST(ParsedJsonUnderAMemoryLimit, IsFreedWithoutAskingForMemory) {
             std::optional<std::expected<ParsedJson, std::string>> parsed =
                 parse(testing::large_json_text(shape), 128);
             ASSERT_TRUE(*parsed) << shape;
-            const testing::LimitedRun run = testing::run_with_memory_headroom(64 * 1024, [&] {
-                parsed.reset();
-                return std::string("freed");
-            });
-            EXPECT_EQ(run.outcome, "exit 0") << shape;
-            EXPECT_EQ(run.output, "freed") << shape;
+            expect_dropped_with_almost_no_memory([&] { parsed.reset(); }, shape);
         }
     }
 }
@@ -43,13 +50,12 @@ TEST(JsonUnderAMemoryLimit, EveryValueIsFreedWithoutAskingForMemory) {
         const std::string text = testing::large_json_text(shape);
         std::optional<OrderedJson> ordered = OrderedJson::parse(text);
         std::optional<Json> sorted = Json::parse(text);
-        const testing::LimitedRun run = testing::run_with_memory_headroom(64 * 1024, [&] {
-            ordered.reset();
-            sorted.reset();
-            return std::string("freed");
-        });
-        EXPECT_EQ(run.outcome, "exit 0") << shape;
-        EXPECT_EQ(run.output, "freed") << shape;
+        expect_dropped_with_almost_no_memory(
+            [&] {
+                ordered.reset();
+                sorted.reset();
+            },
+            shape);
     }
 }
 

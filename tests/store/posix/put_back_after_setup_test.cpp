@@ -51,10 +51,14 @@ class PutBackAfterSetupTest : public ::testing::Test {
             "SELECT 't' || i, printf('%.200c', 'x'), i FROM n");
         ASSERT_TRUE(done) << done.error();
     }
-    void make_empty_file() {
+    // The database deleted with its log and shared memory, as a user or a clean-up deletes it.
+    void remove_database_files() {
         for (const char* suffix : {"", "-wal", "-shm"}) {
             fs::remove(file.string() + suffix);
         }
+    }
+    void make_empty_file() {
+        remove_database_files();
         ASSERT_NO_FATAL_FAILURE(execute_directly(file, "PRAGMA journal_mode = WAL"));
     }
     // What a connection of the app reads, kept or new, and one of another program's.
@@ -110,9 +114,7 @@ TEST_F(PutBackAfterSetupTest, AFileMadeAnewWhileAnotherProcessKeepsReadingIsPutB
     for (const CopyPutBack& put : kCopyPutBacks) {
         Database database(env);
         database.keep_connections(2);
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            fs::remove(file.string() + suffix);
-        }
+        remove_database_files();
         {
             DatabasePeerChild reader(probe, file, "poll", 1000ms);
             for (int command = 0; command < 3; ++command) {

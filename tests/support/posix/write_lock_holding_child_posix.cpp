@@ -1,42 +1,33 @@
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "support/posix/database_probe.h"
 #include "support/write_lock_holding_child.h"
 
 namespace torlu::testing {
+namespace {
 
-// The child runs the probe at once, so nothing but system calls happens between fork and exec.
-WriteLockHoldingChild::WriteLockHoldingChild(const std::filesystem::path& probe,
-                                             const std::filesystem::path& database,
-                                             std::chrono::milliseconds hold, DatabaseHold how) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    const std::string fd = std::to_string(ready[1]);
-    const std::string milliseconds = std::to_string(hold.count());
-    const char* mode = how == DatabaseHold::exclusive ? "exclusive" : nullptr;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::close(ready[0]);
-        ::execl(probe.c_str(), probe.c_str(), database.c_str(), fd.c_str(), milliseconds.c_str(),
-                mode, static_cast<char*>(nullptr));
-        ::_exit(127);
+std::vector<std::string> probe_args(std::chrono::milliseconds hold, DatabaseHold how) {
+    std::vector<std::string> args = {std::to_string(hold.count())};
+    if (how == DatabaseHold::exclusive) {
+        args.emplace_back("exclusive");
     }
-    ::close(ready[1]);
-    char byte = 0;
-    EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the probe never took the write lock";
-    ::close(ready[0]);
+    return args;
 }
 
+}  // namespace
+
+WriteLockHoldingChild::WriteLockHoldingChild(const std::filesystem::path& probe,
+                                             const std::filesystem::path& database,
+                                             std::chrono::milliseconds hold, DatabaseHold how)
+    : pid_(start_database_probe(probe, database, probe_args(hold, how), "took the write lock")) {}
+
 WriteLockHoldingChild::~WriteLockHoldingChild() {
-    if (pid_ <= 0) {
-        return;
+    if (pid_ > 0) {
+        (void)wait_for_probe(pid_);
     }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
 }
 
 void WriteLockHoldingChild::let_go() {
@@ -44,8 +35,7 @@ void WriteLockHoldingChild::let_go() {
         return;
     }
     ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    (void)wait_for_probe(pid_);
     pid_ = -1;
 }
 
