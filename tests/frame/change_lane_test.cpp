@@ -204,11 +204,6 @@ class ChangeLaneTest : public ::testing::Test {
         return answer && *answer ? **answer : OrderedJson();
     }
 
-    // Returns once every change asked for so far (the tray's, queued without a wait) is done.
-    void wait_for_queued_changes() {
-        ASSERT_TRUE(run_in_turn(fixture.context.changes, [] {}));
-    }
-
     // The collector state the pages were told last.
     std::string last_announced_state() {
         const std::string prefix = R"({"event":"torlu://collector-state","payload":")";
@@ -393,7 +388,7 @@ TEST_F(ChangeLaneTest, TrayPausesWaitInTheLaneBesideTheReadsAndTheLastAskedStays
             }
             other_writer.release();
             answers = pending.wait_all();
-            wait_for_queued_changes();
+            ASSERT_TRUE(fixture.wait_for_queued_changes());
         }
         ASSERT_TRUE(answers.front()) << answers.front().error();
         EXPECT_EQ(policy::load_policy(fixture.env).collector_state.text(), c.state);

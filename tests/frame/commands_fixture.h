@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "context/change_turns.h"
 #include "frame/commands/dispatch.h"
 #include "frame/headless/headless_shell.h"
 #include "frame/headless/tray_icon_names.h"
@@ -45,6 +46,12 @@ struct FrameFixture {
     std::vector<std::string> take_log() {
         entry_threads.clear();
         return take_entries(log);
+    }
+
+    // Returns once every change asked for without a wait so far (the tray's) is done, by taking a
+    // turn behind them; false where no turn was given.
+    bool wait_for_queued_changes() {
+        return run_in_turn(context.changes, [] {}).has_value();
     }
 
     // Dispatches one command and waits for its answer (the sign-in commands answer from a

@@ -419,11 +419,6 @@ struct RemovalCase {
     void (*remove)(const std::filesystem::path& file);
 };
 
-struct PutBackCase {
-    const char* name;
-    void (*put_back)(const std::filesystem::path& good, const std::filesystem::path& file);
-};
-
 class DatabaseDeletedWhileShown : public DatabaseSwap {
   protected:
     // A database of the collector's, closed and whole in its one file, with one open thread.
@@ -468,19 +463,8 @@ TEST_F(DatabaseDeletedWhileShown, TheNextCommandMakesItWholeAndAGoodCopyPutBackI
         {"its whole folder",
          [](const std::filesystem::path& db) { std::filesystem::remove_all(db.parent_path()); }},
     };
-    const PutBackCase put_backs[] = {
-        {"written into the file in place",
-         [](const std::filesystem::path& from, const std::filesystem::path& db) {
-             overwrite_in_place(db, file_bytes(from));
-         }},
-        {"renamed over the file",
-         [](const std::filesystem::path& from, const std::filesystem::path& db) {
-             std::filesystem::copy_file(from, db.string() + ".new");
-             std::filesystem::rename(db.string() + ".new", db);
-         }},
-    };
     for (const RemovalCase& removal : removals) {
-        for (const PutBackCase& put : put_backs) {
+        for (const testing::CopyPutBack& put : testing::kCopyPutBacks) {
             const std::string name = std::string(removal.name) + ", " + put.name;
             EXPECT_EQ(listed_titles(), std::vector<std::string>{}) << name;
             removal.remove(file);

@@ -10,6 +10,7 @@
 
 #include "commands_fixture.h"
 #include "policy/policy_file.h"
+#include "support/collector_state_key.h"
 
 namespace torlu::testing {
 
@@ -56,24 +57,11 @@ class RefusedChangeFixture {
         return in ? text.str() : "<none>";
     }
 
-    std::string sync_state() {
-        auto connection = fixture.database.open();
-        if (!connection) {
-            return "<no database>";
-        }
-        auto statement =
-            connection->prepare("SELECT value FROM sync_state WHERE key = 'collector_state'");
-        if (!statement || !statement->step().value_or(false)) {
-            return "<none>";
-        }
-        return statement->column_text(0).value_or("<bad>");
-    }
-
     ChangeWitness witness() {
         return ChangeWitness{
             .settings = answer_text("get_settings"),
             .vault = answer_text("get_vault_policy"),
-            .sync_state = sync_state(),
+            .sync_state = collector_state_key(fixture.database),
             .file = read_file(policy::policy_path(fixture.env)),
         };
     }

@@ -5,6 +5,7 @@
 #include "frame/commands/command_glue.h"
 #include "policy/policy_file.h"
 #include "records/json.h"
+#include "support/collector_state_key.h"
 #include "support/settings_fixture.h"
 
 namespace torlu::commands {
@@ -19,15 +20,7 @@ class SaveSettingsTest : public testing::SettingsFixture {
   protected:
     policy::PolicyFile policy() { return policy::load_policy(fixture.env); }
 
-    std::string sync_state() {
-        auto connection = fixture.database.open();
-        auto statement =
-            connection->prepare("SELECT value FROM sync_state WHERE key = 'collector_state'");
-        if (!statement || !statement->step().value_or(false)) {
-            return "<none>";
-        }
-        return statement->column_text(0).value_or("<bad>");
-    }
+    std::string sync_state() { return testing::collector_state_key(fixture.database); }
 
     const std::int64_t now = fixture.clock.now_unix();
 };

@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "cloud/protected_files.h"
 #include "records/json_form.h"
 #include "sign_in_fixture.h"
+#include "support/comes_true_within.h"
 #include "support/lock_holding_child.h"
 
 namespace torlu {
@@ -141,30 +141,13 @@ TEST(SignInCommands, LogoutReturnsToLocalOnly) {
 TEST(SignInCommands, ALogoutAskedDuringASignInGoesThroughOnceItIsDone) {
     SignInFrame f;
     ASSERT_TRUE(f.invoke("complete_pairing_code", {{"code", "AB2CD3"}}));
-    testing::ScriptedAnswer slow;
-    slow.body = R"({"token":"access-2","tenant_id":"tenant-1","email":"user@example.com",)"
-                R"("refresh_token":")" +
-                std::string(43, 'S') + R"(","expires_in":900,"hkdf_salt":"salt"})";
-    slow.delay = 3s;
-    f.cloud.service.answer("/auth/token", slow);
-    std::promise<CommandAnswer> sign_in;
-    auto signed_in = sign_in.get_future();
-    ASSERT_TRUE(f.dispatcher.dispatch(Invocation{
-        .name = "complete_pairing_code",
-        .args = OrderedJson::object({{"code", "EF4GH5"}}),
-        .window_label = "main",
-        .respond = [&sign_in](CommandAnswer value) { sign_in.set_value(std::move(value)); },
-    }));
-    const auto give_up = std::chrono::steady_clock::now() + 5s;
-    while (f.cloud.service.requests_to("/auth/token").size() < 2 &&
-           std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_EQ(f.cloud.service.requests_to("/auth/token").size(), 2u)
-        << "the sign-in ended before its exchange: "
-        << (signed_in.wait_for(0s) == std::future_status::ready
-                ? to_compact_text(Json(signed_in.get().error()))
-                : "it is still under way");
+    f.answer_tokens_after(3s, SignInFrame::token_answer("access-2", 'S'));
+    auto signed_in = SignInFrame::send(f.dispatcher, "complete_pairing_code", {{"code", "EF4GH5"}});
+    (void)testing::comes_true_within(5s, [&] { return f.token_requests() >= 2; });
+    ASSERT_EQ(f.token_requests(), 2u) << "the sign-in ended before its exchange: "
+                                      << (signed_in.wait_for(0s) == std::future_status::ready
+                                              ? to_compact_text(Json(signed_in.get().error()))
+                                              : "it is still under way");
     f.take_log();
 
     auto logout = f.invoke("logout_account", OrderedJson::object());

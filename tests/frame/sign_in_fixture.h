@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,23 +24,43 @@ namespace torlu::testing {
 struct SignInFrame {
     SignInFrame() {
         context.cloud = &cloud.cloud;
-        cloud.service.answer("/auth/token", 200,
-                             R"({"token":"access-1","tenant_id":"tenant-1",)"
-                             R"("email":"user@example.com","refresh_token":")" +
-                                 std::string(43, 'R') +
-                                 R"(","expires_in":900,"hkdf_salt":"salt"})");
+        cloud.service.answer("/auth/token", 200, token_answer());
     }
 
-    CommandAnswer invoke(const std::string& name, OrderedJson args) {
-        std::promise<CommandAnswer> answer;
-        auto answered = answer.get_future();
-        EXPECT_TRUE(dispatcher.dispatch(Invocation{
+    // A token answer the exchange accepts, with `token` and a refresh token of `refresh`.
+    static std::string token_answer(const std::string& token = "access-1", char refresh = 'R') {
+        return R"({"token":")" + token +
+               R"(","tenant_id":"tenant-1","email":"user@example.com",)"
+               R"("refresh_token":")" +
+               std::string(43, refresh) + R"(","expires_in":900,"hkdf_salt":"salt"})";
+    }
+
+    // The next token exchanges are answered `body`, only after `delay`.
+    void answer_tokens_after(std::chrono::milliseconds delay, std::string body = token_answer()) {
+        ScriptedAnswer slow;
+        slow.body = std::move(body);
+        slow.delay = delay;
+        cloud.service.answer("/auth/token", std::move(slow));
+    }
+
+    std::size_t token_requests() const { return cloud.service.requests_to("/auth/token").size(); }
+
+    // Dispatches one command on `on` without waiting for its answer.
+    static std::future<CommandAnswer> send(CommandDispatcher& on, const std::string& name,
+                                           OrderedJson args) {
+        auto answer = std::make_shared<std::promise<CommandAnswer>>();
+        auto answered = answer->get_future();
+        EXPECT_TRUE(on.dispatch(Invocation{
             .name = name,
             .args = std::move(args),
             .window_label = "main",
-            .respond = [&answer](CommandAnswer value) { answer.set_value(std::move(value)); },
-        }));
-        return answered.get();
+            .respond = [answer](CommandAnswer value) { answer->set_value(std::move(value)); },
+        })) << name;
+        return answered;
+    }
+
+    CommandAnswer invoke(const std::string& name, OrderedJson args) {
+        return send(dispatcher, name, std::move(args)).get();
     }
 
     // Every shell entry recorded since the last call, as compact text.

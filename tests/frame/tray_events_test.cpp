@@ -22,12 +22,6 @@ using testing::FrameFixture;
 using Lines = std::vector<std::string>;
 using Event = TrayIconEvent;
 
-// The tray's pause is made on the changes' thread after the handler returned; a turn asked for
-// after it comes once it is done.
-void wait_for_queued_changes(FrameFixture& fixture) {
-    ASSERT_TRUE(run_in_turn(fixture.context.changes, [] {}));
-}
-
 TEST(TrayIconClicks, OnlyALeftReleaseTogglesThePopover) {
     const Event ignored[] = {
         {Event::Kind::Click, Event::Button::Left, Event::ButtonState::Down, 1900, 1060},
@@ -77,7 +71,8 @@ TEST(TrayMenu, ItemsActByTheirWholeId) {
 TEST(TrayMenu, PauseForAnHourPausesTheCollector) {
     FrameFixture fixture;
     tray_menu_handler(fixture.context, "tray_pause_1h");
-    wait_for_queued_changes(fixture);
+    // The tray's pause is made on the changes' thread after the handler returned.
+    ASSERT_TRUE(fixture.wait_for_queued_changes());
     EXPECT_EQ(fixture.take_log(),
               testing::collector_change_log("Collector: Paused", "paused",
                                             "TORLU — Paused (Standby)", "paused", 1700003600));
@@ -142,7 +137,7 @@ TEST(TrayMenu, ARefusedPauseBringsTheMainWindowForwardWithItsText) {
         fixture.take_log();
 
         tray_menu_handler(fixture.context, "tray_pause_1h");
-        wait_for_queued_changes(fixture);
+        ASSERT_TRUE(fixture.wait_for_queued_changes());
         EXPECT_EQ(fixture.take_log(), (Lines{
                                           R"({"window":"tray-popover","op":"hide"})",
                                           R"({"window":"main","op":"show"})",

@@ -20,6 +20,7 @@
 #include "records/json.h"
 #include "records/json_form.h"
 #include "store/settings_row.h"
+#include "support/comes_true_within.h"
 #include "support/memory_limited_child.h"
 #include "support/policy_of_size.h"
 
@@ -101,11 +102,7 @@ TEST(AnswerUnderAMemoryLimit, WorkWithNoCallerThatRanShortTakesTheReserveAgainAt
 
 // Waits, within a bound far above what it takes, for the reserve to be held again.
 bool reserve_held_again() {
-    const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!platform::memory_reserve_held() && std::chrono::steady_clock::now() < give_up_at) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return platform::memory_reserve_held();
+    return testing::comes_true_within(std::chrono::seconds(5), &platform::memory_reserve_held);
 }
 
 // An answer that runs short on its way out (the shell writing it out as text) counts the worker

@@ -3,6 +3,7 @@
 // answer, never in an abort, and a change that ran short leaves nothing locked behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "policy/policy_file.h"
 #include "records/json_form.h"
 #include "store/settings_row.h"
+#include "support/comes_true_within.h"
 #include "support/memory_limited_child.h"
 #include "support/policy_of_size.h"
 
@@ -99,12 +101,9 @@ std::string send_burst_then_change(testing::FrameFixture& fixture, const Ordered
             platform::retake_memory_reserve();
         }
     }
-    const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (const NotedAnswer& slot : noted) {
-        while (slot.times == 0 && std::chrono::steady_clock::now() < give_up_at) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    (void)testing::comes_true_within(std::chrono::seconds(60), [&] {
+        return std::ranges::none_of(noted, [](const NotedAnswer& slot) { return slot.times == 0; });
+    });
     int not_once = 0;
     bool some_ran_short = false;
     for (const NotedAnswer& slot : noted) {

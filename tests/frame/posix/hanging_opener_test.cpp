@@ -14,6 +14,7 @@
 #include "frame/commands_fixture.h"
 #include "platform/posix/xdg_opener.h"
 #include "records/json.h"
+#include "support/comes_true_within.h"
 
 // Openers that keep running (an xdg-open that waits for the application it started) hold each
 // restore for the opener's whole hand-over wait. The pages' reads must not queue behind them.
@@ -101,6 +102,17 @@ class AnswerLog {
     std::vector<Answered> answers_;
 };
 
+// Adds the work thread `id`, titled "Plan", whose locations are `files`.
+void add_plan(testing::FrameFixture& fixture, const char* id,
+              const std::vector<std::string>& files) {
+    auto connection = fixture.database.open();
+    ASSERT_TRUE(connection) << connection.error();
+    ASSERT_TRUE(connection->execute_batch(
+        std::string("INSERT INTO work_threads (thread_id, title, location_uris, updated_at) "
+                    "VALUES ('") +
+        id + "', 'Plan', '" + to_compact_text(Json(files)) + "', 1700000000)"));
+}
+
 struct HangingRestore {
     const char* name;
     OrderedJson args;
@@ -113,16 +125,8 @@ TEST(HangingOpener, ReadsAnswerInTheirUsualTimeWhileSixRestoresWait) {
     const PathInFront path(fixture.dir / "bin");
     const std::string file = (fixture.dir / "notes.txt").string();
     std::ofstream(file) << "x";
-    {
-        auto connection = fixture.database.open();
-        ASSERT_TRUE(connection) << connection.error();
-        const std::string list = to_compact_text(Json(std::vector<std::string>{file}));
-        for (const char* id : {"t1", "t2", "t3"}) {
-            ASSERT_TRUE(connection->execute_batch(
-                std::string("INSERT INTO work_threads (thread_id, title, location_uris, "
-                            "updated_at) VALUES ('") +
-                id + "', 'Plan', '" + list + "', 1700000000)"));
-        }
+    for (const char* id : {"t1", "t2", "t3"}) {
+        ASSERT_NO_FATAL_FAILURE(add_plan(fixture, id, {file}));
     }
     const std::string recovery =
         "[TORLU recovery] Plan\nRoot Goal: (none)\nDrift Notes: "
@@ -208,14 +212,7 @@ TEST(HangingOpener, QuittingEndsTheRestoresWaitsAtOnce) {
         files.push_back((fixture.dir / ("notes-" + std::to_string(index) + ".txt")).string());
         std::ofstream(files.back()) << "x";
     }
-    {
-        auto connection = fixture.database.open();
-        ASSERT_TRUE(connection) << connection.error();
-        ASSERT_TRUE(connection->execute_batch(
-            "INSERT INTO work_threads (thread_id, title, location_uris, updated_at) VALUES "
-            "('t1', 'Plan', '" +
-            to_compact_text(Json(files)) + "', 1700000000)"));
-    }
+    ASSERT_NO_FATAL_FAILURE(add_plan(fixture, "t1", files));
     platform::XdgOpener opener(std::string(platform::XdgOpener::kProgram),
                                platform::XdgOpener::kHandoverWait, &fixture.state.shutting_down);
     Context context{fixture.env,   fixture.clock, fixture.database, fixture.state,
@@ -229,10 +226,7 @@ TEST(HangingOpener, QuittingEndsTheRestoresWaitsAtOnce) {
     pending.push_back(log.dispatch(*dispatcher, "open_single_uri", {{"uri", files[0]}}));
     // Every restore has its first round of openers running: five each, and the single one.
     const auto bin = fixture.dir / "bin";
-    const auto give_up = Clock::now() + std::chrono::seconds(5);
-    while (starts(bin) < 16 && Clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    (void)testing::comes_true_within(std::chrono::seconds(5), [&] { return starts(bin) >= 16; });
     ASSERT_EQ(starts(bin), 16u);
 
     const auto quit_at = Clock::now();

@@ -63,6 +63,17 @@ class PartedRowsTest : public testing::SettingsFixture {
         return in_file;
     }
 
+    // The pause while another process holds the database in exclusive locking mode, let go
+    // afterwards.
+    bool pause_while_held_exclusively() {
+        testing::WriteLockHoldingChild holder(TORLU_WRITE_LOCK_PROBE,
+                                              fixture.database.database_path(), 60s,
+                                              testing::DatabaseHold::exclusive);
+        const bool in_file = pause_while_unavailable();
+        holder.let_go();
+        return in_file;
+    }
+
     // A settings save once the database is back keeps the file's state and mends the rows.
     void save_keeps_the_state(bool paused_in_file) {
         auto settings = saved_copy();
@@ -82,14 +93,7 @@ class PartedRowsTest : public testing::SettingsFixture {
 };
 
 TEST_F(PartedRowsTest, ADatabaseHeldExclusivelyByAnotherProcess) {
-    bool in_file = false;
-    {
-        testing::WriteLockHoldingChild holder(TORLU_WRITE_LOCK_PROBE,
-                                              fixture.database.database_path(), 60s,
-                                              testing::DatabaseHold::exclusive);
-        in_file = pause_while_unavailable();
-        holder.let_go();
-    }
+    const bool in_file = pause_while_held_exclusively();
     // The file changed, which the collector obeys: it is the case the rows must catch up with.
     EXPECT_TRUE(in_file);
     EXPECT_EQ(rows(), "0 <none>");
@@ -99,13 +103,7 @@ TEST_F(PartedRowsTest, ADatabaseHeldExclusivelyByAnotherProcess) {
 // Without a save, the check the pages make with every refresh brings the rows in line once the
 // database opens, and tells the tray and the pages.
 TEST_F(PartedRowsTest, TheCheckThatFindsTheDatabaseOpenMendsTheRows) {
-    {
-        testing::WriteLockHoldingChild holder(TORLU_WRITE_LOCK_PROBE,
-                                              fixture.database.database_path(), 60s,
-                                              testing::DatabaseHold::exclusive);
-        ASSERT_TRUE(pause_while_unavailable());
-        holder.let_go();
-    }
+    ASSERT_TRUE(pause_while_held_exclusively());
     fixture.shell.events.clear();
     EXPECT_TRUE(check_database(fixture.context).value().available);
     EXPECT_EQ(rows(), "-1 paused");

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <future>
 #include <memory>
-#include <thread>
 
 #include "cloud/cloud_request.h"
 #include "cloud/protected_files.h"
 #include "frame/sign_in_fixture.h"
+#include "support/comes_true_within.h"
 #include "support/quit_aware_cloud.h"
 
 namespace torlu {
@@ -21,40 +21,21 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testing::SignInFrame;
 
-// Waits until the service has seen `count` token requests, for at most five seconds.
-bool token_requests_reach(const SignInFrame& f, std::size_t count) {
-    const auto give_up = Clock::now() + 5s;
-    while (f.cloud.service.requests_to("/auth/token").size() < count && Clock::now() < give_up) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return f.cloud.service.requests_to("/auth/token").size() >= count;
-}
-
 TEST(QuitDuringSignIn, TheDispatcherEndsSoonAfterQuitAndTheSignInStoresNothing) {
     const struct {
         const char* command;
         // Sends the sign-in off on `dispatcher`, after what it needs on the fixture's own.
-        void (*send)(SignInFrame&, CommandDispatcher&, std::promise<CommandAnswer>&);
+        std::future<CommandAnswer> (*send)(SignInFrame&, CommandDispatcher&);
     } kSignIns[] = {
         {"complete_pairing_code",
-         [](SignInFrame&, CommandDispatcher& dispatcher, std::promise<CommandAnswer>& answer) {
-             EXPECT_TRUE(dispatcher.dispatch(Invocation{
-                 .name = "complete_pairing_code",
-                 .args = OrderedJson::object({{"code", "AB2CD3"}}),
-                 .window_label = "main",
-                 .respond = [&answer](CommandAnswer value) { answer.set_value(std::move(value)); },
-             }));
+         [](SignInFrame&, CommandDispatcher& dispatcher) {
+             return SignInFrame::send(dispatcher, "complete_pairing_code", {{"code", "AB2CD3"}});
          }},
         {"complete_auth_callback",
-         [](SignInFrame& f, CommandDispatcher& dispatcher, std::promise<CommandAnswer>& answer) {
+         [](SignInFrame& f, CommandDispatcher& dispatcher) {
              EXPECT_TRUE(f.invoke("start_browser_login", {{"provider", "github"}}));
-             EXPECT_TRUE(dispatcher.dispatch(Invocation{
-                 .name = "complete_auth_callback",
-                 .args = OrderedJson::object(
-                     {{"deepLinkUrl", SignInFrame::callback(f.opened_state())}}),
-                 .window_label = "main",
-                 .respond = [&answer](CommandAnswer value) { answer.set_value(std::move(value)); },
-             }));
+             return SignInFrame::send(dispatcher, "complete_auth_callback",
+                                      {{"deepLinkUrl", SignInFrame::callback(f.opened_state())}});
          }},
     };
     for (const auto& sign_in : kSignIns) {
@@ -62,12 +43,7 @@ TEST(QuitDuringSignIn, TheDispatcherEndsSoonAfterQuitAndTheSignInStoresNothing) 
         SignInFrame f;
         // Signed in already: the sign-in cut short must leave that session whole.
         ASSERT_TRUE(f.invoke("complete_pairing_code", {{"code", "AB2CD3"}}));
-        testing::ScriptedAnswer late;
-        late.body = R"({"token":"access-1","tenant_id":"tenant-1","email":"user@example.com",)"
-                    R"("refresh_token":")" +
-                    std::string(43, 'R') + R"(","expires_in":900,"hkdf_salt":"salt"})";
-        late.delay = 10s;
-        f.cloud.service.answer("/auth/token", late);
+        f.answer_tokens_after(10s);
         // The application's own dispatcher and client, ended the way the quit ends them.
         testing::QuitAwareCloud quit_aware(f.cloud);
         Context context = f.context;
@@ -76,10 +52,9 @@ TEST(QuitDuringSignIn, TheDispatcherEndsSoonAfterQuitAndTheSignInStoresNothing) 
         const UserSettings before = f.settings();
         const auto session = cloud::session_file_path(f.context);
         const std::string session_before = testing::CloudTestContext::file_bytes(session);
-        std::promise<CommandAnswer> answer;
-        auto answered = answer.get_future();
-        sign_in.send(f, *dispatcher, answer);
-        ASSERT_TRUE(token_requests_reach(f, 2)) << "the exchange never reached the service";
+        auto answered = sign_in.send(f, *dispatcher);
+        ASSERT_TRUE(testing::comes_true_within(5s, [&] { return f.token_requests() >= 2; }))
+            << "the exchange never reached the service";
 
         const auto quit_at = Clock::now();
         f.cloud.state.shutting_down = true;

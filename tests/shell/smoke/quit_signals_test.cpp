@@ -23,6 +23,15 @@ using testing::DevToolsPage;
 // The Morning Report's once-a-day marker: page data a sudden end used to lose.
 const QString kMarkerKey = "torlu_last_morning_brief_date";
 
+// A launch's environment with every user folder inside `dir`, its pages reached by remote
+// debugging on `port`.
+QProcessEnvironment debuggable_environment(const torlu::testing::TempDir& dir, quint16 port) {
+    QProcessEnvironment env = torlu::testing::launch_environment(
+        dir.path(), torlu::testing::private_runtime_folder(dir / "run"));
+    env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(port));
+    return env;
+}
+
 struct Stop {
     int number;
     const char* name;
@@ -33,9 +42,7 @@ struct Stop {
 TEST(ShellQuit, StopSignalsQuitLikeTheTrayAndKeepWhatThePagesStored) {
     torlu::testing::TempDir dir;
     const quint16 port = torlu::testing::free_loopback_port();
-    QProcessEnvironment env = torlu::testing::launch_environment(
-        dir.path(), torlu::testing::private_runtime_folder(dir / "run"));
-    env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(port));
+    const QProcessEnvironment env = debuggable_environment(dir, port);
 
     const Stop stops[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
     QString stored;
@@ -80,9 +87,7 @@ TEST(ShellQuit, StopSignalsQuitLikeTheTrayAndKeepWhatThePagesStored) {
 TEST(ShellQuit, AStopWithChangesWaitingBehindAnotherWriterEndsPromptly) {
     torlu::testing::TempDir dir;
     const quint16 port = torlu::testing::free_loopback_port();
-    QProcessEnvironment env = torlu::testing::launch_environment(
-        dir.path(), torlu::testing::private_runtime_folder(dir / "run"));
-    env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(port));
+    const QProcessEnvironment env = debuggable_environment(dir, port);
     platform::FakeEnvironment paths;
     paths.set("LOCALAPPDATA", env.value("LOCALAPPDATA").toStdString());
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "store/database.h"
+
+namespace torlu::testing {
+
+// The `sync_state` key 'collector_state' as the database holds it ("<none>" for a row that is
+// missing).
+inline std::string collector_state_key(store::Database& database) {
+    auto connection = database.open();
+    if (!connection) {
+        return "<no database>";
+    }
+    auto statement =
+        connection->prepare("SELECT value FROM sync_state WHERE key = 'collector_state'");
+    if (!statement || !statement->step().value_or(false)) {
+        return "<none>";
+    }
+    return statement->column_text(0).value_or("<bad>");
+}
+
+}  // namespace torlu::testing
