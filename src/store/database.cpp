@@ -12,6 +12,7 @@
 #include "store/file_check.h"
 #include "store/schema.h"
 #include "store/schema_check.h"
+#include "store/transaction.h"
 #include "store/write_ahead_log.h"
 
 namespace torlu::store {
@@ -312,6 +313,13 @@ DbResult<void> Database::init_schema(Connection& connection) const {
     const std::string folders_json = to_compact_text(Json(default_watched_folders()));
     const std::string device = device_name();
 
+    // The tables and the rows the commands read go in together: an open of the same file from
+    // another thread or process meanwhile finds both or neither, and a set-up refused half-way
+    // leaves nothing of its own behind for the next open to take for whole.
+    Transaction transaction(connection);
+    if (auto begun = transaction.begin_immediate(); !begun) {
+        return begun;
+    }
     if (auto script = connection.execute_batch(kSchemaScript); !script) {
         return script;
     }
@@ -345,6 +353,9 @@ DbResult<void> Database::init_schema(Connection& connection) const {
     }
     if (auto ran = seed->run(); !ran) {
         return std::unexpected(ran.error());
+    }
+    if (auto committed = transaction.commit(); !committed) {
+        return committed;
     }
     // Last, so that a busy collector delaying them holds up nothing else.
     if (auto indexes = connection.execute_batch(read_indexes_script()); !indexes) {

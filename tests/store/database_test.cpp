@@ -6,7 +6,9 @@
 #include <fstream>
 #include <future>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/fake/fake_environment.h"
 #include "platform/path_text.h"
@@ -285,10 +287,18 @@ TEST_F(DatabaseTest, SetUpThatFailedIsRetriedByTheNextOpen) {
         "device_name TEXT);"
         "CREATE TRIGGER refuse BEFORE INSERT ON user_settings "
         "WHEN EXISTS (SELECT 1 FROM block_seed) BEGIN SELECT RAISE(ABORT, 'busy'); END;"));
+    // Refused half-way, the set-up leaves none of its tables: the open answers why.
     auto first = database.open();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(query_int(*first, "SELECT count(*) FROM user_settings"), 0);
-    ASSERT_TRUE(first->execute_batch("DELETE FROM block_seed"));
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error(), "busy");
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(database.database_path().string().c_str(), &raw), SQLITE_OK);
+        Connection look(raw);
+        EXPECT_EQ(query_int(look, "SELECT count(*) FROM sqlite_master WHERE name = 'work_threads'"),
+                  0);
+    }
+    ASSERT_NO_FATAL_FAILURE(execute_directly(database.database_path(), "DELETE FROM block_seed"));
 
     auto second = database.open();
     ASSERT_TRUE(second);
@@ -423,6 +433,41 @@ TEST_F(DatabaseTest, OpenOfAUsableDatabaseDoesNotWaitForTheWriteLock) {
         query_int(*later,
                   "SELECT count(*) FROM sqlite_master WHERE name = 'idx_work_threads_updated'"),
         1);
+}
+
+// Opens that come at once to a new file (the pages' reads of a database made anew) each find
+// it whole: none sees the tables before the rows the set-up puts in them.
+TEST_F(DatabaseTest, OpensAtOnceOfANewFileEachFindItsRows) {
+    constexpr int kRounds = 40;
+    constexpr int kOpens = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        env.set("ORVANE_TORLU_DB",
+                (dir / ("round-" + std::to_string(round)) / "torlu.db").string());
+        Database database(env);
+        std::atomic<int> ready = 0;
+        std::vector<std::future<std::string>> seen;
+        for (int open = 0; open < kOpens; ++open) {
+            seen.push_back(std::async(std::launch::async, [&] {
+                ++ready;
+                while (ready.load() < kOpens) {
+                    std::this_thread::yield();
+                }
+                auto connection = database.open();
+                if (!connection) {
+                    return connection.error();
+                }
+                return std::to_string(
+                           query_int(*connection, "SELECT count(*) FROM user_settings")) +
+                       " settings row, " +
+                       std::to_string(query_int(*connection, "SELECT count(*) FROM sync_state")) +
+                       " sync keys";
+            }));
+        }
+        for (auto& each : seen) {
+            EXPECT_EQ(each.get(), "1 settings row, 3 sync keys");
+        }
+    }
 }
 
 // A look at a database that is not there makes nothing: not the file, its log or index, nor its
