@@ -10,7 +10,7 @@
 
 #include "commands_fixture.h"
 #include "policy/policy_file.h"
-#include "support/collector_state_key.h"
+#include "support/collector_rows_text.h"
 
 namespace torlu::testing {
 

@@ -5,7 +5,7 @@
 #include "frame/commands/command_glue.h"
 #include "policy/policy_file.h"
 #include "records/json.h"
-#include "support/collector_state_key.h"
+#include "support/collector_rows_text.h"
 #include "support/settings_fixture.h"
 
 namespace torlu::commands {
