@@ -31,14 +31,17 @@ class PageBridge final : public QObject {
   public Q_SLOTS:
     // Called by the page script once per document, before its first call.
     void beginDocument();
-    void invoke(const QString& command, const QString& args_json, int call_id);
+    // `asked_ms_ago`: how long before this call the page asked for it (0 for a call sent at once;
+    // a page holds a record's changes until the one before is answered).
+    void invoke(const QString& command, const QString& args_json, int call_id, int asked_ms_ago);
 
   Q_SIGNALS:
     void answered(int call_id, bool ok, const QString& json);
     void callbackFired(int callback_id, const QString& json);
 
   private:
-    void route_call(const QString& command, const QString& args_json, int call_id);
+    void route_call(const QString& command, const QString& args_json, int call_id,
+                    int asked_ms_ago);
     void answer(std::uint64_t document, int call_id, const CommandAnswer& result);
     // Tells the page that memory ran out for its call, and ends the UI thread's shortage.
     void answer_memory_ran_out(int call_id) noexcept;

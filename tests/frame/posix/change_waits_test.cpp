@@ -34,9 +34,12 @@ struct TimedCommand {
     std::future<std::pair<CommandAnswer, Clock::time_point>> answered = answer->get_future();
 };
 
-TimedCommand dispatch(testing::FrameFixture& fixture, const std::string& name, OrderedJson args) {
+// `asked_at` before now: a page that held the change until the one before it was answered.
+TimedCommand dispatch(testing::FrameFixture& fixture, const std::string& name, OrderedJson args,
+                      std::optional<Clock::time_point> asked_at = std::nullopt) {
     TimedCommand command;
-    command.asked_at = Clock::now();
+    const auto now = Clock::now();
+    command.asked_at = asked_at.value_or(now);
     EXPECT_TRUE(fixture.dispatcher.dispatch(Invocation{
         .name = name,
         .args = std::move(args),
@@ -45,6 +48,7 @@ TimedCommand dispatch(testing::FrameFixture& fixture, const std::string& name, O
             [answer = command.answer](CommandAnswer value) {
                 answer->set_value({std::move(value), Clock::now()});
             },
+        .asked_ago = std::chrono::duration_cast<std::chrono::milliseconds>(now - command.asked_at),
     }));
     return command;
 }
@@ -125,6 +129,54 @@ const std::vector<OutsideHold>& outside_holds() {
          }},
     };
     return holds;
+}
+
+// Another process's hold that lasts until the test lets go of it.
+struct LastingHold {
+    const char* name;
+    std::chrono::milliseconds bound;
+    // Starts the hold; calling what it returns ends it.
+    std::function<std::function<void()>(testing::FrameFixture&)> start;
+};
+
+// Pauses asked 100 ms apart while another process keeps a hold, sent as a page sends the changes
+// to one record: each once the one before it is answered, saying how long ago it was asked. Each
+// is answered within about the bound of its own asking, not one bound after the one before it.
+TEST_F(ChangeWaitsTest, ChangesHeldBackByThePageAreAnsweredWithinTheBoundOfTheirAsking) {
+    const LastingHold holds[] = {
+        {"the policy file's lock", policy::kPolicyLockWait,
+         [](testing::FrameFixture& frame) -> std::function<void()> {
+             auto holder =
+                 std::make_shared<testing::LockHoldingChild>(policy::policy_lock_path(frame.env));
+             return [holder] { holder->release(); };
+         }},
+        {"the database's write lock", std::chrono::milliseconds(store::kBusyTimeoutMs),
+         [](testing::FrameFixture& frame) -> std::function<void()> {
+             auto holder = std::make_shared<testing::WriteLockHoldingChild>(
+                 TORLU_WRITE_LOCK_PROBE, frame.database.database_path(), 60s);
+             return [holder] { holder->let_go(); };
+         }},
+    };
+    for (const LastingHold& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        const std::function<void()> let_go = hold.start(fixture);
+        const Clock::time_point first_asked = Clock::now();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const Clock::time_point asked_at = first_asked + i * 100ms;
+            std::this_thread::sleep_until(asked_at);
+            TimedCommand pause =
+                dispatch(fixture, "set_capture_paused", {{"minutes", 60}}, asked_at);
+            auto [answer, answered_at] = pause.answered.get();
+            EXPECT_FALSE(answer) << "a pause went through while the hold was kept";
+            // The bound and a generous margin; counted from when the one before was answered,
+            // the second would be answered about a bound late.
+            EXPECT_LT(answered_at - asked_at, hold.bound + 1500ms);
+        }
+        let_go();
+        EXPECT_EQ(paused_until(), 0);
+        EXPECT_FALSE(policy_paused());
+    }
 }
 
 // A pause asked while the app's own long change (a wipe of a large history) runs for longer than
