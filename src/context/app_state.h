@@ -61,7 +61,8 @@ struct AppState {
     PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>,
                     IfHolderFails::stay_usable>
         database_asked_at;
-    // The error of the last browser sign-in callback that failed, until the main page takes it.
+    // What went wrong with the last browser sign-in, or with cloud sync following the account,
+    // until the user closes it on the main page or it is settled.
     PoisonableMutex<std::optional<std::string>, IfHolderFails::stay_usable> sign_in_failure;
     // Why the last tray menu action was refused, until the main page takes it.
     PoisonableMutex<std::optional<std::string>, IfHolderFails::stay_usable> tray_action_refusal;
