@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/fake/fake_environment.h"
 #include "store/database.h"
 #include "store/sql_helpers.h"
+#include "support/comes_true_within.h"
 #include "support/file_in_place.h"
 #include "support/temp_dir.h"
+#ifndef _WIN32
+#include "support/posix/open_descriptors.h"
+#endif
 
 namespace torlu::store {
 namespace {
@@ -22,7 +27,9 @@ class KeptConnectionsTest : public ::testing::Test {
     KeptConnectionsTest() {
         env.set("LOCALAPPDATA", (dir / "appdata").string());
         env.set("ORVANE_TORLU_DB", file.string());
-        database.keep_connections(2);
+        // However slowly a busy machine runs the test, a kept connection is not closed for
+        // waiting.
+        database.keep_connections(2, std::chrono::hours(1));
     }
 
     // Marks the connection the next open gives (a handle's address may come back for a new
@@ -50,6 +57,51 @@ class KeptConnectionsTest : public ::testing::Test {
     platform::FakeEnvironment env;
     Database database{env};
 };
+
+#ifndef _WIN32
+// While the process keeps a connection, SQLite keeps the log's index (-shm) as the file was, and
+// any program that opens a copy put in its place reads the copy through it. So a kept connection
+// is let go of without waiting for the next open: once it has waited its time, or soon after the
+// file changed, however long it may wait. The index is closed once no connection holds it.
+TEST_F(KeptConnectionsTest, AKeptConnectionIsClosedOnceIdleOrItsFileChanged) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds idle_limit;
+        void (*change)(const std::filesystem::path& db);
+    };
+    const Case cases[] = {
+        {"waited its time", 50ms, [](const std::filesystem::path&) {}},
+        {"written over in place", std::chrono::hours(1),
+         [](const std::filesystem::path& db) { overwrite_in_place(db, file_bytes(db)); }},
+        {"renamed over", std::chrono::hours(1),
+         [](const std::filesystem::path& db) {
+             std::filesystem::copy_file(db, db.string() + ".new");
+             std::filesystem::rename(db.string() + ".new", db);
+         }},
+    };
+    for (const auto& c : cases) {
+        Database app(env);
+        app.keep_connections(2, c.idle_limit);
+        {
+            auto connection = app.open();
+            ASSERT_TRUE(connection) << c.name << ": " << connection.error();
+            mark(*connection);
+            EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM work_threads"), 0) << c.name;
+        }
+        if (c.idle_limit > 1min) {
+            ASSERT_TRUE(testing::process_has_open(file.string() + "-shm")) << c.name;
+        }
+        c.change(file);
+        EXPECT_TRUE(testing::comes_true_within(10s, [&] {
+            return !testing::process_has_open(file.string() + "-shm");
+        })) << c.name;
+        auto connection = app.open();
+        ASSERT_TRUE(connection) << c.name;
+        EXPECT_FALSE(is_marked(*connection)) << c.name;
+    }
+}
+#endif
 
 TEST_F(KeptConnectionsTest, ANextOpenTakesTheKeptConnectionAndSeesOtherWriters) {
     mark_next();
