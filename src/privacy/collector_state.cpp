@@ -102,6 +102,11 @@ policy::StepResult collector_state_step(Context& context, CollectorState state,
     const auto database_path = context.database.database_path();
     auto connection = context.database.open();
     if (!connection) {
+        // A wait for the database given up because the application quits says nothing of whether
+        // it opens: the change is not made at all, and the file stays as the rows are.
+        if (context.state.change_waits.quitting()) {
+            return std::unexpected(std::string(kNotMadeAtQuit));
+        }
         // An unreachable database is no reason to keep the collector recording: the policy file
         // alone carries the state, and is what the collector reads first.
         unopened = std::move(connection.error());

@@ -60,6 +60,8 @@ std::int64_t paused_until_for_state(CollectorState state);
 // own: the settings row's pause and the `sync_state` key, made in a transaction that commits
 // with the file; a refusal names the database and says the change was not made. None when the
 // database does not open, whose reason goes to `unopened`: the file alone then carries the state.
+// An open that fails once the application quits (its wait for the database given up) refuses the
+// change instead (kNotMadeAtQuit), so the file stays as it was too.
 policy::StepResult collector_state_step(Context& context, CollectorState state,
                                         std::int64_t paused_until,
                                         std::optional<std::string>& unopened);

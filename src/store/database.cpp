@@ -139,7 +139,8 @@ DbResult<Connection> Database::open_existing() const {
         std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
         return std::unexpected(message + ": " + platform::path_to_utf8(path));
     }
-    sqlite3_busy_timeout(handle, static_cast<int>(busy_timeout_.count()));
+    connection.follow_change_waits(change_waits_.load());
+    connection.wait_for_locks(busy_timeout_);
     // The last connection to close would otherwise copy the log into the file and delete it.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     return connection;

@@ -66,8 +66,9 @@ class Database {
 
     // From now on the connections opened for the application's change in its turn wait for
     // another process's lock as `waits` allows: once per change, sharing what the changes queued
-    // before it spent (busy_wait.h). Set by whoever runs the changes, and reset (null) once the
-    // changes have stopped.
+    // before it spent (busy_wait.h); and every connection's wait (opens, set-up, schema checks,
+    // reads, `open_existing`'s included) ends once `waits` says the application quits. Set by
+    // whoever runs the changes, and reset (null) once the changes have stopped.
     void follow_change_waits(ChangeWaits* waits);
 
     std::vector<std::string> default_watched_folders() const;

@@ -172,8 +172,10 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     });
     const int code = QApplication::exec();
     // However the loop ended (a session that ends quits it too): nothing waits on the UI thread,
-    // nor for another process, while the workers are ended below.
+    // nor for another process, while the workers are ended below, and nothing of the program
+    // stays on screen meanwhile.
     startup.state->shutting_down = true;
+    shell.withdraw();
     primary.reset();
     return code;
 }
