@@ -106,7 +106,7 @@ TEST_F(QuitEndsDatabaseWaitsTest, EveryWaitForAHeldDatabaseEndsAtQuit) {
          }},
         {"a change's open in its turn",
          [&] {
-             waits.begin_turn(waits.waited());
+             waits.begin_turn(ChangeWaits::Clock::now());
              auto opened = open_and_read(changing.database);
              waits.end_turn();
              return opened;
