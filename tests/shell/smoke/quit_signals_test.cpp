@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -141,6 +142,8 @@ TEST(ShellQuit, AStopEndsPromptlyWhileAnotherProcessHoldsTheDatabase) {
     torlu::testing::WriteLockHoldingChild collector(
         TORLU_WRITE_LOCK_PROBE, database.database_path(), std::chrono::minutes(2),
         torlu::testing::DatabaseHold::exclusive);
+    // Whatever the outcome, the holder goes with the test rather than after its whole hold.
+    const auto let_go = qScopeGuard([&collector] { collector.let_go(); });
     QProcess app;
     app.setProcessEnvironment(env);
     app.start(TORLU_EXECUTABLE, {});
@@ -153,7 +156,6 @@ TEST(ShellQuit, AStopEndsPromptlyWhileAnotherProcessHoldsTheDatabase) {
     ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), SIGTERM), 0);
     const bool ended = app.waitForFinished(60000);
     const auto took = std::chrono::steady_clock::now() - stopped_at;
-    collector.let_go();
     ASSERT_TRUE(ended);
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
