@@ -6,6 +6,7 @@
 #include "platform/path_text.h"
 #include "policy/policy_file.h"
 #include "privacy/collector_rows.h"
+#include "privacy/owed_collector_state.h"
 #include "records/json.h"
 #include "records/text.h"
 #include "store/database.h"
@@ -41,6 +42,9 @@ std::expected<void, std::string> store_collector_state(Context& context, Collect
             file.collector_state = state;
             return collector_state_step(context, state, paused_until, unopened);
         });
+    if (saved) {
+        note_collector_state_change(context.state, state, paused_until, unopened.has_value());
+    }
     if (!saved || unopened) {
         // A file that could not be put back after a refused commit keeps the change too.
         context.state.collector_rows_unsure = true;

@@ -9,6 +9,7 @@
 #include "cloud/set_aside_session.h"
 #include "cloud/sign_in/owed_sync_off.h"
 #include "policy/policy_file.h"
+#include "privacy/kept_collector_state.h"
 #include "records/json.h"
 #include "store/database.h"
 #include "store/settings_row.h"
@@ -37,9 +38,8 @@ std::string policy_step_failed(std::string_view done, const std::string& reason)
 std::expected<void, std::string> set_cloud_sync(Context& context, bool enabled) {
     std::expected<policy::PolicyFile, std::string> changed;
     auto ran = run_in_turn(context.changes, [&] {
-        changed = policy::change_policy(
-            context.state, context.env,
-            [&](policy::PolicyFile& policy) { policy.cloud_sync_enabled = enabled; });
+        changed = privacy::change_policy_keeping_state(
+            context, [&](policy::PolicyFile& policy) { policy.cloud_sync_enabled = enabled; });
     });
     if (!ran) {
         return ran;

@@ -11,6 +11,8 @@
 #include "policy/policy_file.h"
 #include "privacy/collector_rows.h"
 #include "privacy/collector_state.h"
+#include "privacy/kept_collector_state.h"
+#include "privacy/owed_collector_state.h"
 #include "privacy/vault/vault_patch.h"
 #include "records/json.h"
 #include "records/json_form.h"
@@ -90,9 +92,10 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
     // the pages as they were. The sync mode and the pause are the row's own, never the page's:
     // the policy's sync setting follows the mode the row keeps. The collector's state is the
     // file's, which the collector obeys and a save never asks to change: the rows are brought in
-    // line with it, should a change that the database missed have left them behind.
-    auto changed = policy::change_policy_with_step(
-        context.state, context.env, [&](policy::PolicyFile& policy) -> policy::StepResult {
+    // line with it, should a change that the database missed have left them behind (with the
+    // pause that change carried). A file made anew carries the state the rows hold.
+    auto changed = privacy::change_policy_with_step_keeping_state(
+        context, [&](policy::PolicyFile& policy) -> policy::StepResult {
             auto connection = context.database.open();
             if (!connection) {
                 return refused(connection.error());
@@ -107,7 +110,9 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
                 return refused(kept.error());
             }
             if (const auto state = collector_state_named(policy.collector_state.text())) {
-                if (auto aligned = privacy::align_collector_rows_on(rows, *state, now); !aligned) {
+                const auto owed = privacy::owed_collector_state(context.state);
+                if (auto aligned = privacy::align_collector_rows_on(rows, *state, now, owed);
+                    !aligned) {
                     return refused(aligned.error());
                 }
             }
