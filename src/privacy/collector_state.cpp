@@ -1,6 +1,7 @@
 #include "privacy/collector_state.h"
 
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "platform/path_text.h"
@@ -28,6 +29,24 @@ void announce_state(Context& context, CollectorState state, std::int64_t paused_
                              Json{{"pausedUntil", paused_until}, {"state", text}});
 }
 
+std::string_view state_saved_text(CollectorState state) {
+    switch (state) {
+        case CollectorState::paused:
+            return "Capture is paused";
+        case CollectorState::shield:
+            return "The Private Shield is on";
+        case CollectorState::live:
+            break;
+    }
+    return "Capture is live";
+}
+
+// The answer of a change of state that was saved, where memory ran short for telling the tray and
+// the pages of it.
+std::string state_saved_not_shown(CollectorState state) {
+    return std::string(state_saved_text(state)) + ", but not enough memory was left to show it";
+}
+
 // The policy file, the settings row's pause and the `sync_state` key change together: the rows in
 // a transaction that commits only once the file is saved, and a refusal of any of them leaves all
 // three as they were. Where the database does not open at all, the file alone changes, since it
@@ -36,6 +55,9 @@ void announce_state(Context& context, CollectorState state, std::int64_t paused_
 std::expected<void, std::string> store_collector_state(Context& context, CollectorState state,
                                                        std::int64_t paused_until,
                                                        TrayIconLookup icons) {
+    // Made before the change, while memory is there: once the file is saved, memory that runs
+    // short for telling the tray and the pages must not turn the answer into a failure.
+    std::string not_shown = state_saved_not_shown(state);
     std::optional<std::string> unopened;
     auto saved = policy::change_policy_with_step(
         context.state, context.env, [&](policy::PolicyFile& file) -> policy::StepResult {
@@ -52,23 +74,15 @@ std::expected<void, std::string> store_collector_state(Context& context, Collect
     if (!saved) {
         return std::unexpected(saved.error());
     }
-    announce_state(context, state, paused_until, icons);
-    if (unopened) {
-        return std::unexpected(saved_in_policy_only(context, state, *unopened));
+    try {
+        announce_state(context, state, paused_until, icons);
+        if (unopened) {
+            return std::unexpected(saved_in_policy_only(context, state, *unopened));
+        }
+        return {};
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::move(not_shown));
     }
-    return {};
-}
-
-std::string_view state_saved_text(CollectorState state) {
-    switch (state) {
-        case CollectorState::paused:
-            return "Capture is paused";
-        case CollectorState::shield:
-            return "The Private Shield is on";
-        case CollectorState::live:
-            break;
-    }
-    return "Capture is live";
 }
 
 }  // namespace

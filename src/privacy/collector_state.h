@@ -41,6 +41,8 @@ std::int64_t paused_until_for_minutes(std::int64_t now, std::int64_t minutes);
 // Pauses capture for `minutes` (negative: until resumed; zero: resume): the policy file with the
 // settings row and the `sync_state` key, all or nothing, then the tray and the pages. Where the
 // database does not open, the file and the tray change and the answer is `saved_in_policy_only`.
+// Once saved, memory that runs short for the tray or the pages is answered "Capture is paused,
+// but not enough memory was left to show it" (or live, or the Private Shield on).
 std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes,
                                                     TrayIconLookup icons);
 

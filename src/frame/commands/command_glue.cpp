@@ -27,9 +27,9 @@ constexpr std::string_view kSettingsSavedShortOfMemory =
     "The settings were saved, but not enough memory was left to show them";
 
 // The settings as stored, once saved: the save is made by now, so an answer that cannot be read
-// back still says it was.
-std::expected<UserSettings, std::string> saved_settings(Context& context, std::int64_t now) {
-    std::string short_of_memory(kSettingsSavedShortOfMemory);
+// back still says it was. `short_of_memory` was made before the save, while memory was there.
+std::expected<UserSettings, std::string> saved_settings(Context& context, std::int64_t now,
+                                                        std::string& short_of_memory) {
     try {
         (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
         auto stored = store::get_settings(context);
@@ -80,6 +80,7 @@ void close_sync_notice_if_settled(Context& context, bool sync_enabled) {
 std::expected<UserSettings, std::string> save_settings(Context& context,
                                                        const UserSettings& settings) {
     const std::int64_t now = context.clock.now_unix();
+    std::string short_of_memory(kSettingsSavedShortOfMemory);
     const auto database_path = context.database.database_path();
     const auto refused = [&](std::string_view reason) {
         return std::unexpected(store::database_refusal(database_path, reason));
@@ -130,7 +131,7 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
     if (sync_changed) {
         close_sync_notice_quietly([&] { close_sync_notice(context, sync_mode); });
     }
-    return saved_settings(context, now);
+    return saved_settings(context, now, short_of_memory);
 }
 
 std::expected<OrderedJson, std::string> answer_save_settings(Context& context,
