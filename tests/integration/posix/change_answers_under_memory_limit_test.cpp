@@ -25,17 +25,17 @@ using namespace testing::change_sweep;
 // Finer than a worker's stack, and than what a database or a policy read asks for at once. (Each
 // run under a limit takes the better part of a second: the system's allocator tries in vain to
 // map a heap for each thread.)
-constexpr std::size_t kStepKiB = 512;
+constexpr std::size_t kChangeStepKiB = 512;
 // Past the lowest start: room for the runner's workers, the change's thread and its database,
 // where the changes answered with bare reasons before, and well beyond where each answers in full.
-constexpr std::size_t kSweptKiB = 48 * 1024;
+constexpr std::size_t kChangeSweptKiB = 48 * 1024;
 
-struct LimitedRun {
+struct LimitedChangeRun {
     int exit_code = -1;
     Answer answer;
 };
 
-LimitedRun invoke_under_limit(const Place& place, std::size_t limit_kib,
+LimitedChangeRun invoke_under_limit(const Place& place, std::size_t limit_kib,
                               const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {
         "/bin/sh", "-c", "ulimit -v " + std::to_string(limit_kib) + " && exec \"$0\" \"$@\"",
@@ -43,7 +43,7 @@ LimitedRun invoke_under_limit(const Place& place, std::size_t limit_kib,
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const fs::path out = place.root.parent_path() / "answer";
     const fs::path err = place.root.parent_path() / "log";
-    LimitedRun run;
+    LimitedChangeRun run;
     run.exit_code = testing::run_child_process(argv, place.environment(), out, err);
     std::string printed = platform::read_file(out).value_or("");
     if (printed.ends_with('\n')) {
@@ -55,9 +55,9 @@ LimitedRun invoke_under_limit(const Place& place, std::size_t limit_kib,
 
 // The lowest limit, from 32 MiB up to 1 GiB in steps of 4 MiB, at which the runner answers at
 // all (a command that could not start or finish included).
-std::optional<std::size_t> lowest_start(const Place& place) {
+std::optional<std::size_t> lowest_change_start(const Place& place) {
     for (std::size_t limit = 32 * 1024; limit <= 1024 * 1024; limit += 4 * 1024) {
-        const LimitedRun run = invoke_under_limit(place, limit, {"get_settings"});
+        const LimitedChangeRun run = invoke_under_limit(place, limit, {"get_settings"});
         if (run.exit_code == 0 || !run.answer.text.empty()) {
             return limit;
         }
@@ -84,16 +84,16 @@ TEST_P(ChangeUnderAMemoryLimit, EveryAnswerSaysWhetherTheChangeWasMade) {
     if (const std::string args = change().prepare(before, service); !args.empty()) {
         arguments.insert(arguments.begin() + 1, args);
     }
-    const std::optional<std::size_t> lowest = lowest_start(before);
+    const std::optional<std::size_t> lowest = lowest_change_start(before);
     ASSERT_TRUE(lowest) << "the runner did not start under any limit up to 1 GiB";
 
     int made_or_not[2] = {0, 0};
     bool answered_in_full = false;
-    for (std::size_t limit = *lowest; limit <= *lowest + kSweptKiB && !answered_in_full;
-         limit += kStepKiB) {
+    for (std::size_t limit = *lowest; limit <= *lowest + kChangeSweptKiB && !answered_in_full;
+         limit += kChangeStepKiB) {
         fs::remove_all(place.root);
         fs::copy(before.root, place.root, fs::copy_options::recursive);
-        const LimitedRun run = invoke_under_limit(place, limit, arguments);
+        const LimitedChangeRun run = invoke_under_limit(place, limit, arguments);
         const std::string where = "under " + std::to_string(limit) + " KiB";
         ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1)
             << where << ": ended with " << run.exit_code << "\n"
