@@ -65,15 +65,27 @@ class ConnectionPool {
         Clock::time_point kept_since;
     };
 
+    // A file kept connections are opened on, and its stamp when looked at.
+    struct KeptFile {
+        std::string file_name;
+        std::optional<platform::FileStamp> stamp;
+    };
+
     // Closes, until stopped, what waited too long or whose file changed.
     void look_after(std::stop_token stop);
+    // Each file the kept connections are opened on, once; under mutex_.
+    std::vector<KeptFile> kept_files() const;
+    // Takes out what waited too long by `now`, or whose file is not as when it was looked at
+    // (`files`); under mutex_.
+    std::vector<sqlite3*> take_out_stale(const std::vector<KeptFile>& files, Clock::time_point now);
 
     const std::size_t capacity_;
     const std::chrono::milliseconds idle_limit_;
     std::mutex mutex_;
     std::condition_variable_any kept_some_;
     std::vector<Kept> kept_;
-    std::jthread caretaker_;  // last: started once the rest is in place
+    bool caretaker_waits_ = false;  // for a first connection to be kept
+    std::jthread caretaker_;        // last: started once the rest is in place
 };
 
 }  // namespace torlu::store

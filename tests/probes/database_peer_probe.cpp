@@ -90,9 +90,10 @@ bool poll_for(const char* path, int ready_fd, std::chrono::milliseconds duration
 }
 
 bool read_once_made(const char* path, int ready_fd, std::chrono::milliseconds hold) {
+    // However slowly a busy machine makes the file; one never made fails the probe.
+    constexpr std::chrono::seconds kFileMadeWithin(20);
     (void)::write(ready_fd, "x", 1);
-    // Never longer than the hold: a file that is not made fails the probe.
-    sqlite3* db = open_once_made(path, std::chrono::steady_clock::now() + hold);
+    sqlite3* db = open_once_made(path, std::chrono::steady_clock::now() + kFileMadeWithin);
     if (db == nullptr) {
         return false;
     }

@@ -68,18 +68,30 @@ TEST_F(KeptConnectionsTest, AKeptConnectionIsClosedOnceIdleOrItsFileChanged) {
     struct Case {
         const char* name;
         std::chrono::milliseconds idle_limit;
-        void (*change)(const std::filesystem::path& db);
+        void (*change)(const std::filesystem::path& db, const std::filesystem::path& copy);
     };
     const Case cases[] = {
-        {"waited its time", 50ms, [](const std::filesystem::path&) {}},
+        {"waited its time", 50ms,
+         [](const std::filesystem::path&, const std::filesystem::path&) {}},
         {"written over in place", std::chrono::hours(1),
-         [](const std::filesystem::path& db) { overwrite_in_place(db, file_bytes(db)); }},
+         [](const std::filesystem::path& db, const std::filesystem::path& copy) {
+             overwrite_in_place(db, file_bytes(copy));
+         }},
         {"renamed over", std::chrono::hours(1),
-         [](const std::filesystem::path& db) {
-             std::filesystem::copy_file(db, db.string() + ".new");
+         [](const std::filesystem::path& db, const std::filesystem::path& copy) {
+             std::filesystem::copy_file(copy, db.string() + ".new");
              std::filesystem::rename(db.string() + ".new", db);
          }},
     };
+    {
+        Database maker(env);
+        ASSERT_TRUE(maker.open());
+    }
+    // A copy of the database with more in it, so of another size.
+    const auto copy = dir / "copy.db";
+    std::filesystem::copy_file(file, copy);
+    ASSERT_NO_FATAL_FAILURE(execute_directly(
+        copy, "CREATE TABLE padding (x); INSERT INTO padding VALUES (zeroblob(20000));"));
     for (const auto& c : cases) {
         Database app(env);
         app.keep_connections(2, c.idle_limit);
@@ -92,7 +104,7 @@ TEST_F(KeptConnectionsTest, AKeptConnectionIsClosedOnceIdleOrItsFileChanged) {
         if (c.idle_limit > 1min) {
             ASSERT_TRUE(testing::process_has_open(file.string() + "-shm")) << c.name;
         }
-        c.change(file);
+        c.change(file, copy);
         EXPECT_TRUE(testing::comes_true_within(10s, [&] {
             return !testing::process_has_open(file.string() + "-shm");
         })) << c.name;

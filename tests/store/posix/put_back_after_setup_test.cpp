@@ -329,6 +329,8 @@ TEST_F(PutBackAfterSetupTest, TheReadmeWayPutsACopyBackWholeWhileTheAppKeepsItsC
                 EXPECT_TRUE(comes_true_within(
                     10s, [&] { return DatabasePeerChild(probe, path, "checkpoint", 0ms).wait(); }))
                     << name << ": the shell's checkpoint never answered 0|0|0";
+                // A page's refresh meanwhile: the app holds the file as the checkpoint left it.
+                ASSERT_NO_FATAL_FAILURE(use_two_connections(database, name));
                 put.put_back(good, real_file);
                 ASSERT_NO_FATAL_FAILURE(
                     expect_let_go_and_read_whole_by_another_program(path, real_file, name));
