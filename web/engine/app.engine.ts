@@ -346,6 +346,73 @@ describe('the spotlight and tray windows', () => {
     await spotlight.waitFor(() => document.visibilityState === 'hidden');
     expect(tray.exceptions).toEqual([]);
   });
+
+  /** Two clicks on the icon `gap` ms apart, the first hiding the popover and the second showing it
+   * again. Held, the app sees both at once as a busy one does: it hides the popover and shows it
+   * again before its page has said it lost the focus, and while Qt still counts the hidden window
+   * as the focus window. */
+  function hideAndShowAgain(gap: number, held: boolean): void {
+    if (held) process.kill(appPid, 'SIGSTOP');
+    try {
+      execFileSync('xdotool', ['mousemove', String(TRAY_ICON.x), String(TRAY_ICON.y), 'click', '1', 'sleep', String(gap / 1000), 'click', '1'], {
+        env: { ...process.env, DISPLAY: display },
+      });
+    } finally {
+      if (held) process.kill(appPid, 'SIGCONT');
+    }
+  }
+
+  it('gives the focus to a popover shown 30 to 100 ms after the click that hid it', { timeout: 120_000 }, async () => {
+    const tray = await page('tray');
+    const spotlight = await page('spotlight');
+    const main = await page('main');
+    await new Promise((done) => setTimeout(done, 600)); // clear of the previous test's dismissal
+    clickTrayIcon();
+    // The page counts its hidings, so the state it had before the clicks is never taken for the
+    // one after them.
+    await tray.call(() => {
+      const counted = window as unknown as { hidings?: number };
+      if (counted.hidings !== undefined) return;
+      counted.hidings = 0;
+      document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState === 'hidden') counted.hidings! += 1;
+      });
+    });
+    const hidings = () => tray.call(() => (window as unknown as { hidings: number }).hidings);
+    const seen: string[] = [];
+    rounds: for (const held of [false, true]) {
+      for (const gap of [30, 60, 100]) {
+        await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
+        const before = await hidings();
+        hideAndShowAgain(gap, held);
+        try {
+          await tray.waitFor(
+            (before) => (window as unknown as { hidings: number }).hidings > before && document.visibilityState === 'visible' && document.hasFocus(),
+            before,
+            50,
+          );
+          seen.push(`${gap} ms${held ? ', held' : ''}: focused`);
+        } catch {
+          const state = await tray.call(() => `${document.visibilityState}, ${document.hasFocus() ? 'focused' : 'not focused'}`);
+          seen.push(`${gap} ms${held ? ', held' : ''}: ${state}`);
+          break rounds;
+        }
+        // It hears of losing the focus again: another window taking it hides the popover.
+        await main.call(() => window.__TORLU__!.invoke('open_spotlight_window', {}));
+        await tray.waitFor(() => document.visibilityState === 'hidden');
+        await spotlight.waitFor(() => document.visibilityState === 'visible');
+        await press(spotlight, 'Escape', 'Escape', 27);
+        await spotlight.waitFor(() => document.visibilityState === 'hidden');
+        await new Promise((done) => setTimeout(done, 600));
+        clickTrayIcon();
+      }
+    }
+    expect(seen).toEqual([30, 60, 100, 30, 60, 100].map((gap, index) => `${gap} ms${index >= 3 ? ', held' : ''}: focused`));
+    await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
+    clickTrayIcon();
+    await tray.waitFor(() => document.visibilityState === 'hidden');
+    expect(tray.exceptions).toEqual([]);
+  });
 });
 
 describe('a collector policy file that does not parse', () => {

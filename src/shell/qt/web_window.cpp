@@ -21,6 +21,7 @@
 #include "shell/qt/scheme_handler.h"
 #include "shell/qt/screen_pixels.h"
 #include "shell/qt/ui_thread.h"
+#include "shell/qt/window_activation.h"
 
 namespace torlu::shell {
 namespace {
@@ -96,6 +97,7 @@ WebWindow::WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, 
     }
     view_->setPage(page_);
     frame_controls_ = new FrameControls(*this, window_spec.resizable);
+    activation_ = new WindowActivation(*this);
 
     if (window_spec.resizable) {
         resize(window_spec.size.width, window_spec.size.height);
@@ -213,9 +215,14 @@ ShellResult WebWindow::center() {
 ShellResult WebWindow::set_focus() {
     return on_ui_thread_do<void>([this] {
         raise();
-        activateWindow();
+        activation_->activate();
         return ShellResult();
     });
+}
+
+std::expected<bool, std::string> WebWindow::had_focus_since_shown() const {
+    return on_ui_thread_do<bool>(
+        [this] { return std::expected<bool, std::string>(activation_->active_since_shown()); });
 }
 
 ShellResult WebWindow::set_position(std::int64_t x, std::int64_t y) {
