@@ -16,6 +16,7 @@
 
 #include "shell/qt/app_web_page.h"
 #include "shell/qt/bridge_script.h"
+#include "shell/qt/edit_menu.h"
 #include "shell/qt/frame_controls.h"
 #include "shell/qt/page_bridge.h"
 #include "shell/qt/scheme_handler.h"
@@ -58,6 +59,9 @@ WebWindow::WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, 
 
     view_ = new QWebEngineView(this);
     view_->setAcceptDrops(false);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this,
+            [view = view_](const QPoint& at) { show_edit_menu(*view, at); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
