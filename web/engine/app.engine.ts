@@ -346,6 +346,150 @@ describe('the spotlight and tray windows', () => {
     await spotlight.waitFor(() => document.visibilityState === 'hidden');
     expect(tray.exceptions).toEqual([]);
   });
+
+  /** Two clicks on the icon `gap` ms apart, the first hiding the popover and the second showing it
+   * again. Held, the app sees both at once as a busy one does: it hides the popover and shows it
+   * again before its page has said it lost the focus, and while Qt still counts the hidden window
+   * as the focus window. */
+  function hideAndShowAgain(gap: number, held: boolean): void {
+    if (held) process.kill(appPid, 'SIGSTOP');
+    try {
+      execFileSync('xdotool', ['mousemove', String(TRAY_ICON.x), String(TRAY_ICON.y), 'click', '1', 'sleep', String(gap / 1000), 'click', '1'], {
+        env: { ...process.env, DISPLAY: display },
+      });
+    } finally {
+      if (held) process.kill(appPid, 'SIGCONT');
+    }
+  }
+
+  it('gives the focus to a popover shown 30 to 100 ms after the click that hid it', { timeout: 120_000 }, async () => {
+    const tray = await page('tray');
+    const spotlight = await page('spotlight');
+    const main = await page('main');
+    await new Promise((done) => setTimeout(done, 600)); // clear of the previous test's dismissal
+    clickTrayIcon();
+    // The page counts its hidings, so the state it had before the clicks is never taken for the
+    // one after them.
+    await tray.call(() => {
+      const counted = window as unknown as { hidings?: number };
+      if (counted.hidings !== undefined) return;
+      counted.hidings = 0;
+      document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState === 'hidden') counted.hidings! += 1;
+      });
+    });
+    const hidings = () => tray.call(() => (window as unknown as { hidings: number }).hidings);
+    const seen: string[] = [];
+    rounds: for (const held of [false, true]) {
+      for (const gap of [30, 60, 100]) {
+        await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
+        const before = await hidings();
+        hideAndShowAgain(gap, held);
+        try {
+          await tray.waitFor(
+            (before) => (window as unknown as { hidings: number }).hidings > before && document.visibilityState === 'visible' && document.hasFocus(),
+            before,
+            50,
+          );
+          seen.push(`${gap} ms${held ? ', held' : ''}: focused`);
+        } catch {
+          const state = await tray.call(() => `${document.visibilityState}, ${document.hasFocus() ? 'focused' : 'not focused'}`);
+          seen.push(`${gap} ms${held ? ', held' : ''}: ${state}`);
+          break rounds;
+        }
+        // It hears of losing the focus again: another window taking it hides the popover.
+        await main.call(() => window.__TORLU__!.invoke('open_spotlight_window', {}));
+        await tray.waitFor(() => document.visibilityState === 'hidden');
+        await spotlight.waitFor(() => document.visibilityState === 'visible');
+        await press(spotlight, 'Escape', 'Escape', 27);
+        await spotlight.waitFor(() => document.visibilityState === 'hidden');
+        await new Promise((done) => setTimeout(done, 600));
+        clickTrayIcon();
+      }
+    }
+    expect(seen).toEqual([30, 60, 100, 30, 60, 100].map((gap, index) => `${gap} ms${index >= 3 ? ', held' : ''}: focused`));
+    await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
+    clickTrayIcon();
+    await tray.waitFor(() => document.visibilityState === 'hidden');
+    expect(tray.exceptions).toEqual([]);
+  });
+});
+
+describe('the windows, as a desktop application’s', () => {
+  /** The popups (menus) shown on the screen, as the X server has them: windows kept from the
+   * window manager, tooltips left out. */
+  function openMenus(): number {
+    const count =
+      'from Xlib import X, display\n' +
+      'd = display.Display(); kind = d.intern_atom("_NET_WM_WINDOW_TYPE"); tip = d.intern_atom("_NET_WM_WINDOW_TYPE_TOOLTIP")\n' +
+      'shown = [w for w in d.screen().root.query_tree().children if w.get_attributes().map_state == X.IsViewable]\n' +
+      'popups = [w for w in shown if w.get_attributes().override_redirect]\n' +
+      'print(sum(1 for w in popups if tip not in list(getattr(w.get_full_property(kind, 0), "value", []))))\n';
+    const answer = spawnSync('/usr/bin/python3', ['-c', count], { env: { PATH: process.env.PATH, DISPLAY: display }, encoding: 'utf8' });
+    if (answer.status !== 0) throw new Error(`no list of the screen's windows: ${answer.stderr}`);
+    return Number(answer.stdout.trim());
+  }
+
+  /** Where the middle of the first element matching `selector` is on the screen. */
+  const onScreen = (target: CdpPage, selector: string) =>
+    target.call((selector) => {
+      const box = document.querySelector(selector)!.getBoundingClientRect();
+      return { x: Math.round(window.screenX + box.left + box.width / 2), y: Math.round(window.screenY + box.top + box.height / 2) };
+    }, selector);
+
+  const rightClick = (at: { x: number; y: number }) =>
+    execFileSync('xdotool', ['mousemove', String(at.x), String(at.y), 'sleep', '0.2', 'click', '3'], { env: { ...process.env, DISPLAY: display } });
+
+  async function menusAfter(expected: number): Promise<number> {
+    for (let attempt = 0; attempt < 50 && openMenus() !== expected; attempt++) await new Promise((done) => setTimeout(done, 100));
+    return openMenus();
+  }
+
+  it('offer no engine menu on a right-click, and a text field its editing menu', async () => {
+    const main = await page('main');
+    await main.call(() => window.__TORLU__!.invoke('open_main_window', {}));
+    await showView(main, 'focus-canvas');
+    await main.call(() => {
+      const heard = window as unknown as { contextMenus?: string[] };
+      heard.contextMenus = [];
+      document.addEventListener('contextmenu', (event) => heard.contextMenus!.push((event.target as Element).tagName));
+    });
+    expect(openMenus()).toBe(0);
+
+    rightClick(await onScreen(main, '[data-view="focus-canvas"]'));
+    await main.waitFor(() => (window as unknown as { contextMenus: string[] }).contextMenus.length === 1);
+    // Given the time a menu takes to show, none does.
+    await new Promise((done) => setTimeout(done, 1000));
+    expect(openMenus()).toBe(0);
+
+    rightClick(await onScreen(main, '[data-view="focus-canvas"] input'));
+    await main.waitFor(() => (window as unknown as { contextMenus: string[] }).contextMenus.length === 2);
+    expect(await menusAfter(1)).toBe(1);
+    execFileSync('xdotool', ['key', 'Escape'], { env: { ...process.env, DISPLAY: display } });
+    expect(await menusAfter(0)).toBe(0);
+    expect(await main.call(() => (window as unknown as { contextMenus: string[] }).contextMenus)).toEqual([
+      expect.any(String),
+      'INPUT',
+    ]);
+    expect(main.exceptions).toEqual([]);
+  });
+
+  it('reload and go back on no key, nor when a page asks', async () => {
+    const main = await page('main');
+    await main.call(() => window.__TORLU__!.invoke('open_main_window', {}));
+    await main.waitFor(() => document.hasFocus());
+    // Gone with the document, should it be loaded again.
+    await main.call(() => ((window as unknown as { sameDocument: boolean }).sameDocument = true));
+    for (const key of ['F5', 'ctrl+r', 'ctrl+shift+r', 'alt+Left', 'alt+Right', 'BackSpace']) {
+      execFileSync('xdotool', ['key', key], { env: { ...process.env, DISPLAY: display } });
+    }
+    await main.call(() => location.reload());
+    await main.call(() => location.assign(location.href));
+    await new Promise((done) => setTimeout(done, 1500));
+    expect(await main.call(() => (window as unknown as { sameDocument?: boolean }).sameDocument)).toBe(true);
+    expect(await main.call(() => document.querySelector('[data-view]') !== null)).toBe(true);
+    expect(main.exceptions).toEqual([]);
+  });
 });
 
 describe('a collector policy file that does not parse', () => {

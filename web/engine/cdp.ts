@@ -27,7 +27,14 @@ export class CdpPage {
   private readonly pending = new Map<number, Pending>();
   readonly exceptions: string[] = [];
 
-  private constructor(private readonly socket: WebSocket) {
+  /** Which window's page this is, as failures name it: "main", "tray" or "spotlight". */
+  readonly name: string;
+
+  private constructor(
+    private readonly socket: WebSocket,
+    url: string,
+  ) {
+    this.name = /[?&]surface=([a-z]+)/.exec(url)?.[1] ?? 'main';
     socket.on('message', (data) => {
       const message = JSON.parse(String(data)) as {
         id?: number;
@@ -47,7 +54,7 @@ export class CdpPage {
       }
     });
     socket.on('close', () => {
-      for (const waiting of this.pending.values()) waiting.reject(new Error('the page connection closed'));
+      for (const waiting of this.pending.values()) waiting.reject(new Error(`the ${this.name} page's connection closed`));
       this.pending.clear();
     });
   }
@@ -58,20 +65,21 @@ export class CdpPage {
       socket.once('open', () => resolve());
       socket.once('error', reject);
     });
-    const page = new CdpPage(socket);
+    const page = new CdpPage(socket, target.url);
     await page.send('Runtime.enable');
     await page.send('Page.enable');
     return page;
   }
 
   /** Sends one message; a page that does not answer within `patienceMs` fails the call with the
-   * message's name, rather than leaving the test to its own timeout with nothing said. */
+   * page's and the message's names, rather than leaving the test to its own timeout with nothing
+   * said. */
   send<T = unknown>(method: string, params: Record<string, unknown> = {}, patienceMs = 15_000): Promise<T> {
     const id = this.nextId++;
     return new Promise<T>((resolve, reject) => {
       const timer = setTimeout(() => {
         this.pending.delete(id);
-        reject(new Error(`the page did not answer ${method} within ${patienceMs} ms`));
+        reject(new Error(`the ${this.name} page did not answer ${method} within ${patienceMs} ms`));
       }, patienceMs);
       const settle = <V>(then: (value: V) => void) => (value: V) => {
         clearTimeout(timer);
@@ -101,7 +109,7 @@ export class CdpPage {
       if (await this.call(fn, arg)) return;
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    throw new Error(`the page never satisfied ${fn.toString()}`);
+    throw new Error(`the ${this.name} page never satisfied ${fn.toString()}`);
   }
 
   /** The text of a resource the page loaded, as the engine received it. */

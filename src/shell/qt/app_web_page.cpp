@@ -4,8 +4,12 @@
 
 namespace torlu::shell {
 
-bool AppWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
-    return is_page_origin(url);
+bool AppWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
+    if (loading_started_ || !is_main_frame || !is_page_origin(url)) {
+        return false;
+    }
+    loading_started_ = true;
+    return true;
 }
 
 QWebEnginePage* AppWebPage::createWindow(WebWindowType) {

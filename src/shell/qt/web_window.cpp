@@ -16,11 +16,13 @@
 
 #include "shell/qt/app_web_page.h"
 #include "shell/qt/bridge_script.h"
+#include "shell/qt/edit_menu.h"
 #include "shell/qt/frame_controls.h"
 #include "shell/qt/page_bridge.h"
 #include "shell/qt/scheme_handler.h"
 #include "shell/qt/screen_pixels.h"
 #include "shell/qt/ui_thread.h"
+#include "shell/qt/window_activation.h"
 
 namespace torlu::shell {
 namespace {
@@ -57,6 +59,9 @@ WebWindow::WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, 
 
     view_ = new QWebEngineView(this);
     view_->setAcceptDrops(false);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this,
+            [view = view_](const QPoint& at) { show_edit_menu(*view, at); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -96,6 +101,7 @@ WebWindow::WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, 
     }
     view_->setPage(page_);
     frame_controls_ = new FrameControls(*this, window_spec.resizable);
+    activation_ = new WindowActivation(*this);
 
     if (window_spec.resizable) {
         resize(window_spec.size.width, window_spec.size.height);
@@ -213,9 +219,14 @@ ShellResult WebWindow::center() {
 ShellResult WebWindow::set_focus() {
     return on_ui_thread_do<void>([this] {
         raise();
-        activateWindow();
+        activation_->activate();
         return ShellResult();
     });
+}
+
+std::expected<bool, std::string> WebWindow::had_focus_since_shown() const {
+    return on_ui_thread_do<bool>(
+        [this] { return std::expected<bool, std::string>(activation_->active_since_shown()); });
 }
 
 ShellResult WebWindow::set_position(std::int64_t x, std::int64_t y) {

@@ -19,6 +19,7 @@ namespace torlu::shell {
 class AppWebPage;
 class FrameControls;
 class PageBridge;
+class WindowActivation;
 
 // One frameless application window holding one web view, built from its window record.
 class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
@@ -47,6 +48,7 @@ class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
     ShellResult unmaximize() override;
     ShellResult center() override;
     ShellResult set_focus() override;
+    std::expected<bool, std::string> had_focus_since_shown() const override;
     ShellResult set_position(std::int64_t x, std::int64_t y) override;
 
     // PageTarget
@@ -68,6 +70,7 @@ class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
     QWebChannel* channel_;
     PageBridge* bridge_;
     FrameControls* frame_controls_;
+    WindowActivation* activation_;
 };
 
 }  // namespace torlu::shell

@@ -421,6 +421,27 @@ TEST_F(ShellSmoke, PagesCannotLeaveTheirOrigin) {
     EXPECT_EQ(evaluate(page, "window.__TORLU__.label").toString(), "tray-popover");
 }
 
+// A page is loaded once. The engine's own actions, the page's script and a later load by the
+// shell all leave its document as it is: a page loaded again seconds after its load leaves the
+// engine's renderer, and with it every window, spinning for good.
+TEST_F(ShellSmoke, APageIsLoadedOnceAndNeverAgain) {
+    QWebEnginePage& page = running().page("spotlight");
+    const QUrl url = page.url();
+    evaluate(page, "window.__kept = 'the same document'; true");
+    for (const auto action : {QWebEnginePage::Reload, QWebEnginePage::ReloadAndBypassCache,
+                              QWebEnginePage::Back, QWebEnginePage::Forward}) {
+        page.triggerAction(action);
+    }
+    evaluate(page, "location.reload(); true");
+    evaluate(page, "location.assign(location.href); true");
+    page.load(url);
+    page.setUrl(url);
+    spin_until([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_EQ(evaluate(page, "window.__kept").toString(), "the same document");
+    EXPECT_EQ(page.url(), url);
+    EXPECT_EQ(evaluate(page, "window.__TORLU__.label").toString(), "spotlight");
+}
+
 TEST_F(ShellSmoke, DoublePressTogglesMaximizeOfResizableWindowsOnly) {
     EXPECT_TRUE(invoke("spotlight", "plugin:window|internal_toggle_maximize", "{}").ok);
     EXPECT_EQ(running().shell.window("spotlight")->is_maximized(), false);
