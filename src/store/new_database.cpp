@@ -10,6 +10,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The one connection the file has under its temporary name keeps its lock from its first read to
+// its close, and the log's index in its own memory: no -shm is made.
+constexpr const char* kBuildPragmas =
+    "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;";
+
 fs::path beside(const fs::path& file, const char* suffix) {
     fs::path named = file;
     named += suffix;
@@ -42,11 +47,7 @@ DbResult<void> build(const fs::path& file,
     if (code != SQLITE_OK) {
         return std::unexpected(std::string(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code)));
     }
-    // The one connection the file has under this name keeps its lock from its first read to its
-    // close, and the log's index in its own memory: no -shm is made.
-    if (auto mode = connection.execute_batch("PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode "
-                                             "= WAL; PRAGMA foreign_keys = ON;");
-        !mode) {
+    if (auto mode = connection.execute_batch(kBuildPragmas); !mode) {
         return mode;
     }
     if (auto made = set_up(connection); !made) {
