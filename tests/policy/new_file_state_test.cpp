@@ -36,10 +36,10 @@ class NewFileStateTest : public PolicyFileTest {
     }
 
     // The state kept beside the file, counting how often it is asked for.
-    NewFileState kept(CollectorState state) {
-        return [this, state]() -> std::expected<CollectorState, std::string> {
+    NewFileState kept(CollectorState held) {
+        return [this, held]() -> std::expected<CollectorState, std::string> {
             ++asked;
-            return state;
+            return held;
         };
     }
 
@@ -118,7 +118,7 @@ TEST_F(NewFileStateTest, RestoreMakesOnlyAFileThatHoldsNoPolicy) {
     }
 
     asked = 0;
-    for (const std::string users : {std::string("not json"), std::string(kDefaultPolicyText)}) {
+    for (const std::string& users : {std::string("not json"), std::string(kDefaultPolicyText)}) {
         write_policy(users);
         EXPECT_FALSE(policy_missing(env));
         EXPECT_EQ(restore_missing_policy(state, env, 0ms, kept(CollectorState::paused)).value(),
