@@ -104,13 +104,18 @@ std::string send_burst_then_change(testing::FrameFixture& fixture, const Ordered
     (void)testing::comes_true_within(std::chrono::seconds(60), [&] {
         return std::ranges::none_of(noted, [](const NotedAnswer& slot) { return slot.times == 0; });
     });
-    int not_once = 0;
-    bool some_ran_short = false;
-    for (const NotedAnswer& slot : noted) {
-        not_once += slot.times == 1 ? 0 : 1;
-        some_ran_short = some_ran_short || slot.ran_short;
-    }
     testing::lift_memory_limit();
+    int not_once = 0;
+    std::string which;
+    bool some_ran_short = false;
+    for (std::size_t index = 0; index < kBurst.size(); ++index) {
+        const int times = noted[index].times;
+        if (times != 1) {
+            ++not_once;
+            which += " " + std::string(kBurst[index].name) + " x" + std::to_string(times);
+        }
+        some_ran_short = some_ran_short || noted[index].ran_short;
+    }
     std::promise<CommandAnswer> next;
     fixture.dispatcher.dispatch(Invocation{
         .name = "set_morning_report_pref",
@@ -124,7 +129,7 @@ std::string send_burst_then_change(testing::FrameFixture& fixture, const Ordered
         const CommandAnswer answer = answered.get();
         next_change = answer ? "made" : answer.error();
     }
-    return std::to_string(not_once) + " not answered once, " +
+    return std::to_string(not_once) + " not answered once (" + which + " ), " +
            (some_ran_short ? "short" : "not short") + ", next change " + next_change;
 }
 
@@ -147,7 +152,8 @@ TEST(CommandsShortAtOnce, EachIsAnsweredOnceAndTheNextChangeGoesThrough) {
             headroom, [&] { return send_burst_then_change(fixture, settings); });
         const std::string where = "with " + std::to_string(headroom / kMebibyte) + " MiB to spare";
         ASSERT_EQ(run.outcome, "exit 0") << where << ": " << run.output;
-        EXPECT_TRUE(run.output.starts_with("0 not answered once, ")) << where << ": " << run.output;
+        EXPECT_TRUE(run.output.starts_with("0 not answered once ( ), "))
+            << where << ": " << run.output;
         EXPECT_TRUE(run.output.ends_with(", next change made")) << where << ": " << run.output;
         runs_short += run.output.find(", short,") != std::string::npos ? 1 : 0;
     }
