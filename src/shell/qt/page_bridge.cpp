@@ -37,6 +37,10 @@ void PageBridge::invoke(const QString& command, const QString& args_json, int ca
     }
 }
 
+void PageBridge::noteFocus(bool focused) {
+    Q_EMIT pageFocusHeard(focused);
+}
+
 void PageBridge::route_call(const QString& command, const QString& args_json, int call_id) {
     const std::uint64_t document = document_;
     QPointer<PageBridge> self(this);

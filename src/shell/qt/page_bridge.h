@@ -32,10 +32,14 @@ class PageBridge final : public QObject {
     // Called by the page script once per document, before its first call.
     void beginDocument();
     void invoke(const QString& command, const QString& args_json, int call_id);
+    // Called by the page script when the page gets or loses the keyboard focus.
+    void noteFocus(bool focused);
 
   Q_SIGNALS:
     void answered(int call_id, bool ok, const QString& json);
     void callbackFired(int callback_id, const QString& json);
+    // The page's word on its focus; every call it made before has been routed.
+    void pageFocusHeard(bool focused);
 
   private:
     void route_call(const QString& command, const QString& args_json, int call_id);
