@@ -1,7 +1,9 @@
 #include "cloud/set_aside_session.h"
 
+#include <iterator>
+#include <system_error>
+
 #include "cloud/protected_files.h"
-#include "platform/private_file.h"
 #include "store/database.h"
 #include "store/settings_row.h"
 
@@ -53,36 +55,42 @@ fs::path set_aside_path(const fs::path& own_name) {
 }
 
 SetAsideSession::~SetAsideSession() {
-    for (auto own = moved_.rbegin(); own != moved_.rend(); ++own) {
+    for (auto moved = moved_.rbegin(); moved != moved_.rend(); ++moved) {
         std::error_code ignored;
-        fs::rename(set_aside_path(*own), *own, ignored);
+        fs::rename(moved->aside, moved->own, ignored);
     }
 }
 
-void SetAsideSession::discard() {
-    for (const fs::path& own : std::exchange(moved_, {})) {
-        (void)platform::remove_file_if_present(set_aside_path(own));
+void SetAsideSession::discard() noexcept {
+    for (const Moved& moved : moved_) {
+        std::error_code ignored;
+        fs::remove(moved.aside, ignored);
     }
+    moved_.clear();
 }
 
 std::expected<SetAsideSession, std::string> set_aside_saved_session(const Context& context) {
     SetAsideSession aside;
-    for (const fs::path& path : {session_file_path(context), pending_login_path(context)}) {
+    const fs::path own_names[] = {session_file_path(context), pending_login_path(context)};
+    aside.moved_.reserve(std::size(own_names));
+    for (const fs::path& path : own_names) {
         if (!anything_at(path)) {
             continue;
         }
         // Only a file (or a link) is a session; anything else in its place is not ours to move.
         // Taking the credential lock settled any earlier set-aside file, so one still there
         // could not be settled and is not replaced.
-        if (!is_file_or_link(path) || anything_at(set_aside_path(path))) {
+        SetAsideSession::Moved moved{.own = path, .aside = set_aside_path(path)};
+        if (!is_file_or_link(path) || anything_at(moved.aside)) {
             return std::unexpected(std::string(kNotRemoved));
         }
         std::error_code error;
-        fs::rename(path, set_aside_path(path), error);
+        fs::rename(moved.own, moved.aside, error);
         if (error) {
             return std::unexpected(std::string(kNotRemoved));
         }
-        aside.moved_.push_back(path);
+        // Into the room reserved above: kept without asking for memory.
+        aside.moved_.push_back(std::move(moved));
     }
     return aside;
 }

@@ -17,7 +17,9 @@ namespace torlu::cloud {
 std::filesystem::path set_aside_path(const std::filesystem::path& own_name);
 
 // The saved session and the pending sign-in, set aside. Unless discarded, they go back under
-// their own names when this ends.
+// their own names when this ends. Both names of each file are made before it moves, so that
+// putting it back or deleting it asks for no memory: a logout that ran out of it on the way
+// still leaves each file where the settings row says it belongs.
 class SetAsideSession {
   public:
     SetAsideSession() = default;
@@ -29,12 +31,16 @@ class SetAsideSession {
 
     // Deletes the set-aside files for good, once the settings row says "signed out". One that
     // cannot be deleted stays set aside, and the next holder of the credential lock deletes it.
-    void discard();
+    void discard() noexcept;
 
   private:
+    struct Moved {
+        std::filesystem::path own;
+        std::filesystem::path aside;
+    };
     friend std::expected<SetAsideSession, std::string> set_aside_saved_session(
         const Context& context);
-    std::vector<std::filesystem::path> moved_;  // own names
+    std::vector<Moved> moved_;
 };
 
 // Sets the saved session, then the pending sign-in, aside; missing files are skipped. The caller

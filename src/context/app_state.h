@@ -11,6 +11,7 @@
 #include "context/change_waits.h"
 #include "context/poisonable_mutex.h"
 #include "context/shell.h"
+#include "records/collector_state.h"
 
 namespace torlu {
 
@@ -20,6 +21,15 @@ struct CollectorSample {
     std::uint64_t cpu_time_100ns = 0;
     double cpu_pct = 0.011;
     std::uint32_t pid = 0;
+};
+
+// A change of the collector's state that reached the policy file alone, the database not opening:
+// the state, and the pause it carried (-1, 0 or the end of a timed pause), which the file has no
+// place for.
+struct CollectorStateOwed {
+    CollectorState state = CollectorState::live;
+    std::int64_t paused_until = 0;
+    bool operator==(const CollectorStateOwed&) const = default;
 };
 
 // The one piece of shared application state. No code path holds two of these at once; the
@@ -57,11 +67,17 @@ struct AppState {
     // killed between the two): the next check that finds the database open brings them in line
     // with the file. Unsure until the first such check.
     std::atomic<bool> collector_rows_unsure{true};
+    // The last change of the collector's state that the rows missed, until they follow the file:
+    // they then take its pause, so a timed pause keeps its end, and a policy file made anew
+    // meanwhile carries its state. Lost at quit: after a restart the rows follow the file alone.
+    PoisonableMutex<std::optional<CollectorStateOwed>, IfHolderFails::stay_usable>
+        collector_state_owed;
     // When a page last asked whether the database opens; hidden pages stop asking.
     PoisonableMutex<std::optional<std::chrono::steady_clock::time_point>,
                     IfHolderFails::stay_usable>
         database_asked_at;
-    // The error of the last browser sign-in callback that failed, until the main page takes it.
+    // What went wrong with the last browser sign-in, or with cloud sync following the account,
+    // until the user closes it on the main page or it is settled.
     PoisonableMutex<std::optional<std::string>, IfHolderFails::stay_usable> sign_in_failure;
     // Why the last tray menu action was refused, until the main page takes it.
     PoisonableMutex<std::optional<std::string>, IfHolderFails::stay_usable> tray_action_refusal;

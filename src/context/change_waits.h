@@ -6,6 +6,8 @@
 #include <string_view>
 #include <thread>
 
+#include "context/wait_spells.h"
+
 namespace torlu {
 
 // The answer of a change that gave up waiting because the application quits.
@@ -17,37 +19,25 @@ inline constexpr std::string_view kNotMadeAtQuit =
 // was asked: the bound less what the changes before it waited for the same hold since then. Time
 // spent on the application's own earlier changes does not count, so no change is refused for
 // having waited behind them, and changes queued behind one that waits for another process share
-// that wait instead of each adding its own.
+// that wait instead of each adding its own. A change may have been asked before it reached the
+// application (a page that sends a record's changes one after another): its bound counts from
+// that asking all the same.
+//
+// The waits are noted, and read, only by the thread of the change in its turn; the turns follow
+// one another through the lane's queue.
 class ChangeWaits {
   public:
     using Clock = std::chrono::steady_clock;
     using Duration = std::chrono::nanoseconds;
     enum class Hold { policy_file, database };
 
-    // How much each kind of wait has taken so far, a wait under way included.
-    struct Tally {
-        Duration policy_file{0};
-        Duration database{0};
-    };
-
     explicit ChangeWaits(const std::atomic<bool>& shutting_down) : shutting_down_(shutting_down) {}
     ChangeWaits(const ChangeWaits&) = delete;
     ChangeWaits& operator=(const ChangeWaits&) = delete;
 
-    Tally waited() const {
-        Tally tally{.policy_file = Duration(policy_file_.load()),
-                    .database = Duration(database_.load())};
-        const auto since = policy_wait_since_.load();
-        if (since != Clock::time_point{}) {
-            tally.policy_file += std::max(Duration(0), Clock::now() - since);
-        }
-        return tally;
-    }
-
-    // The calling thread now makes the change asked for when `at_asking` was the tally.
-    void begin_turn(Tally at_asking) {
-        at_asking_policy_file_ = at_asking.policy_file.count();
-        at_asking_database_ = at_asking.database.count();
+    // The calling thread now makes the change asked for at `asked_at`.
+    void begin_turn(Clock::time_point asked_at) {
+        asked_at_ = asked_at;
         turn_thread_ = std::this_thread::get_id();
     }
     void end_turn() { turn_thread_ = std::thread::id{}; }
@@ -61,37 +51,30 @@ class ChangeWaits {
         if (!in_turn_here()) {
             return bound;
         }
-        const Tally now = waited();
-        const Duration spent = hold == Hold::policy_file
-                                   ? now.policy_file - Duration(at_asking_policy_file_.load())
-                                   : now.database - Duration(at_asking_database_.load());
+        const Duration spent = spells(hold).since(asked_at_);
         return std::max(Duration(0), bound - spent);
     }
 
-    // Counts `spent` waiting for the database, when the calling thread makes the change in its
-    // turn.
+    // Counts `spent`, just ended, waiting for the database, when the calling thread makes the
+    // change in its turn.
     void note_database_wait(Duration spent) {
         if (in_turn_here()) {
-            database_ += spent.count();
+            const auto now = Clock::now();
+            database_.note(now - spent, now);
         }
     }
 
-    // Counts the wait for the policy file's lock as it goes, from construction to destruction,
-    // when the calling thread makes the change in its turn.
+    // Counts the wait for the policy file's lock, from construction to destruction, when the
+    // calling thread makes the change in its turn.
     class PolicyFileWait {
       public:
         explicit PolicyFileWait(ChangeWaits& waits)
-            : waits_(waits.in_turn_here() ? &waits : nullptr), since_(Clock::now()) {
-            if (waits_ != nullptr) {
-                waits_->policy_wait_since_ = since_;
-            }
-        }
+            : waits_(waits.in_turn_here() ? &waits : nullptr), since_(Clock::now()) {}
         PolicyFileWait(const PolicyFileWait&) = delete;
         PolicyFileWait& operator=(const PolicyFileWait&) = delete;
         ~PolicyFileWait() {
             if (waits_ != nullptr) {
-                waits_->policy_file_ += (Clock::now() - since_).count();
-                waits_->policy_wait_since_ = Clock::time_point{};
+                waits_->policy_file_.note(since_, Clock::now());
             }
         }
 
@@ -104,12 +87,14 @@ class ChangeWaits {
     bool quitting() const { return shutting_down_.load(); }
 
   private:
+    const WaitSpells& spells(Hold hold) const {
+        return hold == Hold::policy_file ? policy_file_ : database_;
+    }
+
     const std::atomic<bool>& shutting_down_;
-    std::atomic<Duration::rep> policy_file_{0};
-    std::atomic<Duration::rep> database_{0};
-    std::atomic<Clock::time_point> policy_wait_since_{};
-    std::atomic<Duration::rep> at_asking_policy_file_{0};
-    std::atomic<Duration::rep> at_asking_database_{0};
+    WaitSpells policy_file_;
+    WaitSpells database_;
+    Clock::time_point asked_at_{};
     std::atomic<std::thread::id> turn_thread_{};
 };
 

@@ -209,13 +209,22 @@ std::string commit_refused(const platform::Environment& env, const PolicyStep& s
 }
 
 // Load, change, save, commit the step; the caller holds `policy_lock` and the lock file's lock.
+// A file made anew carries the state `new_file_state` gives, when there is one.
 std::expected<PolicyFile, std::string> change_while_locked(const platform::Environment& env,
+                                                           const NewFileState* new_file_state,
                                                            const StepEdit& edit) {
     auto loaded = load_policy_for_change(env);
     if (!loaded) {
         return std::unexpected(loaded.error());
     }
     PolicyFile policy = loaded->policy;
+    if (!loaded->stored_text && new_file_state != nullptr) {
+        auto kept_state = (*new_file_state)();
+        if (!kept_state) {
+            return std::unexpected(std::move(kept_state.error()));
+        }
+        policy.collector_state = *kept_state;
+    }
     auto step = edit(policy);
     if (!step) {
         return std::unexpected(std::move(step.error()));
@@ -261,10 +270,11 @@ std::expected<std::unique_ptr<platform::FileLock>, platform::LockError> lock_fil
                                       &state.shutting_down);
 }
 
-std::expected<PolicyFile, std::string> change_within(AppState& state,
-                                                     const platform::Environment& env,
-                                                     std::chrono::milliseconds wait,
-                                                     const StepEdit& edit) {
+// Runs `body` holding `policy_lock` and the lock file's lock, each waited for at most `wait`; a
+// lock not had in time refuses with the answer every writer gives.
+template <typename Body>
+auto with_policy_locks(AppState& state, const platform::Environment& env,
+                       std::chrono::milliseconds wait, const Body& body) -> decltype(body()) {
     // Held only by this process's own writers, each for a bounded time.
     auto lock = state.policy_lock.lock_within(wait);
     if (!lock) {
@@ -294,7 +304,24 @@ std::expected<PolicyFile, std::string> change_within(AppState& state,
         return std::unexpected(
             policy_refusal(env, "could not be locked: " + file_lock.error().text));
     }
-    return change_while_locked(env, edit);
+    return body();
+}
+
+std::expected<PolicyFile, std::string> change_within(AppState& state,
+                                                     const platform::Environment& env,
+                                                     std::chrono::milliseconds wait,
+                                                     const NewFileState* new_file_state,
+                                                     const StepEdit& edit) {
+    return with_policy_locks(state, env, wait,
+                             [&] { return change_while_locked(env, new_file_state, edit); });
+}
+
+// Edits with a change that makes no step.
+StepEdit without_step(const std::function<void(PolicyFile&)>& change) {
+    return [&change](PolicyFile& policy) -> StepResult {
+        change(policy);
+        return nullptr;
+    };
 }
 
 }  // namespace
@@ -379,15 +406,59 @@ std::expected<PolicyFile, std::string> change_policy(
 std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
                                                                const platform::Environment& env,
                                                                const StepEdit& edit) {
-    return change_within(state, env, kPolicyLockWait, edit);
+    return change_within(state, env, kPolicyLockWait, nullptr, edit);
 }
 
 std::expected<PolicyFile, std::string> change_policy_within(
     AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
     const std::function<void(PolicyFile&)>& change) {
-    return change_within(state, env, wait, [&](PolicyFile& policy) -> StepResult {
-        change(policy);
-        return nullptr;
+    return change_within(state, env, wait, nullptr, without_step(change));
+}
+
+std::expected<PolicyFile, std::string> change_policy(
+    AppState& state, const platform::Environment& env, const NewFileState& new_file_state,
+    const std::function<void(PolicyFile&)>& change) {
+    return change_within(state, env, kPolicyLockWait, &new_file_state, without_step(change));
+}
+
+std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
+                                                               const platform::Environment& env,
+                                                               const NewFileState& new_file_state,
+                                                               const StepEdit& edit) {
+    return change_within(state, env, kPolicyLockWait, &new_file_state, edit);
+}
+
+bool policy_missing(const platform::Environment& env) {
+    auto text = platform::read_regular_file(policy_path(env), kMaxPolicyBytes);
+    if (!text) {
+        return text.error().kind == platform::ReadFailure::Missing;
+    }
+    (void)blank_out_byte_order_mark(*text);
+    return holds_only_blanks(*text);
+}
+
+std::expected<std::optional<CollectorState>, std::string> restore_missing_policy(
+    AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
+    const NewFileState& new_file_state) {
+    using Restored = std::expected<std::optional<CollectorState>, std::string>;
+    return with_policy_locks(state, env, wait, [&]() -> Restored {
+        // Looked at again now that no other writer can make the file meanwhile.
+        if (!policy_missing(env)) {
+            return std::nullopt;
+        }
+        auto kept_state = new_file_state();
+        if (!kept_state) {
+            return std::unexpected(std::move(kept_state.error()));
+        }
+        if (*kept_state == CollectorState::live) {
+            return std::nullopt;
+        }
+        PolicyFile policy = default_policy(env);
+        policy.collector_state = *kept_state;
+        if (auto saved = save_policy(env, policy); !saved) {
+            return std::unexpected(saved.error());
+        }
+        return *kept_state;
     });
 }
 

@@ -107,7 +107,8 @@ std::expected<void, std::string> save_policy(const platform::Environment& env,
 // waited for another process's hold of the lock file meanwhile (`AppState::change_waits`); it is
 // at least one attempt. Once the application quits, a lock file still held after one attempt is
 // waited for no longer, and the answer is kNotMadeAtQuit. Only a missing file, or one that holds
-// nothing but blanks (after a byte-order mark), starts from the defaults: one that cannot be read
+// nothing but blanks (after a byte-order mark), starts from the defaults (the collector state
+// "live" unless a `NewFileState` gives the one kept elsewhere): one that cannot be read
 // or taken (too large, not a regular file, a text that does not parse, too little memory to read
 // it) is refused with the reason and left as it is. Every refusal but a poisoned lock is a
 // `policy_refusal`. Returns the saved policy.
@@ -149,6 +150,33 @@ using StepEdit = std::function<StepResult(PolicyFile&)>;
 std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
                                                                const platform::Environment& env,
                                                                const StepEdit& edit);
+
+// The collector's state a file made anew carries (where the change finds it missing, or holding
+// only blanks), in place of the default "live": the state kept beside the file, read once the
+// change holds both locks. Its error refuses the change, which then changes nothing. A change
+// that leaves the state as it is goes through the overloads below that take one; one that sets
+// the state itself needs none.
+using NewFileState = std::function<std::expected<CollectorState, std::string>()>;
+
+std::expected<PolicyFile, std::string> change_policy(
+    AppState& state, const platform::Environment& env, const NewFileState& new_file_state,
+    const std::function<void(PolicyFile&)>& change);
+std::expected<PolicyFile, std::string> change_policy_with_step(AppState& state,
+                                                               const platform::Environment& env,
+                                                               const NewFileState& new_file_state,
+                                                               const StepEdit& edit);
+
+// Whether the file holds no policy at all: missing, empty, or blanks alone, which a change makes
+// anew. One that cannot be read or does not parse is the user's, not missing. Never waits.
+bool policy_missing(const platform::Environment& env);
+
+// Makes the file anew where it holds no policy (as `policy_missing` says, looked at again under
+// both locks, waited for at most `wait`): the defaults with the state `new_file_state` gives. A
+// state of "live" is left unwritten, the defaults saying no more than no file. Answers the state
+// written, or none where nothing was.
+std::expected<std::optional<CollectorState>, std::string> restore_missing_policy(
+    AppState& state, const platform::Environment& env, std::chrono::milliseconds wait,
+    const NewFileState& new_file_state);
 
 // `change_policy` with another bound than kPolicyLockWait.
 std::expected<PolicyFile, std::string> change_policy_within(

@@ -1,6 +1,7 @@
 #include "privacy/collector_rows.h"
 
 #include "policy/policy_file.h"
+#include "privacy/owed_collector_state.h"
 #include "store/database_step.h"
 
 namespace torlu::privacy {
@@ -68,20 +69,41 @@ struct RowsToMend {
     bool any() const { return paused_until.has_value() || sync_state; }
 };
 
-std::optional<std::int64_t> mended_pause(std::int64_t paused_until, CollectorState state,
-                                         std::int64_t now) {
-    const bool running = paused_until == -1 || paused_until > now;
-    if (state == CollectorState::paused && paused_until == 0) {
-        return -1;
+bool pause_runs(std::int64_t paused_until, std::int64_t now) {
+    return paused_until == -1 || paused_until > now;
+}
+
+// The pause the rows are to hold under "paused": the one the change the rows missed carried,
+// else the one they hold, a pause of 0 becoming -1 (until resumed).
+std::int64_t pause_under_paused(std::int64_t paused_until,
+                                const std::optional<CollectorStateOwed>& owed) {
+    if (owed && owed->state == CollectorState::paused && owed->paused_until != 0) {
+        return owed->paused_until;
     }
-    if (state != CollectorState::paused && running) {
+    return paused_until == 0 ? -1 : paused_until;
+}
+
+std::optional<std::int64_t> mended_pause(std::int64_t paused_until, CollectorState state,
+                                         std::int64_t now,
+                                         const std::optional<CollectorStateOwed>& owed) {
+    if (state == CollectorState::paused) {
+        const std::int64_t wanted = pause_under_paused(paused_until, owed);
+        return wanted == paused_until ? std::nullopt : std::optional<std::int64_t>(wanted);
+    }
+    if (pause_runs(paused_until, now)) {
         return 0;
     }
     return std::nullopt;
 }
 
-std::expected<RowsToMend, std::string> rows_to_mend(store::Connection& connection,
-                                                    CollectorState state, std::int64_t now) {
+// The rows as they stand: the settings row's pause (none without the row) and the key's text
+// (none without the key).
+struct StoredRows {
+    std::optional<std::int64_t> paused_until;
+    std::optional<std::string> state_text;
+};
+
+std::expected<StoredRows, std::string> read_rows(store::Connection& connection) {
     auto paused_until =
         read_one<std::int64_t>(connection, kSelectPausedUntil,
                                [](const store::Statement& row) { return row.column_int64(0); });
@@ -94,13 +116,23 @@ std::expected<RowsToMend, std::string> rows_to_mend(store::Connection& connectio
     if (!stored_state) {
         return std::unexpected(stored_state.error());
     }
+    return StoredRows{.paused_until = *paused_until, .state_text = std::move(*stored_state)};
+}
+
+std::expected<RowsToMend, std::string> rows_to_mend(store::Connection& connection,
+                                                    CollectorState state, std::int64_t now,
+                                                    const std::optional<CollectorStateOwed>& owed) {
+    auto stored = read_rows(connection);
+    if (!stored) {
+        return std::unexpected(stored.error());
+    }
     RowsToMend mend;
     // A missing settings row has no pause to mend.
-    if (*paused_until) {
-        mend.paused_until = mended_pause(**paused_until, state, now);
+    if (stored->paused_until) {
+        mend.paused_until = mended_pause(*stored->paused_until, state, now, owed);
     }
     mend.sync_state =
-        stored_state->value_or(std::string(collector_state_text(CollectorState::live))) !=
+        stored->state_text.value_or(std::string(collector_state_text(CollectorState::live))) !=
         collector_state_text(state);
     return mend;
 }
@@ -125,9 +157,27 @@ std::expected<void, std::string> write_collector_rows(store::Connection& connect
     return upsert_sync_state(connection, state);
 }
 
-std::expected<bool, std::string> align_collector_rows_on(store::Connection& connection,
-                                                         CollectorState state, std::int64_t now) {
-    auto mend = rows_to_mend(connection, state, now);
+std::expected<CollectorState, std::string> collector_state_in_rows(store::Connection& connection,
+                                                                   std::int64_t now) {
+    auto stored = read_rows(connection);
+    if (!stored) {
+        return std::unexpected(stored.error());
+    }
+    const auto named = collector_state_named(stored->state_text.value_or(""));
+    if (named && named != CollectorState::live) {
+        return *named;
+    }
+    // A pause that runs is the user's whatever the key says.
+    if (stored->paused_until && pause_runs(*stored->paused_until, now)) {
+        return CollectorState::paused;
+    }
+    return CollectorState::live;
+}
+
+std::expected<bool, std::string> align_collector_rows_on(
+    store::Connection& connection, CollectorState state, std::int64_t now,
+    const std::optional<CollectorStateOwed>& owed) {
+    auto mend = rows_to_mend(connection, state, now, owed);
     if (!mend) {
         return std::unexpected(mend.error());
     }
@@ -145,20 +195,23 @@ std::expected<bool, std::string> align_collector_rows_on(store::Connection& conn
 }
 
 std::expected<std::optional<CollectorState>, std::string> align_collector_rows(
-    const platform::Environment& env, const platform::Clock& clock, store::Database& database) {
+    AppState& app, const platform::Environment& env, const platform::Clock& clock,
+    store::Database& database) {
     const auto looked = state_in_file(env);
     if (!looked) {
         return std::nullopt;
     }
+    const auto owed = owed_collector_state(app);
     auto connection = database.open();
     if (!connection) {
         return std::unexpected(connection.error());
     }
-    auto mend = rows_to_mend(*connection, *looked, clock.now_unix());
+    auto mend = rows_to_mend(*connection, *looked, clock.now_unix(), owed);
     if (!mend) {
         return std::unexpected(mend.error());
     }
     if (!mend->any()) {
+        forget_owed_collector_state(app, owed);
         return std::nullopt;
     }
     auto step = store::DatabaseStep::begin(std::move(*connection), database.database_path());
@@ -171,13 +224,14 @@ std::expected<std::optional<CollectorState>, std::string> align_collector_rows(
     if (!state) {
         return std::nullopt;
     }
-    auto aligned = align_collector_rows_on((*step)->connection(), *state, clock.now_unix());
+    auto aligned = align_collector_rows_on((*step)->connection(), *state, clock.now_unix(), owed);
     if (!aligned) {
         return std::unexpected(aligned.error());
     }
     if (auto committed = (*step)->commit(); !committed) {
         return std::unexpected(committed.error());
     }
+    forget_owed_collector_state(app, owed);
     return *aligned ? std::optional<CollectorState>(*state) : std::nullopt;
 }
 

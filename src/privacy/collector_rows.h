@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "context/app_state.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "records/collector_state.h"
@@ -24,21 +25,31 @@ std::expected<void, std::string> write_collector_rows(store::Connection& connect
                                                       CollectorState state,
                                                       std::int64_t paused_until, std::int64_t now);
 
+// The collector's state the rows hold, for a policy file made anew: the key's "paused" or
+// "shield"; else "paused" while a pause runs (-1, or an end still to come), whatever the key says;
+// else live (no rows included).
+std::expected<CollectorState, std::string> collector_state_in_rows(store::Connection& connection,
+                                                                   std::int64_t now);
+
 // Brings the rows on `connection` in line with `state` as the file holds it, within the caller's
 // transaction, changing only what disagrees: the key takes the state's text (a missing key reads
-// as live); a pause of 0 becomes -1 (until resumed) under "paused", and a pause still running
-// becomes 0 under any other state. A timed pause that has run out is left as it stands under
-// "paused", which is what the pause leaves behind. Answers whether anything was changed.
-std::expected<bool, std::string> align_collector_rows_on(store::Connection& connection,
-                                                         CollectorState state, std::int64_t now);
+// as live); under "paused" the pause becomes the one of `owed` (the change the rows missed, when
+// it paused), else a pause of 0 becomes -1 (until resumed); a pause still running becomes 0
+// under any other state. A timed pause that has run out is left as it stands under "paused",
+// which is what the pause leaves behind. Answers whether anything was changed.
+std::expected<bool, std::string> align_collector_rows_on(
+    store::Connection& connection, CollectorState state, std::int64_t now,
+    const std::optional<CollectorStateOwed>& owed);
 
 // At start, and whenever the database opens again: brings the rows in line with the state the
 // policy file holds, in a transaction of its own that takes the database's write lock before it
 // reads the file, so a change under way in another process or thread (whose rows commit after its
 // file) is never overtaken. Nothing is done where the file gives no state of its own (missing,
 // unreadable, or a text other than the three), and no transaction is begun where the rows agree
-// already. Answers the file's state when the rows were changed.
+// already. The change the rows missed (`AppState::collector_state_owed`) gives the pause, and is
+// forgotten once the rows follow the file. Answers the file's state when the rows were changed.
 std::expected<std::optional<CollectorState>, std::string> align_collector_rows(
-    const platform::Environment& env, const platform::Clock& clock, store::Database& database);
+    AppState& app, const platform::Environment& env, const platform::Clock& clock,
+    store::Database& database);
 
 }  // namespace torlu::privacy

@@ -1,11 +1,13 @@
 #include "privacy/collector_state.h"
 
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "platform/path_text.h"
 #include "policy/policy_file.h"
 #include "privacy/collector_rows.h"
+#include "privacy/owed_collector_state.h"
 #include "records/json.h"
 #include "records/text.h"
 #include "store/database.h"
@@ -27,34 +29,6 @@ void announce_state(Context& context, CollectorState state, std::int64_t paused_
                              Json{{"pausedUntil", paused_until}, {"state", text}});
 }
 
-// The policy file, the settings row's pause and the `sync_state` key change together: the rows in
-// a transaction that commits only once the file is saved, and a refusal of any of them leaves all
-// three as they were. Where the database does not open at all, the file alone changes, since it
-// is what the collector obeys: the tray and the pages hear of the change, the answer says the
-// database is behind, and the rows follow the file when it opens again.
-std::expected<void, std::string> store_collector_state(Context& context, CollectorState state,
-                                                       std::int64_t paused_until,
-                                                       TrayIconLookup icons) {
-    std::optional<std::string> unopened;
-    auto saved = policy::change_policy_with_step(
-        context.state, context.env, [&](policy::PolicyFile& file) -> policy::StepResult {
-            file.collector_state = state;
-            return collector_state_step(context, state, paused_until, unopened);
-        });
-    if (!saved || unopened) {
-        // A file that could not be put back after a refused commit keeps the change too.
-        context.state.collector_rows_unsure = true;
-    }
-    if (!saved) {
-        return std::unexpected(saved.error());
-    }
-    announce_state(context, state, paused_until, icons);
-    if (unopened) {
-        return std::unexpected(saved_in_policy_only(context, state, *unopened));
-    }
-    return {};
-}
-
 std::string_view state_saved_text(CollectorState state) {
     switch (state) {
         case CollectorState::paused:
@@ -65,6 +39,50 @@ std::string_view state_saved_text(CollectorState state) {
             break;
     }
     return "Capture is live";
+}
+
+// The answer of a change of state that was saved, where memory ran short for telling the tray and
+// the pages of it.
+std::string state_saved_not_shown(CollectorState state) {
+    return std::string(state_saved_text(state)) + ", but not enough memory was left to show it";
+}
+
+// The policy file, the settings row's pause and the `sync_state` key change together: the rows in
+// a transaction that commits only once the file is saved, and a refusal of any of them leaves all
+// three as they were. Where the database does not open at all, the file alone changes, since it
+// is what the collector obeys: the tray and the pages hear of the change, the answer says the
+// database is behind, and the rows follow the file when it opens again.
+std::expected<void, std::string> store_collector_state(Context& context, CollectorState state,
+                                                       std::int64_t paused_until,
+                                                       TrayIconLookup icons) {
+    // Made before the change, while memory is there: once the file is saved, memory that runs
+    // short for telling the tray and the pages must not turn the answer into a failure.
+    std::string not_shown = state_saved_not_shown(state);
+    std::optional<std::string> unopened;
+    auto saved = policy::change_policy_with_step(
+        context.state, context.env, [&](policy::PolicyFile& file) -> policy::StepResult {
+            file.collector_state = state;
+            return collector_state_step(context, state, paused_until, unopened);
+        });
+    if (saved) {
+        note_collector_state_change(context.state, state, paused_until, unopened.has_value());
+    }
+    if (!saved || unopened) {
+        // A file that could not be put back after a refused commit keeps the change too.
+        context.state.collector_rows_unsure = true;
+    }
+    if (!saved) {
+        return std::unexpected(saved.error());
+    }
+    try {
+        announce_state(context, state, paused_until, icons);
+        if (unopened) {
+            return std::unexpected(saved_in_policy_only(context, state, *unopened));
+        }
+        return {};
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::move(not_shown));
+    }
 }
 
 }  // namespace
@@ -102,6 +120,11 @@ policy::StepResult collector_state_step(Context& context, CollectorState state,
     const auto database_path = context.database.database_path();
     auto connection = context.database.open();
     if (!connection) {
+        // A wait for the database given up because the application quits says nothing of whether
+        // it opens: the change is not made at all, and the file stays as the rows are.
+        if (context.state.change_waits.quitting()) {
+            return std::unexpected(std::string(kNotMadeAtQuit));
+        }
         // An unreachable database is no reason to keep the collector recording: the policy file
         // alone carries the state, and is what the collector reads first.
         unopened = std::move(connection.error());

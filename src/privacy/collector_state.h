@@ -41,6 +41,8 @@ std::int64_t paused_until_for_minutes(std::int64_t now, std::int64_t minutes);
 // Pauses capture for `minutes` (negative: until resumed; zero: resume): the policy file with the
 // settings row and the `sync_state` key, all or nothing, then the tray and the pages. Where the
 // database does not open, the file and the tray change and the answer is `saved_in_policy_only`.
+// Once saved, memory that runs short for the tray or the pages is answered "Capture is paused,
+// but not enough memory was left to show it" (or live, or the Private Shield on).
 std::expected<void, std::string> set_capture_paused(Context& context, std::int64_t minutes,
                                                     TrayIconLookup icons);
 
@@ -60,6 +62,8 @@ std::int64_t paused_until_for_state(CollectorState state);
 // own: the settings row's pause and the `sync_state` key, made in a transaction that commits
 // with the file; a refusal names the database and says the change was not made. None when the
 // database does not open, whose reason goes to `unopened`: the file alone then carries the state.
+// An open that fails once the application quits (its wait for the database given up) refuses the
+// change instead (kNotMadeAtQuit), so the file stays as it was too.
 policy::StepResult collector_state_step(Context& context, CollectorState state,
                                         std::int64_t paused_until,
                                         std::optional<std::string>& unopened);

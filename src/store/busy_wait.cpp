@@ -31,21 +31,18 @@ milliseconds paused_before(int tries) {
     return paused;
 }
 
-// SQLite calls this while another connection holds a lock the statement needs; nonzero means try
-// again. The time is the change's, across all its statements.
-int wait_in_turn(void* context, int tries) {
-    auto& waits = *static_cast<ChangeWaits*>(context);
-    if (waits.quitting()) {
+// One statement's wait, up to `patience`, as SQLite's busy timeout waits.
+int wait_for_statement(milliseconds patience, int tries) {
+    const milliseconds left = patience - paused_before(tries);
+    if (left.count() <= 0) {
         return 0;
     }
-    if (!waits.in_turn_here()) {
-        // A connection used past the turn it was opened in: one busy timeout for the statement.
-        if (paused_before(tries) >= kChangeDatabaseWait) {
-            return 0;
-        }
-        std::this_thread::sleep_for(pause_before_try(tries));
-        return 1;
-    }
+    std::this_thread::sleep_for(std::min(left, pause_before_try(tries)));
+    return 1;
+}
+
+// The change in its turn waits what is left of its one wait for the database.
+int wait_in_turn(ChangeWaits& waits, int tries) {
     const auto left = std::chrono::duration_cast<milliseconds>(
         waits.left_of(ChangeWaits::Hold::database, kChangeDatabaseWait));
     if (left.count() <= 0) {
@@ -58,22 +55,42 @@ int wait_in_turn(void* context, int tries) {
     return 1;
 }
 
+// SQLite calls this while another connection holds a lock the statement needs; nonzero means try
+// again.
+int wait_for_lock(void* context, int tries) {
+    const auto& wait = *static_cast<const LockWait*>(context);
+    if (wait.waits->quitting()) {
+        return 0;
+    }
+    if (wait.waits->in_turn_here()) {
+        return wait_in_turn(*wait.waits, tries);
+    }
+    return wait_for_statement(wait.patience, tries);
+}
+
 }  // namespace
 
-void wait_for_locks(sqlite3* db, ChangeWaits* waits, milliseconds patience) {
-    if (waits == nullptr || patience.count() == 0 || !waits->in_turn_here()) {
-        sqlite3_busy_timeout(db, static_cast<int>(patience.count()));
+void wait_for_locks(sqlite3* db, LockWait& wait) {
+    if (wait.waits == nullptr || wait.patience.count() <= 0) {
+        sqlite3_busy_timeout(db, static_cast<int>(wait.patience.count()));
         return;
     }
-    sqlite3_busy_handler(db, &wait_in_turn, waits);
+    sqlite3_busy_handler(db, &wait_for_lock, &wait);
+}
+
+void stop_waiting_for_locks(sqlite3* db) {
+    sqlite3_busy_handler(db, nullptr, nullptr);
 }
 
 milliseconds lock_patience(const ChangeWaits* waits, milliseconds patience) {
-    if (waits == nullptr || !waits->in_turn_here()) {
+    if (waits == nullptr) {
         return patience;
     }
     if (waits->quitting()) {
         return milliseconds(0);
+    }
+    if (!waits->in_turn_here()) {
+        return patience;
     }
     return std::min(patience, std::chrono::duration_cast<milliseconds>(waits->left_of(
                                   ChangeWaits::Hold::database, kChangeDatabaseWait)));

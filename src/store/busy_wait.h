@@ -9,14 +9,28 @@
 
 namespace torlu::store {
 
-// How `db` waits for another process's lock on the database: up to `patience` for each
-// statement, as SQLite's busy timeout does. On the thread that makes the application's change in
-// its turn (`waits` knows it), a nonzero patience is instead what is left of that change's one
-// wait for the database: every statement, the open's and the set-up's included, draws on it, and
-// changes queued behind one that waited share what it spent. Quitting ends such a wait at once.
-void wait_for_locks(sqlite3* db, ChangeWaits* waits, std::chrono::milliseconds patience);
+// How one connection waits for another process's lock on the database: the application's change
+// waits it follows, and how long it may wait for each statement outside a change's turn.
+struct LockWait {
+    ChangeWaits* waits = nullptr;
+    std::chrono::milliseconds patience{0};
+};
 
-// `patience`, or less on the thread of the change in its turn: what is left of its database wait.
+// Sets how `db` waits for another process's lock on the database. Without change waits to follow
+// (a tool, the headless runner), up to `wait.patience` for each statement: SQLite's own busy
+// timeout. With them, the same outside a change's turn, and on the thread that makes the
+// application's change in its turn what is left of that change's one wait for the database
+// instead: every statement, the open's and the set-up's included, draws on it, and changes queued
+// behind one that waited share what it spent. Then quitting ends any wait at once, read or change,
+// so that quit never waits on another process's hold. `wait` is read whenever a statement waits:
+// it must stay where it is until `db` waits otherwise (a later call, `stop_waiting_for_locks`).
+void wait_for_locks(sqlite3* db, LockWait& wait);
+
+// `db` no longer waits for locks, nor reads what a `wait_for_locks` gave it.
+void stop_waiting_for_locks(sqlite3* db);
+
+// `patience`, or less: nothing once the application quits, and on the thread of the change in
+// its turn what is left of its database wait.
 std::chrono::milliseconds lock_patience(const ChangeWaits* waits,
                                         std::chrono::milliseconds patience);
 

@@ -10,8 +10,10 @@
 #include "records/json.h"
 #include "store/event_counts.h"
 #include "store/file_check.h"
+#include "store/new_database.h"
 #include "store/schema.h"
 #include "store/schema_check.h"
+#include "store/sqlite_file_name.h"
 #include "store/transaction.h"
 #include "store/write_ahead_log.h"
 
@@ -47,16 +49,19 @@ DbResult<void> switch_to_wal(Connection& connection, std::chrono::milliseconds p
     }
 }
 
-// The name SQLite is given for the database file. The system library reads names that begin
-// with "file:" as URIs whatever the open flags say (it is built with URI names on), and takes
-// ":memory:" as a private in-memory database; either would let the variable switch off the
-// locking that sharing the file with the collector depends on, or lose every write. A relative
-// path that starts with "./" names the same file and is never read as anything but a path.
-std::string sqlite_file_name(const fs::path& path) {
-    if (path.is_relative()) {
-        return (fs::path(".") / path).string();
+bool nothing_stands_at(const fs::path& path) {
+    std::error_code error;
+    return !fs::exists(path, error) && !error;
+}
+
+// The file the connection has open, as it stands at the path now; nothing when another took its
+// place since or it cannot be examined.
+std::optional<platform::FileStamp> stamp_of_open_file(sqlite3* db, const fs::path& path) {
+    auto stamp = platform::file_stamp(path);
+    if (!stamp || file_has_moved(db)) {
+        return std::nullopt;
     }
-    return path.string();
+    return stamp;
 }
 
 }  // namespace
@@ -77,8 +82,8 @@ fs::path Database::database_folder() const {
     return database_path().parent_path();
 }
 
-void Database::keep_connections(std::size_t count) {
-    kept_ = std::make_shared<ConnectionPool>(count);
+void Database::keep_connections(std::size_t count, std::chrono::milliseconds idle_limit) {
+    kept_ = std::make_shared<ConnectionPool>(count, idle_limit);
 }
 
 void Database::follow_change_waits(ChangeWaits* waits) {
@@ -90,7 +95,11 @@ DbResult<Connection> Database::open() {
     const std::string file_name = sqlite_file_name(path);
     // Taken before the connection, so that a file changed while the open runs is looked at again
     // by the next one.
-    const auto stamp = platform::file_stamp(path);
+    auto stamp = platform::file_stamp(path);
+    if (!stamp && nothing_stands_at(path)) {
+        make_database(path);
+        stamp = platform::file_stamp(path);
+    }
     sqlite3* kept = kept_ ? kept_->take(file_name, stamp) : nullptr;
     auto connection = kept != nullptr ? DbResult<Connection>(Connection(kept, kept_, file_name))
                                       : open_new(path, file_name);
@@ -130,7 +139,8 @@ DbResult<Connection> Database::open_existing() const {
         std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
         return std::unexpected(message + ": " + platform::path_to_utf8(path));
     }
-    sqlite3_busy_timeout(handle, static_cast<int>(busy_timeout_.count()));
+    connection.follow_change_waits(change_waits_.load());
+    connection.wait_for_locks(busy_timeout_);
     // The last connection to close would otherwise copy the log into the file and delete it.
     sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     return connection;
@@ -167,14 +177,26 @@ DbResult<Connection> Database::open_new(const fs::path& path, const std::string&
     return connection;
 }
 
+void Database::make_database(const fs::path& path) {
+    const auto made = make_missing_database(
+        path, [this](Connection& connection) { return init_schema(connection); });
+    if (!made) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(state_mutex_);
+    set_up_ = true;
+    set_up_file_ = made;
+    // Whatever an earlier set-up left in a log was left beside another file.
+    setup_left_in_log_ = false;
+}
+
 bool Database::set_up_on(const std::optional<platform::FileStamp>& stamp) {
     std::lock_guard<std::mutex> hold(state_mutex_);
-    if (!set_up_) {
-        return false;
-    }
-    // A file that cannot be examined is taken for the one the set-up worked on.
-    return !stamp || !set_up_file_ ||
-           (stamp->device == set_up_file_->device && stamp->file == set_up_file_->file);
+    // A file that cannot be examined, now or when it was set up, is not taken for the one the
+    // set-up worked on: its log is never moved into another file, and at worst the set-up is
+    // tried once more.
+    return set_up_ && stamp && set_up_file_ && stamp->device == set_up_file_->device &&
+           stamp->file == set_up_file_->file;
 }
 
 bool Database::found_whole(const platform::FileStamp& stamp) {
@@ -238,9 +260,12 @@ DbResult<void> Database::ensure_schema(Connection& connection,
         }
         connection.wait_for_locks(busy_timeout_);
         if (done) {
+            // An open that found no file at the path made one: its stamp is of the file now.
+            const auto set_up_file =
+                stamp ? stamp : stamp_of_open_file(connection.handle(), database_path());
             std::lock_guard<std::mutex> hold(state_mutex_);
             set_up_ = true;
-            set_up_file_ = stamp;
+            set_up_file_ = set_up_file;
         }
         last_setup_error_ = done ? std::string() : done.error();
         ++finished_setups_;

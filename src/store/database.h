@@ -40,12 +40,14 @@ class Database {
     // The folder of the database file (the cloud account's files live there).
     std::filesystem::path database_folder() const;
 
-    // A new connection with the connection pragmas. Until the schema set-up has worked once on
-    // the file now at the path, an open also tries it: a file deleted and made anew while the
-    // app runs gets its tables as at a first start. A set-up that cannot finish (another process
-    // holds the write lock) fails the open only when the database lacks tables the commands
-    // read; the failure's text ("database is locked") is then the answer. A look at the tables
-    // that fails (memory ran short, the file is not a database) fails the open with its text.
+    // A new connection with the connection pragmas. Where no file stands at the path, the open
+    // first makes the database whole beside it and puts it there (new_database.h): a file
+    // deleted while the app runs is made anew with its tables as at a first start. Until the
+    // schema set-up has worked once on the file now at the path, an open also tries it. A set-up
+    // that cannot finish (another process holds the write lock) fails the open only when the
+    // database lacks tables the commands read; the failure's text ("database is locked") is then
+    // the answer. A look at the tables that fails (memory ran short, the file is not a database)
+    // fails the open with its text.
     DbResult<Connection> open();
 
     // A connection to the database file as it is, for a look that must change nothing: a missing
@@ -56,13 +58,17 @@ class Database {
 
     // From now on a finished operation's connection is kept (up to `count` of them) and the next
     // open on the same file takes it instead of opening anew: its page cache and parsed schema
-    // survive. For a long-running process whose operations run on a few worker threads.
-    void keep_connections(std::size_t count);
+    // survive. For a long-running process whose operations run on a few worker threads. A kept
+    // connection is closed once it has waited `idle_limit` for an operation, and soon after
+    // another file stands at the path or the file changed (connection_pool.h).
+    void keep_connections(std::size_t count,
+                          std::chrono::milliseconds idle_limit = kKeptConnectionIdleLimit);
 
     // From now on the connections opened for the application's change in its turn wait for
     // another process's lock as `waits` allows: once per change, sharing what the changes queued
-    // before it spent (busy_wait.h). Set by whoever runs the changes, and reset (null) once the
-    // changes have stopped.
+    // before it spent (busy_wait.h); and every connection's wait (opens, set-up, schema checks,
+    // reads, `open_existing`'s included) ends once `waits` says the application quits. Set by
+    // whoever runs the changes, and reset (null) once the changes have stopped.
     void follow_change_waits(ChangeWaits* waits);
 
     std::vector<std::string> default_watched_folders() const;
@@ -72,6 +78,9 @@ class Database {
 
   private:
     DbResult<Connection> open_new(const std::filesystem::path& path, const std::string& file_name);
+    // Makes the database whole where no file stands at `path` (new_database.h), and notes it set
+    // up.
+    void make_database(const std::filesystem::path& path);
     // `stamp` is of the file at the path, taken before the connection was opened or taken.
     DbResult<void> ensure_schema(Connection& connection,
                                  const std::optional<platform::FileStamp>& stamp);
@@ -81,7 +90,7 @@ class Database {
     void empty_log_left_by_setup(Connection& connection,
                                  const std::optional<platform::FileStamp>& stamp);
     // Whether the set-up worked on the file `stamp` describes (whatever was written to it
-    // since); with no stamp, on any file.
+    // since); with no stamp, on none.
     bool set_up_on(const std::optional<platform::FileStamp>& stamp);
     // Whether the file is as an open last found it: set up, with its tables.
     bool found_whole(const platform::FileStamp& stamp);
@@ -96,7 +105,8 @@ class Database {
     std::mutex setup_mutex_;
     std::atomic<std::uint64_t> finished_setups_{0};
     std::string last_setup_error_;  // guarded by setup_mutex_; empty after one that worked
-    // The last set-up's pages are still in the write-ahead log; written under setup_mutex_.
+    // The last set-up's pages are still in the write-ahead log; written under setup_mutex_, and
+    // cleared when a database made whole takes the path.
     std::atomic<bool> setup_left_in_log_{false};
     // Held only for a moment, never while waiting for the database.
     std::mutex state_mutex_;

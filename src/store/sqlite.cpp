@@ -154,6 +154,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         file_read_ = other.file_read_;
         met_missing_table_ = other.met_missing_table_;
         waits_ = other.waits_;
+        lock_wait_ = std::move(other.lock_wait_);
     }
     return *this;
 }
@@ -163,6 +164,11 @@ Connection::~Connection() {
 }
 
 void Connection::release() {
+    if (db_ != nullptr && lock_wait_) {
+        // A kept connection outlives what its busy handler reads; its next open sets its own.
+        stop_waiting_for_locks(db_);
+    }
+    lock_wait_.reset();
     if (pool_) {
         pool_->give_back(std::exchange(db_, nullptr), std::move(file_name_), file_read_,
                          met_missing_table_);
@@ -204,7 +210,12 @@ void Connection::note_failure(std::string_view error) {
 }
 
 void Connection::wait_for_locks(std::chrono::milliseconds patience) {
-    store::wait_for_locks(db_, waits_, patience);
+    if (!lock_wait_) {
+        lock_wait_ = std::make_unique<LockWait>();
+    }
+    lock_wait_->waits = waits_;
+    lock_wait_->patience = patience;
+    store::wait_for_locks(db_, *lock_wait_);
 }
 
 std::chrono::milliseconds Connection::lock_patience(std::chrono::milliseconds patience) const {

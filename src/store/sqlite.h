@@ -14,6 +14,7 @@
 
 #include "context/change_waits.h"
 #include "platform/file_stamp.h"
+#include "store/busy_wait.h"
 
 namespace torlu::store {
 
@@ -129,7 +130,8 @@ class Connection {
           file_name_(std::move(other.file_name_)),
           file_read_(other.file_read_),
           met_missing_table_(other.met_missing_table_),
-          waits_(other.waits_) {}
+          waits_(other.waits_),
+          lock_wait_(std::move(other.lock_wait_)) {}
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -147,12 +149,15 @@ class Connection {
     void note_file_read(const std::optional<platform::FileStamp>& stamp) { file_read_ = stamp; }
 
     // The application's changes' waits (see busy_wait.h), which the connection's waits for
-    // another process's lock then follow on the thread of the change in its turn.
+    // another process's lock then follow: on the thread of the change in its turn, and at quit on
+    // every thread. Takes effect at the next `wait_for_locks`.
     void follow_change_waits(ChangeWaits* waits) { waits_ = waits; }
     // Waits up to `patience` for another process's lock in each statement, or what is left of the
-    // change's one database wait (busy_wait.h `wait_for_locks`).
+    // change's one database wait, and no longer once the application quits (busy_wait.h
+    // `wait_for_locks`).
     void wait_for_locks(std::chrono::milliseconds patience);
-    // `patience`, or what is left of the change's database wait when that is less.
+    // `patience`, or what is left of the change's database wait when that is less; nothing once
+    // the application quits.
     std::chrono::milliseconds lock_patience(std::chrono::milliseconds patience) const;
     // Counts a pause taken outside SQLite's own waits (a retry of a refused statement) against the
     // change's database wait.
@@ -170,6 +175,9 @@ class Connection {
     // file since replaced in place, so it is not kept for another operation.
     bool met_missing_table_ = false;
     ChangeWaits* waits_ = nullptr;
+    // What the busy handler reads while a statement waits for a lock: on the heap, so that it
+    // stays where SQLite was told it is when the connection moves.
+    std::unique_ptr<LockWait> lock_wait_;
 };
 
 // Name of a storage class as the error texts spell it.

@@ -78,7 +78,7 @@ TEST_F(SyncModeTest, ALogoutThatCannotFinishKeepsTheAccountAndTheSession) {
         const char* name;
         std::function<void()> block;
         std::function<void()> unblock;
-        const char* error_start;
+        std::string error_start;
         bool session_file_left;
     } cases[] = {
         {"a folder where the session file goes",
@@ -95,7 +95,10 @@ TEST_F(SyncModeTest, ALogoutThatCannotFinishKeepsTheAccountAndTheSession) {
              std::filesystem::create_symlink("loop.db", loop);
              t.env.set("ORVANE_TORLU_DB", loop.string());
          },
-         [&] { t.env.set("ORVANE_TORLU_DB", database); }, "unable to open database file", true},
+         [&] { t.env.set("ORVANE_TORLU_DB", database); },
+         "the database " + (session_path().parent_path() / "loop.db").string() +
+             " refused the change: unable to open database file",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

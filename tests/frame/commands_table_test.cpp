@@ -18,6 +18,7 @@ using testing::FrameFixture;
 const std::vector<std::string> kCommandNames = {
     "ask_torlu",
     "clear_local_vault",
+    "close_sign_in_notice",
     "complete_auth_callback",
     "complete_pairing_code",
     "copy_thread_context",
@@ -32,6 +33,7 @@ const std::vector<std::string> kCommandNames = {
     "get_open_loops",
     "get_privacy_stats",
     "get_settings",
+    "get_sign_in_notice",
     "get_thread_detail",
     "get_threads_by_bucket",
     "get_vault_policy",
@@ -54,7 +56,6 @@ const std::vector<std::string> kCommandNames = {
     "set_morning_report_pref",
     "snooze_thread",
     "start_browser_login",
-    "take_sign_in_failure",
     "take_tray_action_refusal",
     "toggle_capture_primitive",
     "update_gate_policy",
@@ -77,7 +78,7 @@ TEST(CommandTable, HoldsExactlyTheContractNames) {
     std::vector<std::string> expected = kCommandNames;
     std::ranges::sort(expected);
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(names.size(), 47u);
+    EXPECT_EQ(names.size(), 48u);
 }
 
 // Window commands run on the UI thread; the commands that hand locations to the opener wait for

@@ -161,7 +161,7 @@ TEST_F(DeepLinkTask, AFailedCallbackBringsMainForwardAndKeepsItsErrorForThePage)
     ASSERT_TRUE(f.shell.find_window("main")->minimize());
     f.shell.find_window("tray-popover")->set_visible(true);
     f.take_log();
-    EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
+    EXPECT_EQ(sign_in_notice(f.context), std::nullopt);
 
     second_instance_handler(
         f.shell, {"/usr/bin/torlu", testing::SignInFrame::callback(std::string(43, 's'))},
@@ -172,13 +172,17 @@ TEST_F(DeepLinkTask, AFailedCallbackBringsMainForwardAndKeepsItsErrorForThePage)
     EXPECT_FALSE(f.shell.find_window("tray-popover")->visible());
     EXPECT_TRUE(f.shell.find_window("main")->visible());
     EXPECT_TRUE(f.shell.find_window("main")->focused());
-    EXPECT_EQ(take_sign_in_failure(f.context),
-              "Sign-in failed: Start sign-in from TORLU Desktop first");
-    EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt) << "handed out once";
+    const std::string failure = "Sign-in failed: Start sign-in from TORLU Desktop first";
+    EXPECT_EQ(sign_in_notice(f.context), failure);
+    EXPECT_EQ(sign_in_notice(f.context), failure) << "kept for a page that loads again";
+    close_sign_in_notice(f.context, "Sign-in failed: an older one");
+    EXPECT_EQ(sign_in_notice(f.context), failure) << "closing another text leaves it";
+    close_sign_in_notice(f.context, failure);
+    EXPECT_EQ(sign_in_notice(f.context), std::nullopt) << "closed by the user";
 
     // A success tells nothing of the kind.
     ASSERT_TRUE(scan_launch_args(f.context, {"torlu", started_sign_in()}, "startup"));
-    EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
+    EXPECT_EQ(sign_in_notice(f.context), std::nullopt);
 }
 
 // A browser sign-in always ends here. When the policy cannot follow (another writer keeps it past
@@ -235,7 +239,7 @@ TEST_F(DeepLinkTask, APolicyStepThatFailsIsLoggedAndShown) {
                   events.end());
         EXPECT_TRUE(f.shell.find_window("main")->visible());
         EXPECT_TRUE(f.shell.find_window("main")->focused());
-        EXPECT_EQ(take_sign_in_failure(f.context), c.text);
+        EXPECT_EQ(sign_in_notice(f.context), c.text);
     }
 }
 

@@ -66,6 +66,13 @@ void sign_in_through_the_browser(SignInFrame& f) {
     ASSERT_EQ(f.settings().syncMode, "pro_cloud");
 }
 
+// Closes whatever notice is kept, as the user would.
+void close_notice(SignInFrame& f) {
+    if (const auto shown = sign_in_notice(f.context)) {
+        close_sign_in_notice(f.context, *shown);
+    }
+}
+
 // Held until the holder is dropped, however long the steps before the bounded wait take.
 std::shared_ptr<testing::LockHoldingChild> hold(const std::filesystem::path& lock) {
     return std::make_shared<testing::LockHoldingChild>(lock);
@@ -95,7 +102,7 @@ TEST(StartupSyncMode, ASignInWhosePolicyStepFailedIsPutRightAtTheNextStart) {
         sign_in_through_the_browser(f);
     }
     ASSERT_FALSE(f.cloud_sync());
-    ASSERT_TRUE(take_sign_in_failure(f.context));
+    ASSERT_TRUE(sign_in_notice(f.context));
     const auto logged = log_lines(f).size();
     f.take_log();
 
@@ -104,7 +111,7 @@ TEST(StartupSyncMode, ASignInWhosePolicyStepFailedIsPutRightAtTheNextStart) {
     const auto events = f.take_log();
     EXPECT_NE(std::ranges::find(events, kStateChangedToCloud), events.end());
     EXPECT_EQ(std::ranges::find(events, kSignInFailed), events.end());
-    EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
+    EXPECT_EQ(sign_in_notice(f.context), std::nullopt);
     EXPECT_EQ(log_lines(f).size(), logged) << "a success adds nothing to the log";
 }
 
@@ -123,7 +130,7 @@ TEST(StartupSyncMode, ALogoutWhosePolicyStepWasRefusedIsPutRightAtTheNextStart) 
     const auto events = f.take_log();
     EXPECT_TRUE(has(events, kStateChangedToLocal));
     EXPECT_FALSE(has(events, kSignInFailed));
-    EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
+    EXPECT_EQ(sign_in_notice(f.context), std::nullopt);
     EXPECT_EQ(log_lines(f).size(), logged) << "a success adds nothing to the log";
 
     set_policy_sync(f, true);
@@ -165,7 +172,7 @@ TEST(StartupSyncMode, LeavesThePolicyAloneOtherwise) {
         set_policy_sync(f, c.policy_on);
         const std::string before = policy_bytes(f);
         const auto logged = log_lines(f).size();
-        (void)take_sign_in_failure(f.context);
+        close_notice(f);
         f.take_log();
         {
             const auto holder =
@@ -174,7 +181,7 @@ TEST(StartupSyncMode, LeavesThePolicyAloneOtherwise) {
         }
         EXPECT_EQ(policy_bytes(f), before);
         EXPECT_EQ(f.take_log(), std::vector<std::string>{});
-        EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
+        EXPECT_EQ(sign_in_notice(f.context), std::nullopt);
         EXPECT_EQ(log_lines(f).size(), logged);
     }
 }
@@ -190,7 +197,7 @@ TEST(StartupSyncMode, ALocalUserWithoutAPolicyFileGetsNone) {
     resume_cloud_sync(f.context);
     EXPECT_FALSE(std::filesystem::exists(policy_of(f)));
     EXPECT_EQ(f.take_log(), std::vector<std::string>{});
-    EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
+    EXPECT_EQ(sign_in_notice(f.context), std::nullopt);
 }
 
 // Another process keeps the policy locked past the bound: the file stays as it was, and the user
@@ -225,7 +232,7 @@ TEST(StartupSyncMode, APolicyStepThatFailsIsLoggedAndShown) {
         const std::string before = policy_bytes(f);
         const auto logged = log_lines(f).size();
         ASSERT_TRUE(f.shell.find_window("main")->minimize());
-        (void)take_sign_in_failure(f.context);
+        close_notice(f);
         f.take_log();
 
         {
@@ -235,7 +242,7 @@ TEST(StartupSyncMode, APolicyStepThatFailsIsLoggedAndShown) {
         }
         EXPECT_NE(f.cloud_sync(), c.sync_after);
 
-        const auto shown = take_sign_in_failure(f.context);
+        const auto shown = sign_in_notice(f.context);
         ASSERT_TRUE(shown);
         EXPECT_EQ(*shown, c.lead + "the collector policy file " + policy_of(f).string() +
                               ": still locked by another writer after 2000 ms; it is left as it "
@@ -289,7 +296,7 @@ TEST(StartupSyncMode, AKeptFailureGoesOnceItsStepIsPutRight) {
 
         c.put_right(f);
         EXPECT_TRUE(has(f.take_log(), c.event));
-        EXPECT_EQ(take_sign_in_failure(f.context), std::nullopt);
+        EXPECT_EQ(sign_in_notice(f.context), std::nullopt);
     }
 }
 

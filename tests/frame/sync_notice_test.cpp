@@ -43,21 +43,21 @@ TEST_F(SyncNoticeTest, ASaveThatTurnsSyncOffClosesTheNotice) {
     ASSERT_TRUE(glue::save_settings(fixture.context, saved_copy()));
     EXPECT_FALSE(sync_enabled());
     EXPECT_TRUE(told_sync_mode("local_only"));
-    EXPECT_EQ(take_sign_in_failure(fixture.context), std::nullopt);
+    EXPECT_EQ(sign_in_notice(fixture.context), std::nullopt);
 
     // A save that leaves the setting as it was has nothing to close.
     announce_sign_in_trouble(fixture.context, "Sign-in failed: expired");
     fixture.shell.events.clear();
     ASSERT_TRUE(glue::save_settings(fixture.context, saved_copy()));
     EXPECT_FALSE(told_sync_mode("local_only"));
-    EXPECT_EQ(take_sign_in_failure(fixture.context), "Sign-in failed: expired");
+    EXPECT_EQ(sign_in_notice(fixture.context), "Sign-in failed: expired");
 }
 
 TEST_F(SyncNoticeTest, TheVaultsSwitchClosesTheNoticeOnlyWhereItMatchesTheAccount) {
     ASSERT_TRUE(glue::update_vault_policy(fixture.context, {{"cloudSyncEnabled", false}}));
     EXPECT_FALSE(sync_enabled());
     EXPECT_TRUE(told_sync_mode("local_only"));
-    EXPECT_EQ(take_sign_in_failure(fixture.context), std::nullopt);
+    EXPECT_EQ(sign_in_notice(fixture.context), std::nullopt);
 
     // Signed in with cloud sync, turning it off is the user's choice, which a notice that sync
     // could not be turned on does not settle.
@@ -70,7 +70,7 @@ TEST_F(SyncNoticeTest, TheVaultsSwitchClosesTheNoticeOnlyWhereItMatchesTheAccoun
     fixture.shell.events.clear();
     ASSERT_TRUE(glue::update_vault_policy(fixture.context, {{"cloudSyncEnabled", false}}));
     EXPECT_FALSE(told_sync_mode("pro_cloud"));
-    EXPECT_TRUE(take_sign_in_failure(fixture.context).has_value());
+    EXPECT_TRUE(sign_in_notice(fixture.context).has_value());
 }
 
 }  // namespace

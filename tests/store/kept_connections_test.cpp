@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/fake/fake_environment.h"
 #include "store/database.h"
 #include "store/sql_helpers.h"
+#include "support/comes_true_within.h"
 #include "support/file_in_place.h"
 #include "support/temp_dir.h"
+#ifndef _WIN32
+#include "support/posix/open_descriptors.h"
+#endif
 
 namespace torlu::store {
 namespace {
@@ -22,7 +27,9 @@ class KeptConnectionsTest : public ::testing::Test {
     KeptConnectionsTest() {
         env.set("LOCALAPPDATA", (dir / "appdata").string());
         env.set("ORVANE_TORLU_DB", file.string());
-        database.keep_connections(2);
+        // However slowly a busy machine runs the test, a kept connection is not closed for
+        // waiting.
+        database.keep_connections(2, std::chrono::hours(1));
     }
 
     // Marks the connection the next open gives (a handle's address may come back for a new
@@ -50,6 +57,63 @@ class KeptConnectionsTest : public ::testing::Test {
     platform::FakeEnvironment env;
     Database database{env};
 };
+
+#ifndef _WIN32
+// While the process keeps a connection, SQLite keeps the log's index (-shm) as the file was, and
+// any program that opens a copy put in its place reads the copy through it. So a kept connection
+// is let go of without waiting for the next open: once it has waited its time, or soon after the
+// file changed, however long it may wait. The index is closed once no connection holds it.
+TEST_F(KeptConnectionsTest, AKeptConnectionIsClosedOnceIdleOrItsFileChanged) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds idle_limit;
+        void (*change)(const std::filesystem::path& db, const std::filesystem::path& copy);
+    };
+    const Case cases[] = {
+        {"waited its time", 50ms,
+         [](const std::filesystem::path&, const std::filesystem::path&) {}},
+        {"written over in place", std::chrono::hours(1),
+         [](const std::filesystem::path& db, const std::filesystem::path& copy) {
+             overwrite_in_place(db, file_bytes(copy));
+         }},
+        {"renamed over", std::chrono::hours(1),
+         [](const std::filesystem::path& db, const std::filesystem::path& copy) {
+             std::filesystem::copy_file(copy, db.string() + ".new");
+             std::filesystem::rename(db.string() + ".new", db);
+         }},
+    };
+    {
+        Database maker(env);
+        ASSERT_TRUE(maker.open());
+    }
+    // A copy of the database with more in it, so of another size.
+    const auto copy = dir / "copy.db";
+    std::filesystem::copy_file(file, copy);
+    ASSERT_NO_FATAL_FAILURE(execute_directly(
+        copy, "CREATE TABLE padding (x); INSERT INTO padding VALUES (zeroblob(20000));"));
+    for (const auto& c : cases) {
+        Database app(env);
+        app.keep_connections(2, c.idle_limit);
+        {
+            auto connection = app.open();
+            ASSERT_TRUE(connection) << c.name << ": " << connection.error();
+            mark(*connection);
+            EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM work_threads"), 0) << c.name;
+        }
+        if (c.idle_limit > 1min) {
+            ASSERT_TRUE(testing::process_has_open(file.string() + "-shm")) << c.name;
+        }
+        c.change(file, copy);
+        EXPECT_TRUE(testing::comes_true_within(10s, [&] {
+            return !testing::process_has_open(file.string() + "-shm");
+        })) << c.name;
+        auto connection = app.open();
+        ASSERT_TRUE(connection) << c.name;
+        EXPECT_FALSE(is_marked(*connection)) << c.name;
+    }
+}
+#endif
 
 TEST_F(KeptConnectionsTest, ANextOpenTakesTheKeptConnectionAndSeesOtherWriters) {
     mark_next();

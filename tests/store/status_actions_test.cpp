@@ -69,8 +69,9 @@ TEST_F(ThreadStatusTest, UnknownThreadIsNoErrorAndChangesNothing) {
 
 TEST_F(ThreadStatusTest, UnopenableDatabaseIsReported) {
     break_database();
-    const std::string expected =
-        "unable to open database file: " + ctx.database.database_path().string();
+    const std::string expected = "the database " + ctx.database.database_path().string() +
+                                 " refused the change: unable to open database file; "
+                                 "everything is left as it was";
     EXPECT_EQ(snooze_thread(ctx.context, "t1", 1).error(), expected);
     EXPECT_EQ(mark_thread_closed(ctx.context, "t1").error(), expected);
     EXPECT_EQ(reopen_thread(ctx.context, "t1").error(), expected);
@@ -81,8 +82,12 @@ TEST_F(ThreadStatusTest, FailedUpdateReportsTheStoresText) {
     execute(
         "CREATE TRIGGER refuse BEFORE UPDATE ON work_threads "
         "BEGIN SELECT RAISE(ABORT, 'thread rows are read-only'); END");
-    EXPECT_EQ(reopen_thread(ctx.context, "t1").error(), "thread rows are read-only");
-    EXPECT_EQ(snooze_thread(ctx.context, "t1", 1).error(), "thread rows are read-only");
+    const std::string expected = "the database " + ctx.database.database_path().string() +
+                                 " refused the change: thread rows are read-only; everything is "
+                                 "left as it was";
+    EXPECT_EQ(reopen_thread(ctx.context, "t1").error(), expected);
+    EXPECT_EQ(snooze_thread(ctx.context, "t1", 1).error(), expected);
+    EXPECT_EQ(status_of("t1"), "open");
 }
 
 }  // namespace

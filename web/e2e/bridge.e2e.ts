@@ -20,7 +20,7 @@ const READS: Invocation[] = [
 ];
 // The main page also asks once, at load, for a failed sign-in and a refused tray action it may
 // have missed.
-const TAKES = ['take_sign_in_failure', 'take_tray_action_refusal'];
+const TAKES = ['get_sign_in_notice', 'take_tray_action_refusal'];
 const byCommand = (a: Invocation, b: Invocation) => a.cmd.localeCompare(b.cmd);
 const reads = (list: Invocation[]) => list.filter((c) => !c.cmd.startsWith('plugin:') && !TAKES.includes(c.cmd)).sort(byCommand);
 

@@ -6,6 +6,8 @@ import { createBridgeEvents } from '../src/testing/bridgeEvents';
 export interface Invocation {
   cmd: string;
   args: Record<string, unknown>;
+  /** How long ago the page said the user asked for the call; absent for a call sent at once. */
+  askedMsAgo?: number;
 }
 
 declare global {
@@ -56,8 +58,10 @@ export async function installFakeShell(page: Page, answers: Record<string, unkno
     window.__calls = [];
     window.__TORLU__ = {
       label,
-      async invoke(cmd: string, args: Record<string, unknown>) {
-        window.__calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
+      async invoke(cmd: string, args: Record<string, unknown>, options?: { askedMsAgo?: number }) {
+        const call: Invocation = { cmd, args: JSON.parse(JSON.stringify(args)) };
+        if (options?.askedMsAgo !== undefined) call.askedMsAgo = options.askedMsAgo;
+        window.__calls.push(call);
         if (events.handles(cmd)) return events.answer(cmd, args);
         return cmd in answers ? JSON.parse(JSON.stringify(answers[cmd])) : null;
       },

@@ -41,7 +41,11 @@ describe('Settings on sample data', () => {
     await expect.poll(() => toast().textContent()).toContain('Local history cleared');
 
     await settingsView().getByRole('button', { name: 'Export Backup' }).click();
-    await expect.poll(() => toast().textContent()).toContain('Backup saved to %LOCALAPPDATA%\\OrvaneTorlu\\torlu-export-preview.json');
+    // The wipe's confirmation stays a while before the next message takes its place.
+    expect(await toast().textContent()).toContain('Local history cleared');
+    await expect
+      .poll(() => toast().textContent(), { timeout: 5000 })
+      .toContain('Backup saved to %LOCALAPPDATA%\\OrvaneTorlu\\torlu-export-preview.json');
   });
 });
 

@@ -8,9 +8,12 @@
 #include "cloud/service_url.h"
 #include "cloud/set_aside_session.h"
 #include "cloud/sign_in/owed_sync_off.h"
+#include "platform/path_text.h"
 #include "policy/policy_file.h"
+#include "privacy/kept_collector_state.h"
 #include "records/json.h"
 #include "store/database.h"
+#include "store/database_refusal.h"
 #include "store/settings_row.h"
 #include "store/transaction.h"
 
@@ -37,9 +40,8 @@ std::string policy_step_failed(std::string_view done, const std::string& reason)
 std::expected<void, std::string> set_cloud_sync(Context& context, bool enabled) {
     std::expected<policy::PolicyFile, std::string> changed;
     auto ran = run_in_turn(context.changes, [&] {
-        changed = policy::change_policy(
-            context.state, context.env,
-            [&](policy::PolicyFile& policy) { policy.cloud_sync_enabled = enabled; });
+        changed = privacy::change_policy_keeping_state(
+            context, [&](policy::PolicyFile& policy) { policy.cloud_sync_enabled = enabled; });
     });
     if (!ran) {
         return ran;
@@ -75,19 +77,27 @@ std::expected<void, std::string> turn_sync_off_after_logout(Context& context) {
     return {};
 }
 
+// What a logout answers where memory runs short once it has signed out: made before it signs out,
+// while memory is there, so that answering with either asks for none.
+struct SignedOutShortOfMemory {
+    std::string sync_on = std::string(kSyncNotTurnedOff) + ": not enough memory";
+    std::string sync_off = std::string(kSignedOutShortOfMemory);
+};
+
 // Everything after the committed sign-out. The user is signed out whatever fails here, memory
-// running short included, and the answer says so; what the policy still owes is kept for the
-// next start until the policy has followed.
-std::expected<UserSettings, std::string> finish_logout(Context& context) {
+// running short included, and the answer says so and whether cloud sync is off; the step the
+// policy still owes was noted before the commit, and stays noted for the next start until the
+// policy has followed.
+std::expected<UserSettings, std::string> finish_logout(Context& context,
+                                                       SignedOutShortOfMemory& short_of_memory) {
     bool sync_off = false;
     try {
         drop_kept_sign_in_failure(context);
-        note_owed_sync_off(context);
         auto synced = turn_sync_off_after_logout(context);
         sync_off = synced.has_value();
         tell_pages(context, "local_only");
         if (!synced) {
-            return std::unexpected(synced.error());
+            return std::unexpected(std::move(synced.error()));
         }
         auto settings = store::get_settings(context);
         if (!settings) {
@@ -98,10 +108,8 @@ std::expected<UserSettings, std::string> finish_logout(Context& context) {
         }
         return settings;
     } catch (const std::bad_alloc&) {
-        if (!sync_off) {
-            return std::unexpected(std::string(kSyncNotTurnedOff) + ": not enough memory");
-        }
-        return std::unexpected(std::string(kSignedOutShortOfMemory));
+        return std::unexpected(
+            std::move(sync_off ? short_of_memory.sync_off : short_of_memory.sync_on));
     }
 }
 
@@ -123,28 +131,49 @@ std::expected<void, std::string> forget_account(Context& context, store::Connect
 // database another process keeps busy (the collector may) ends the logout with nothing changed.
 // The files are set aside, not deleted, until the row is committed: on any failure they go back,
 // and should the process die before, the next holder of the credential lock settles them by what
-// the row says.
+// the row says. The policy step is noted as owed before the commit, so that a logout that signed
+// out never leaves cloud sync on for good, whatever stops it after the commit.
 std::expected<void, std::string> sign_out_of_account(Context& context) {
+    const auto database_path = context.database.database_path();
+    const auto refused = [&](std::string_view reason) {
+        return std::unexpected(store::database_refusal(database_path, reason));
+    };
     auto connection = context.database.open();
     if (!connection) {
-        return std::unexpected(connection.error());
+        return refused(connection.error());
     }
     store::Transaction transaction(*connection);
     if (auto begun = transaction.begin_immediate(); !begun) {
-        return std::unexpected(begun.error());
+        return refused(begun.error());
     }
     auto aside = set_aside_saved_session(context);
     if (!aside) {
-        return std::unexpected(aside.error());
+        return std::unexpected(std::move(aside.error()));
     }
     if (auto forgotten = forget_account(context, *connection); !forgotten) {
-        return forgotten;
+        return refused(forgotten.error());
+    }
+    if (auto noted = note_owed_sync_off(context); !noted) {
+        return std::unexpected(
+            "Could not sign out of TORLU: " + platform::path_to_utf8(owed_sync_off_path(context)) +
+            " could not be written (" + noted.error() + "); " + std::string(policy::kLeftAsItWas));
     }
     if (auto committed = transaction.commit(); !committed) {
-        return std::unexpected(committed.error());
+        clear_owed_sync_off(context);
+        return refused(committed.error());
     }
     aside->discard();
     return {};
+}
+
+// A logout that did not have its turn among the changes changed nothing. At quit it says so as
+// every change does; where the changes' thread could not start, as a command whose thread could
+// not start.
+std::string turn_not_had(std::string reason) {
+    if (reason == kNotMadeAtQuit) {
+        return reason;
+    }
+    return "TORLU could not start logout_account: " + reason;
 }
 
 }  // namespace
@@ -190,16 +219,17 @@ std::expected<UserSettings, std::string> logout_account(Context& context) {
     if (!lock) {
         return std::unexpected(lock.error());
     }
+    SignedOutShortOfMemory short_of_memory;
     std::expected<UserSettings, std::string> answer;
     auto ran = run_in_turn(context.changes, [&] {
         if (auto signed_out = sign_out_of_account(context); !signed_out) {
-            answer = std::unexpected(signed_out.error());
+            answer = std::unexpected(std::move(signed_out.error()));
             return;
         }
-        answer = finish_logout(context);
+        answer = finish_logout(context, short_of_memory);
     });
     if (!ran) {
-        return std::unexpected(ran.error());
+        return std::unexpected(turn_not_had(std::move(ran.error())));
     }
     return answer;
 }

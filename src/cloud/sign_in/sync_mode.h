@@ -26,14 +26,17 @@ std::expected<void, std::string> apply_sync_mode(Context& context, const UserSet
 
 // Back to local-only use, under the credential lock. First the saved session, any pending sign-in
 // and the account columns of the settings row go together, all or nothing, in one transaction
-// (a database kept busy by another process, a full disk, a file that cannot move: the error,
-// and nothing changed), so the row never says "signed out" while a session stays, nor the
-// reverse. Only then, with no database lock held, cloud sync goes off in the collector policy;
-// a policy that cannot be locked in time, read or written leaves the user signed out and the
-// answer names the policy file; the step is then owed, and settle_owed_sync_off takes it up at
-// the next start. Memory running short after the sign-out is answered as a sign-out too. Either
-// way the pages hear {"syncMode":"local_only"}, and a kept sign-in failure is dropped as moot.
-// Answers the settings as they now stand.
+// (a database kept busy by another process, a full disk: the database's refusal, which names it
+// and says everything is left as it was; a file that cannot move: the error, and nothing
+// changed), so the row never says "signed out" while a session stays, nor the reverse. The
+// policy step is noted as owed within it. Only then, with no database lock held, cloud sync goes
+// off in the collector policy; a policy that cannot be locked in time, read or written leaves the
+// user signed out and the answer names the policy file; the step stays owed, and
+// settle_owed_sync_off takes it up at the next start. Memory running short after the sign-out is
+// answered as a sign-out too, saying whether cloud sync is off. Either way the pages hear
+// {"syncMode":"local_only"}, and a kept sign-in failure is dropped as moot. Where the changes'
+// thread cannot start, the answer is "TORLU could not start logout_account: <reason>". Answers
+// the settings as they now stand.
 std::expected<UserSettings, std::string> logout_account(Context& context);
 
 // At start, under the credential lock, with the account signed out: a logout whose policy step

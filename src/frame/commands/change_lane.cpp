@@ -1,5 +1,6 @@
 #include "frame/commands/change_lane.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -15,12 +16,14 @@ ChangeLane::ChangeLane(AppState& state, ThreadStarter start_thread)
 
 ChangeLane::~ChangeLane() = default;
 
-std::expected<void, std::string> ChangeLane::submit(WorkerPool::Task task) {
-    const auto waited_at_asking = state_.change_waits.waited();
+std::expected<void, std::string> ChangeLane::submit(WorkerPool::Task task,
+                                                    std::chrono::milliseconds asked_ago) {
+    const auto asked_at =
+        ChangeWaits::Clock::now() - std::max(asked_ago, std::chrono::milliseconds(0));
     auto asked = std::make_shared<WorkerPool::Task>(std::move(task));
     return pool_.submit(WorkerPool::Task{
         .run =
-            [this, waited_at_asking, asked] {
+            [this, asked_at, asked] {
                 // Quit began while this change waited for its turn: it is dropped whole rather
                 // than started now and cut short.
                 if (state_.shutting_down) {
@@ -28,7 +31,7 @@ std::expected<void, std::string> ChangeLane::submit(WorkerPool::Task task) {
                     return;
                 }
                 lane_thread_ = std::this_thread::get_id();
-                state_.change_waits.begin_turn(waited_at_asking);
+                state_.change_waits.begin_turn(asked_at);
                 asked->run();
                 state_.change_waits.end_turn();
                 // A change that ran out of memory gave the reserve up; it has unwound by now.

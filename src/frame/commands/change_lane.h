@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <string>
@@ -15,8 +16,8 @@ namespace torlu::commands {
 // The one thread that makes the application's changes, one at a time, first asked, first done:
 // a save never overtakes the one asked before it, and the reads, on threads of their own, never
 // queue behind a change that waits. While a change runs, `AppState::change_waits` knows it and
-// what other processes' holds had cost the changes when it was asked, so that it waits for each
-// only what is left of one bound from its asking.
+// when it was asked, so that it waits for each of other processes' holds only what is left of one
+// bound from its asking.
 class ChangeLane final : public ChangeTurns {
   public:
     explicit ChangeLane(AppState& state, ThreadStarter start_thread = start_system_thread);
@@ -26,8 +27,10 @@ class ChangeLane final : public ChangeTurns {
     ChangeLane& operator=(const ChangeLane&) = delete;
 
     // Queues `task` behind every change asked for before it; refused, unrun, when its thread
-    // cannot start.
-    [[nodiscard]] std::expected<void, std::string> submit(WorkerPool::Task task);
+    // cannot start. `asked_ago`: how long before now the change was asked for, where its asker
+    // held it back (a page's queue of changes to one record).
+    [[nodiscard]] std::expected<void, std::string> submit(
+        WorkerPool::Task task, std::chrono::milliseconds asked_ago = std::chrono::milliseconds(0));
 
     // From now on no change starts: those queued and those asked for later are abandoned at once
     // (their askers hear so), and the running one goes on. A change that finds

@@ -11,6 +11,8 @@
 #include "policy/policy_file.h"
 #include "privacy/collector_rows.h"
 #include "privacy/collector_state.h"
+#include "privacy/kept_collector_state.h"
+#include "privacy/owed_collector_state.h"
 #include "privacy/vault/vault_patch.h"
 #include "records/json.h"
 #include "records/json_form.h"
@@ -25,9 +27,9 @@ constexpr std::string_view kSettingsSavedShortOfMemory =
     "The settings were saved, but not enough memory was left to show them";
 
 // The settings as stored, once saved: the save is made by now, so an answer that cannot be read
-// back still says it was.
-std::expected<UserSettings, std::string> saved_settings(Context& context, std::int64_t now) {
-    std::string short_of_memory(kSettingsSavedShortOfMemory);
+// back still says it was. `short_of_memory` was made before the save, while memory was there.
+std::expected<UserSettings, std::string> saved_settings(Context& context, std::int64_t now,
+                                                        std::string& short_of_memory) {
     try {
         (void)context.shell.emit("torlu-state-changed", Json{{"updatedAt", now}});
         auto stored = store::get_settings(context);
@@ -78,6 +80,7 @@ void close_sync_notice_if_settled(Context& context, bool sync_enabled) {
 std::expected<UserSettings, std::string> save_settings(Context& context,
                                                        const UserSettings& settings) {
     const std::int64_t now = context.clock.now_unix();
+    std::string short_of_memory(kSettingsSavedShortOfMemory);
     const auto database_path = context.database.database_path();
     const auto refused = [&](std::string_view reason) {
         return std::unexpected(store::database_refusal(database_path, reason));
@@ -90,9 +93,10 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
     // the pages as they were. The sync mode and the pause are the row's own, never the page's:
     // the policy's sync setting follows the mode the row keeps. The collector's state is the
     // file's, which the collector obeys and a save never asks to change: the rows are brought in
-    // line with it, should a change that the database missed have left them behind.
-    auto changed = policy::change_policy_with_step(
-        context.state, context.env, [&](policy::PolicyFile& policy) -> policy::StepResult {
+    // line with it, should a change that the database missed have left them behind (with the
+    // pause that change carried). A file made anew carries the state the rows hold.
+    auto changed = privacy::change_policy_with_step_keeping_state(
+        context, [&](policy::PolicyFile& policy) -> policy::StepResult {
             auto connection = context.database.open();
             if (!connection) {
                 return refused(connection.error());
@@ -107,7 +111,9 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
                 return refused(kept.error());
             }
             if (const auto state = collector_state_named(policy.collector_state.text())) {
-                if (auto aligned = privacy::align_collector_rows_on(rows, *state, now); !aligned) {
+                const auto owed = privacy::owed_collector_state(context.state);
+                if (auto aligned = privacy::align_collector_rows_on(rows, *state, now, owed);
+                    !aligned) {
                     return refused(aligned.error());
                 }
             }
@@ -125,7 +131,7 @@ std::expected<UserSettings, std::string> save_settings(Context& context,
     if (sync_changed) {
         close_sync_notice_quietly([&] { close_sync_notice(context, sync_mode); });
     }
-    return saved_settings(context, now);
+    return saved_settings(context, now, short_of_memory);
 }
 
 std::expected<OrderedJson, std::string> answer_save_settings(Context& context,

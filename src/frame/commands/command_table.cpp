@@ -52,6 +52,7 @@ constexpr std::array kCommands = {
     command<"ask_torlu", &cloud::ask_torlu, arg::Text<"query">>(worker),
     // Two names for one body: the vault view and the settings view both offer the wipe.
     command<"clear_local_vault", &store::wipe_local_history>(change_lane),
+    command<"close_sign_in_notice", &close_sign_in_notice, arg::Text<"text">>(worker),
     command<"complete_auth_callback", &glue::complete_auth_callback, arg::Text<"deepLinkUrl">>(
         worker, kSignInInterrupted),
     command<"complete_pairing_code", &glue::complete_pairing_code, arg::Text<"code">>(
@@ -69,6 +70,7 @@ constexpr std::array kCommands = {
     command<"get_open_loops", &store::get_open_loops, arg::Number<"minPriority">>(worker),
     command<"get_privacy_stats", &privacy::get_privacy_stats>(worker),
     command<"get_settings", &store::get_settings>(worker),
+    command<"get_sign_in_notice", &sign_in_notice>(worker),
     command<"get_thread_detail", &store::get_thread_detail, arg::Text<"threadId">>(worker),
     command<"get_threads_by_bucket", &store::get_threads_by_bucket, arg::Text<"bucket">,
             arg::OptionalText<"searchQuery">>(worker),
@@ -102,7 +104,6 @@ constexpr std::array kCommands = {
         change_lane),
     command<"start_browser_login", &cloud::begin_browser_login, arg::Text<"provider">>(
         worker, kSignInInterrupted),
-    command<"take_sign_in_failure", &take_sign_in_failure>(worker),
     command<"take_tray_action_refusal", &take_tray_action_refusal>(worker),
     command<"toggle_capture_primitive", &privacy::toggle_capture_primitive, arg::Text<"id">,
             arg::Flag<"enabled">>(change_lane),

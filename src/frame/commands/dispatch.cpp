@@ -85,9 +85,10 @@ struct CommandDispatcher::Workers {
     commands::WorkerPool commands{kCommandThreads};
 
     std::expected<void, std::string> submit(const commands::CommandEntry& entry,
-                                            commands::WorkerPool::Task task) {
+                                            commands::WorkerPool::Task task,
+                                            std::chrono::milliseconds asked_ago) {
         if (entry.runs_on == commands::RunsOn::change_lane) {
-            return changes.submit(std::move(task));
+            return changes.submit(std::move(task), asked_ago);
         }
         if (entry.runs_in_background()) {
             return sign_ins.submit(std::move(task));
@@ -127,13 +128,15 @@ bool CommandDispatcher::dispatch(Invocation invocation) {
     auto shared = std::make_shared<Invocation>(std::move(invocation));
     Context& context = context_;
     auto submitted = workers_->submit(
-        *entry, commands::WorkerPool::Task{
-                    .run = [entry, shared, &context] { run_and_answer(*entry, context, *shared); },
-                    .abandon =
-                        [entry, shared] {
-                            shared->respond(std::unexpected(failure_text(*entry, *shared)));
-                        },
-                });
+        *entry,
+        commands::WorkerPool::Task{
+            .run = [entry, shared, &context] { run_and_answer(*entry, context, *shared); },
+            .abandon =
+                [entry, shared] {
+                    shared->respond(std::unexpected(failure_text(*entry, *shared)));
+                },
+        },
+        shared->asked_ago);
     if (!submitted) {
         // A thread that could not start for want of memory gave the reserve up.
         platform::retake_memory_reserve();

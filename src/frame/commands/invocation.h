@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@ struct Invocation {
     ParsedJson args;           // camelCase argument object
     std::string window_label;  // the calling window
     std::function<void(CommandAnswer)> respond;
+    // How long before the call arrived its asker asked for it: a page holds each change to a
+    // record until the one before it is answered, and the change's waits count from the asking.
+    std::chrono::milliseconds asked_ago{0};
 };
 
 }  // namespace torlu

@@ -8,8 +8,8 @@
 
 #include "frame/commands/arguments.h"
 #include "frame/commands/dispatch.h"
-#include "frame/commands/guarded_answer.h"
 #include "frame/headless/headless_shell.h"
+#include "frame/headless/memory_short_answer.h"
 #include "frame/headless/recording_platform.h"
 #include "frame/headless/tray_icon_names.h"
 #include "frame/tray/tray_events.h"
@@ -235,12 +235,10 @@ int run_invoke(const InvokeRequest& request, const platform::Environment& env, s
     try {
         return invoke_and_print(request, env, out, log_out);
     } catch (const std::bad_alloc&) {
-        // Where memory ran out outside the command (setting up, or writing the answer out).
-        out << to_compact_text(OrderedJson("TORLU could not finish " + request.name + ": " +
-                                           std::string(commands::kNotEnoughMemoryReason)))
-            << '\n';
-        return kExitRejected;
+        // Answered below, once what the work built is freed.
     }
+    write_memory_short_answer(out, request.name);
+    return kExitRejected;
 }
 
 }  // namespace torlu::headless

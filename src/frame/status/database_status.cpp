@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
 
 #include "frame/startup/first_database_open.h"
@@ -10,10 +11,26 @@
 #include "policy/policy_file.h"
 #include "privacy/collector_rows.h"
 #include "privacy/collector_state.h"
+#include "privacy/kept_collector_state.h"
 
 namespace torlu {
 
 namespace {
+
+// A policy file that holds no policy (removed or emptied while the app runs) is made anew with the
+// state the rows hold, which the tray and the pages show already. Another writer under way makes
+// it the same way; it is not waited for, and a file still missing is tried again at the next
+// check.
+void restore_policy_if_missing(Context& context) {
+    if (!policy::policy_missing(context.env)) {
+        return;
+    }
+    auto restored = privacy::restore_missing_policy(context.state, context.env, context.clock,
+                                                    context.database, std::chrono::milliseconds(0));
+    if (restored && *restored) {
+        privacy::announce_collector_state(context, **restored, &tray_icon_png_for_state);
+    }
+}
 
 // The rows follow the file once the database opens again, and the tray and the pages hear of the
 // state where the rows had parted from it. A failure leaves them unsure for the next check.
@@ -21,7 +38,8 @@ void align_collector_rows_if_unsure(Context& context) {
     if (!context.state.collector_rows_unsure.exchange(false)) {
         return;
     }
-    auto aligned = privacy::align_collector_rows(context.env, context.clock, context.database);
+    auto aligned =
+        privacy::align_collector_rows(context.state, context.env, context.clock, context.database);
     if (!aligned) {
         context.state.collector_rows_unsure = true;
         return;
@@ -64,10 +82,14 @@ std::expected<DatabaseStatus, std::string> check_database(Context& context) {
         changed = **held != problem;
         **held = problem;
     }
+    if (opened) {
+        restore_policy_if_missing(context);
+    }
     if (changed) {
         // The tray shows the collector's own state again once the database opens, or the new
         // reason when it stopped opening.
-        const CollectorState state = policy::load_policy(context.env).collector_state.state();
+        const CollectorState state = privacy::collector_state_shown(
+            context.state, context.env, context.clock, context.database);
         privacy::update_tray_status(context, state, &tray_icon_png_for_state);
     }
     if (opened) {

@@ -19,10 +19,11 @@ inline constexpr std::string_view kDatabaseCheckShortOfMemoryText =
 
 // Looks at the database file again and answers whether it opens, making nothing (a missing file
 // is one that does not open). A change either way is kept in `AppState` and the tray's tooltip
-// follows it: the hint stays until the database opens. Once it opens, the collector's rows that
-// may have parted from the policy file (`AppState::collector_rows_unsure`) are brought in line. A
-// look that ran short of memory answers `kDatabaseCheckShortOfMemoryText` and changes nothing
-// shown.
+// follows it: the hint stays until the database opens. Once it opens, a policy file that holds
+// no policy is made anew with the collector's state the rows hold (where that is not live), and
+// the rows that may have parted from the file (`AppState::collector_rows_unsure`) are brought in
+// line. A look that ran short of memory answers `kDatabaseCheckShortOfMemoryText` and changes
+// nothing shown.
 std::expected<DatabaseStatus, std::string> check_database(Context& context);
 
 // Body of `get_database_status`, which the pages call with every refresh: `check_database`, and

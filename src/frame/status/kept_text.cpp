@@ -24,4 +24,19 @@ std::optional<std::string> take_kept_text(KeptText& slot) {
     return std::exchange(**kept, std::nullopt);
 }
 
+std::optional<std::string> read_kept_text(KeptText& slot) {
+    auto kept = slot.lock();
+    if (!kept) {
+        return std::nullopt;
+    }
+    return **kept;
+}
+
+void close_kept_text(KeptText& slot, std::string_view text) {
+    auto kept = slot.lock();
+    if (kept && **kept == text) {
+        **kept = std::nullopt;
+    }
+}
+
 }  // namespace torlu

@@ -18,7 +18,15 @@ using KeptText = PoisonableMutex<std::optional<std::string>, IfHolderFails::stay
 void announce_kept_text(Context& context, KeptText& slot, std::string_view event, std::string text);
 
 // The kept text, handed out once, so the page that takes it at its start and on the event shows
-// it once; nothing when nothing was kept since the last take.
+// it once; nothing when nothing was kept since the last take. For a text shown only a moment
+// (a toast).
 std::optional<std::string> take_kept_text(KeptText& slot);
+
+// The kept text, left kept: for a text that stays on screen until the user closes it, which a
+// page loaded again must show again.
+std::optional<std::string> read_kept_text(KeptText& slot);
+
+// The user closed `text`: it goes, unless a newer text took its place meanwhile.
+void close_kept_text(KeptText& slot, std::string_view text);
 
 }  // namespace torlu

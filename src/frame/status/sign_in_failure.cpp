@@ -22,8 +22,12 @@ void close_sync_notice(Context& context, std::string_view sync_mode) {
     (void)context.shell.emit("torlu-state-changed", Json{{"syncMode", std::string(sync_mode)}});
 }
 
-std::optional<std::string> take_sign_in_failure(Context& context) {
-    return take_kept_text(context.state.sign_in_failure);
+std::optional<std::string> sign_in_notice(Context& context) {
+    return read_kept_text(context.state.sign_in_failure);
+}
+
+void close_sign_in_notice(Context& context, const std::string& text) {
+    close_kept_text(context.state.sign_in_failure, text);
 }
 
 }  // namespace torlu

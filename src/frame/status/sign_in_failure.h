@@ -8,8 +8,8 @@
 
 namespace torlu {
 
-// The event that tells the pages a browser sign-in went wrong; the text is taken with
-// `take_sign_in_failure`, so a failure during start-up, before any page listened, is not lost.
+// The event that tells the pages a browser sign-in went wrong; the text is read with
+// `sign_in_notice`, so a failure during start-up, before any page listened, is not lost.
 inline constexpr std::string_view kSignInFailedEvent = "torlu-sign-in-failed";
 
 // Keeps the text for the main page, which shows it as it stands, brings the main window forward
@@ -26,7 +26,11 @@ void announce_sign_in_failure(Context& context, const std::string& error);
 // one they show.
 void close_sync_notice(Context& context, std::string_view sync_mode);
 
-// The kept text, handed out once; nothing when nothing went wrong since the last take.
-std::optional<std::string> take_sign_in_failure(Context& context);
+// The kept text, kept until the user closes it or it is settled, so that a main page loaded again
+// shows it again; nothing when nothing is to be shown.
+std::optional<std::string> sign_in_notice(Context& context);
+
+// The user closed the notice that showed `text`.
+void close_sign_in_notice(Context& context, const std::string& text);
 
 }  // namespace torlu

@@ -1,11 +1,14 @@
 #include "privacy/vault/policy_switches.h"
 
+#include "privacy/kept_collector_state.h"
+
 namespace torlu::privacy {
 namespace {
 
+// None of these switches touches the collector's state, which a file made anew keeps.
 std::expected<void, std::string> change(Context& context,
                                         const std::function<void(policy::PolicyFile&)>& edit) {
-    auto saved = policy::change_policy(context.state, context.env, edit);
+    auto saved = change_policy_keeping_state(context, edit);
     if (!saved) {
         return std::unexpected(saved.error());
     }

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "platform/path_text.h"
+#include "privacy/kept_collector_state.h"
+#include "privacy/owed_collector_state.h"
 #include "privacy/vault/vault_policy.h"
 #include "records/json.h"
 #include "records/json_decode.h"
@@ -59,6 +61,16 @@ std::expected<void, std::string> check_value_sizes(const OrderedJson& patch) {
     return {};
 }
 
+// Whether the patch sets the Private Shield's switch, the one part of it that chooses the
+// collector's state.
+bool carries_shield_switch(const OrderedJson& patch) {
+    if (!patch.is_object()) {
+        return false;
+    }
+    const auto* value = member(patch, "privateShield");
+    return value != nullptr && value->is_boolean();
+}
+
 }  // namespace
 
 std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJson& patch) {
@@ -66,8 +78,8 @@ std::optional<bool> apply_vault_patch(policy::PolicyFile& policy, const OrderedJ
         return std::nullopt;
     }
     std::optional<bool> shield;
-    if (const auto* value = member(patch, "privateShield"); value && value->is_boolean()) {
-        shield = value->get<bool>();
+    if (carries_shield_switch(patch)) {
+        shield = member(patch, "privateShield")->get<bool>();
         policy.collector_state = *shield ? CollectorState::shield : CollectorState::live;
     }
     // Only a whole number that fits the field; anything else (negative, fractional, too large)
@@ -126,22 +138,30 @@ std::expected<VaultPolicy, std::string> update_vault_policy(Context& context,
         // The Private Shield goes into the same change, its database rows with it: a second
         // change could be refused (memory short for reading the file again, say) after the first
         // was saved.
-        saved = policy::change_policy_with_step(
-            context.state, context.env, [&](policy::PolicyFile& file) -> policy::StepResult {
-                const auto shield = apply_vault_patch(file, patch);
-                if (!shield) {
-                    return nullptr;
-                }
-                shield_state = *shield ? CollectorState::shield : CollectorState::live;
-                return collector_state_step(context, *shield_state,
-                                            paused_until_for_state(*shield_state), unopened);
-            });
+        const policy::StepEdit edit = [&](policy::PolicyFile& file) -> policy::StepResult {
+            const auto shield = apply_vault_patch(file, patch);
+            if (!shield) {
+                return nullptr;
+            }
+            shield_state = *shield ? CollectorState::shield : CollectorState::live;
+            return collector_state_step(context, *shield_state,
+                                        paused_until_for_state(*shield_state), unopened);
+        };
+        // Only the Shield's switch chooses the state; any other change keeps it, in a file made
+        // anew too.
+        saved = carries_shield_switch(patch)
+                    ? policy::change_policy_with_step(context.state, context.env, edit)
+                    : change_policy_with_step_keeping_state(context, edit);
     } catch (const std::bad_alloc&) {
         if (left_as_it_is.empty()) {
             // Short already for the text: made now, in the room the shortage gave back.
             left_as_it_is = left_for_want_of_memory(context.env);
         }
         return std::unexpected(std::move(left_as_it_is));
+    }
+    if (shield_state && saved) {
+        note_collector_state_change(context.state, *shield_state,
+                                    paused_until_for_state(*shield_state), unopened.has_value());
     }
     if (shield_state && (!saved || unopened)) {
         context.state.collector_rows_unsure = true;

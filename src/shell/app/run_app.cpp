@@ -12,6 +12,7 @@
 
 #include "context/context.h"
 #include "frame/commands/dispatch.h"
+#include "frame/startup/collector_state_at_start.h"
 #include "frame/startup/first_database_open.h"
 #include "frame/startup/interrupted_logout.h"
 #include "frame/startup/launch_args.h"
@@ -33,8 +34,7 @@
 #include "platform/system_cloud_platform.h"
 #include "platform/system_environment.h"
 #include "platform/url_scheme.h"
-#include "policy/policy_file.h"
-#include "privacy/collector_rows.h"
+#include "privacy/kept_collector_state.h"
 #include "shell/app/drawing_notes.h"
 #include "shell/app/engine_switches.h"
 #include "shell/app/quit_on_signals.h"
@@ -172,8 +172,10 @@ int run_shell(int argc, char** argv, Startup& startup, const ShellContext& shell
     });
     const int code = QApplication::exec();
     // However the loop ended (a session that ends quits it too): nothing waits on the UI thread,
-    // nor for another process, while the workers are ended below.
+    // nor for another process, while the workers are ended below, and nothing of the program
+    // stays on screen meanwhile.
     startup.state->shutting_down = true;
+    shell.withdraw();
     primary.reset();
     return code;
 }
@@ -190,15 +192,14 @@ int run_app(int argc, char** argv) {
     // setting its pragmas and reading its schema anew for every read.
     startup.database.keep_connections(kCommandThreads);
     remove_leftover_temporaries(startup.database);
+    startup.state = std::make_unique<AppState>(startup.clock.now_monotonic());
     if (auto opened = open_database_once(startup.database); !opened) {
         startup.setup.database_error = opened.error();
         print_error("TORLU: the database cannot be opened: " + opened.error());
     } else {
         settle_interrupted_logout(startup.database);
-        // A change of the collector's state cut short between the policy file and the rows is
-        // settled before any page reads them; one that cannot be now is at the first check that
-        // finds the database open.
-        (void)privacy::align_collector_rows(startup.env, startup.clock, startup.database);
+        settle_collector_state_at_start(*startup.state, startup.env, startup.clock,
+                                        startup.database);
     }
     if (auto executable = platform::current_executable_path()) {
         // `xdg-mime` is a shell script of a tenth of a second, and nothing at start needs the
@@ -208,9 +209,10 @@ int run_app(int argc, char** argv) {
             [&background](const std::vector<std::string>& command) { background.start(command); });
     }
     startup.setup.arguments = launch_arguments(argc, argv);
-    startup.setup.collector_state = policy::load_policy(startup.env).collector_state.state();
+    // The tray says what the pages say: the rows' state where the file still holds no policy.
+    startup.setup.collector_state = privacy::collector_state_shown(*startup.state, startup.env,
+                                                                   startup.clock, startup.database);
     startup.setup.tray_icon_png = tray_icon_png_for_state(startup.setup.collector_state);
-    startup.state = std::make_unique<AppState>(startup.clock.now_monotonic());
     startup.cloud.emplace(startup.env, &startup.state->shutting_down);
 
     auto shell_context = build_shell_context_on_own_thread();

@@ -102,6 +102,7 @@ void route_page_call(PageCall call, const PermissionTable& permissions, PageTarg
         .args = std::move(call.args),
         .window_label = std::move(call.window_label),
         .respond = std::move(call.respond),
+        .asked_ago = call.asked_ago,
     });
     if (!taken) {
         respond(std::unexpected("command " + name + " not found"));

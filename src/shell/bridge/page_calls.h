@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct PageCall {
     std::string window_label;      // the calling window, as the shell knows it
     bool from_local_page = false;  // the page is one the shell served itself
     std::function<void(CommandAnswer)> respond;
+    // How long before the call the page asked for it (see `Invocation::asked_ago`).
+    std::chrono::milliseconds asked_ago{0};
 };
 
 // What the shell's own commands act on: the calling page and its window.

@@ -33,11 +33,21 @@ constexpr const char* kBridge = R"js(
     callbacks.delete(id);
   }
 
+  // A call may say how long ago the page asked for it (`askedMsAgo`: a change the page held until
+  // the one before it was answered); the native side counts the change's waits from then. The
+  // time a call waits here for the channel counts too. At most a day, a number the channel
+  // carries as it is.
+  const longestAsking = 86400000;
+  function askedAt(options) {
+    const ago = options !== null && typeof options === 'object' ? Number(options.askedMsAgo) : 0;
+    return performance.now() - (ago > 0 ? Math.min(ago, longestAsking) : 0);
+  }
   let bridge = null;
   const waiting = [];
   function send(message) {
     if (bridge) {
-      bridge.invoke(message[0], message[1], message[2]);
+      const ago = Math.min(Math.max(Math.round(performance.now() - message[3]), 0), longestAsking);
+      bridge.invoke(message[0], message[1], message[2], ago);
     } else {
       waiting.push(message);
     }
@@ -55,7 +65,8 @@ constexpr const char* kBridge = R"js(
   }
   window.addEventListener('focus', noteFocus, true);
   window.addEventListener('blur', noteFocus, true);
-  function invoke(cmd, args) {
+  function invoke(cmd, args, options) {
+    const asked = askedAt(options);
     return new Promise(function (resolve, reject) {
       let text;
       try {
@@ -66,7 +77,7 @@ constexpr const char* kBridge = R"js(
       }
       const id = freshId();
       pending.set(id, { resolve: resolve, reject: reject });
-      send([String(cmd), text, id]);
+      send([String(cmd), text, id, asked]);
     });
   }
 

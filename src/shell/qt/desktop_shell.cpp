@@ -1,6 +1,7 @@
 #include "shell/qt/desktop_shell.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPointer>
 #include <QWebEngineProfile>
@@ -114,10 +115,27 @@ void DesktopShell::exit(int code) {
         std::exit(code);
     }
     if (on_ui_thread()) {
+        withdraw();
         QCoreApplication::exit(code);
         return;
     }
-    post_to_ui_thread([code] { QCoreApplication::exit(code); });
+    post_to_ui_thread([self = QPointer<DesktopShell>(this), code] {
+        if (!self.isNull()) {
+            self->withdraw();
+        }
+        QCoreApplication::exit(code);
+    });
+}
+
+void DesktopShell::withdraw() {
+    for (const auto& window : windows_) {
+        (void)window->hide();
+    }
+    if (tray_) {
+        tray_->withdraw();
+    }
+    // What the window system was asked reaches it now: the UI thread may wait next.
+    QGuiApplication::sync();
 }
 
 void DesktopShell::post_window_steps(std::function<void()> steps) {

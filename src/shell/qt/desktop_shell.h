@@ -42,6 +42,11 @@ class DesktopShell final : public QObject, public Shell, public TrayBuilder {
 
     QWebEnginePage* page(std::string_view label) const;
 
+    // On the UI thread, at quit: every window and the tray icon go from the screen at once, before
+    // the program waits for anything (its workers, the web engine's end), and the tray stops
+    // answering for a program that is going.
+    void withdraw();
+
     // Shell. `emit` may be called from any thread: events are queued to the UI thread and reach
     // the pages in emission order, behind whatever was queued before them.
     ShellResult emit(std::string_view event, const Json& payload) override;
@@ -49,6 +54,7 @@ class DesktopShell final : public QObject, public Shell, public TrayBuilder {
     // thread.
     ShellWindow* window(std::string_view label) override;
     TrayHandle* tray(std::string_view id) override;
+    // Hides the windows and the tray icon first (`withdraw`), then ends the event loop.
     void exit(int code) override;
     void post_window_steps(std::function<void()> steps) override;
     std::vector<ScreenArea> screens() const override;

@@ -1,6 +1,8 @@
 #include "shell/qt/page_bridge.h"
 
 #include <QPointer>
+#include <algorithm>
+#include <chrono>
 #include <new>
 #include <string>
 
@@ -29,9 +31,10 @@ void PageBridge::beginDocument() {
 
 // Qt ends the process on an exception out of a slot, or out of work queued to its event loop: a
 // shortage met on the way in or out is answered here instead.
-void PageBridge::invoke(const QString& command, const QString& args_json, int call_id) {
+void PageBridge::invoke(const QString& command, const QString& args_json, int call_id,
+                        int asked_ms_ago) {
     try {
-        route_call(command, args_json, call_id);
+        route_call(command, args_json, call_id, asked_ms_ago);
     } catch (const std::bad_alloc&) {
         answer_memory_ran_out(call_id);
     }
@@ -41,7 +44,8 @@ void PageBridge::noteFocus(bool focused) {
     Q_EMIT pageFocusHeard(focused);
 }
 
-void PageBridge::route_call(const QString& command, const QString& args_json, int call_id) {
+void PageBridge::route_call(const QString& command, const QString& args_json, int call_id,
+                            int asked_ms_ago) {
     const std::uint64_t document = document_;
     QPointer<PageBridge> self(this);
     // Answers always travel through the UI thread's queue, like events do, so a page sees
@@ -67,6 +71,7 @@ void PageBridge::route_call(const QString& command, const QString& args_json, in
         .window_label = label_,
         .from_local_page = page_is_local_(),
         .respond = std::move(respond),
+        .asked_ago = std::chrono::milliseconds(std::max(asked_ms_ago, 0)),
     });
 }
 

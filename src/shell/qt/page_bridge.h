@@ -31,7 +31,9 @@ class PageBridge final : public QObject {
   public Q_SLOTS:
     // Called by the page script once per document, before its first call.
     void beginDocument();
-    void invoke(const QString& command, const QString& args_json, int call_id);
+    // `asked_ms_ago`: how long before this call the page asked for it (0 for a call sent at once;
+    // a page holds a record's changes until the one before is answered).
+    void invoke(const QString& command, const QString& args_json, int call_id, int asked_ms_ago);
     // Called by the page script when the page gets or loses the keyboard focus.
     void noteFocus(bool focused);
 
@@ -42,7 +44,8 @@ class PageBridge final : public QObject {
     void pageFocusHeard(bool focused);
 
   private:
-    void route_call(const QString& command, const QString& args_json, int call_id);
+    void route_call(const QString& command, const QString& args_json, int call_id,
+                    int asked_ms_ago);
     void answer(std::uint64_t document, int call_id, const CommandAnswer& result);
     // Tells the page that memory ran out for its call, and ends the UI thread's shortage.
     void answer_memory_ran_out(int call_id) noexcept;

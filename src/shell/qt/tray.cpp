@@ -100,6 +100,10 @@ SystemTray::~SystemTray() {
     icon_->hide();
 }
 
+void SystemTray::withdraw() {
+    icon_->hide();
+}
+
 ShellResult SystemTray::set_icon_png(std::span<const unsigned char> png) {
     auto image = decode_png(png);
     if (!image) {

@@ -34,6 +34,9 @@ class SystemTray final : public QObject, public TrayHandle {
     const std::string& id() const { return id_; }
     std::shared_ptr<MenuItemHandle> status_item() const { return status_item_; }
 
+    // Takes the icon off the tray for good (quit): what is set on it later stays unseen.
+    void withdraw();
+
     ShellResult set_icon_png(std::span<const unsigned char> png) override;
     ShellResult set_tooltip(std::string_view text) override;
 

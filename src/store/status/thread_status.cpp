@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "store/database.h"
+#include "store/database_refusal.h"
 
 namespace torlu::store {
 namespace {
@@ -24,10 +25,11 @@ std::int64_t snoozed_until(std::int64_t now, std::int64_t hours) {
 }
 
 // One UPDATE of the thread's row, `until` bound first when given; an id that no row has
-// changes nothing and is no error.
-std::expected<void, std::string> update_thread(Context& context, std::string_view sql,
-                                               std::string_view thread_id,
-                                               std::optional<std::int64_t> until) {
+// changes nothing and is no error. A statement that fails is undone whole, so its error is the
+// database's refusal.
+std::expected<void, std::string> update_row(Context& context, std::string_view sql,
+                                            std::string_view thread_id,
+                                            std::optional<std::int64_t> until) {
     auto connection = context.database.open();
     if (!connection) {
         return std::unexpected(connection.error());
@@ -47,6 +49,18 @@ std::expected<void, std::string> update_thread(Context& context, std::string_vie
     }
     if (auto ran = statement->run(); !ran) {
         return std::unexpected(ran.error());
+    }
+    return {};
+}
+
+// `update_row`, a failure answered as the database's refusal, which names it and says that
+// everything is left as it was.
+std::expected<void, std::string> update_thread(Context& context, std::string_view sql,
+                                               std::string_view thread_id,
+                                               std::optional<std::int64_t> until) {
+    auto updated = update_row(context, sql, thread_id, until);
+    if (!updated) {
+        return std::unexpected(database_refusal(context.database.database_path(), updated.error()));
     }
     return {};
 }

@@ -8,6 +8,10 @@
 
 namespace torlu::store {
 
+// Each changes one thread's row or nothing: a refusal names the database and says that everything
+// is left as it was ("the database <path> refused the change: <reason>; everything is left as it
+// was").
+
 // Snoozes for `hours` (fewer than 2 count as 1) and returns the new snoozed-until time.
 std::expected<std::int64_t, std::string> snooze_thread(Context& context,
                                                        const std::string& thread_id,

@@ -104,7 +104,9 @@ TEST(Logout, ADatabaseLockedByAnotherProcessChangesNothing) {
     {
         testing::WriteLockHoldingChild collector(TORLU_WRITE_LOCK_PROBE, impatient.database_path(),
                                                  std::chrono::milliseconds(1500));
-        EXPECT_EQ(logout_account(context).error(), "database is locked");
+        EXPECT_EQ(logout_account(context).error(),
+                  "the database " + impatient.database_path().string() +
+                      " refused the change: database is locked; everything is left as it was");
         EXPECT_EQ(kept_now(t), before);
         EXPECT_TRUE(t.shell.events.empty());
     }
@@ -135,7 +137,10 @@ TEST(Logout, AFullDiskChangesNothing) {
         const Kept before = kept_now(t);
         testing::fill_disk(small / "filler");
         auto full = logout_account(t.context);
-        if (full || full.error() != "database or disk is full") {
+        const std::string refused = "the database " + t.database.database_path().string() +
+                                    " refused the change: database or disk is full; everything "
+                                    "is left as it was";
+        if (full || full.error() != refused) {
             std::fprintf(stderr, "full disk: %s\n", full ? "signed out" : full.error().c_str());
             return false;
         }

@@ -191,14 +191,16 @@ TEST_F(PartedRowsTest, AKillBetweenTheFileAndTheRowsIsMendedByTheNextStart) {
 
     // The next start, a process of its own with a database of its own.
     store::Database restarted(fixture.env);
-    auto aligned = privacy::align_collector_rows(fixture.env, fixture.clock, restarted);
+    AppState restarted_state(fixture.clock.now_monotonic());
+    auto aligned =
+        privacy::align_collector_rows(restarted_state, fixture.env, fixture.clock, restarted);
     ASSERT_TRUE(aligned) << aligned.error();
     EXPECT_EQ(*aligned, CollectorState::shield);
     EXPECT_EQ(rows(), "0 shield");
     EXPECT_EQ(file_state(), "shield");
 
     // Once in line, a start changes nothing.
-    aligned = privacy::align_collector_rows(fixture.env, fixture.clock, restarted);
+    aligned = privacy::align_collector_rows(restarted_state, fixture.env, fixture.clock, restarted);
     ASSERT_TRUE(aligned);
     EXPECT_EQ(*aligned, std::nullopt);
 }

@@ -4,6 +4,7 @@
 // its file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -96,6 +97,32 @@ TEST_F(RunnerUnderAMemoryLimit, EveryCommandIsAnsweredAtEveryLimitAndThePolicyKe
         }
         EXPECT_TRUE(worker_refused) << "no limit left the runner without room for a worker";
     }
+}
+
+// Just below the lowest start, memory runs out in the libraries' own start-up code (which may end
+// the process, as the README says) or in the runner's; where it is the runner's, even the text of
+// its last answer could not be made, and the runner ended in an abort. However little is left,
+// what runs out in the runner is answered.
+TEST_F(RunnerUnderAMemoryLimit, MemoryRunningOutInTheRunnerNeverEndsItInAnAbort) {
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << testing::kNoMemoryLimitUnderAddressSanitizer;
+    }
+    const std::optional<std::size_t> lowest = lowest_start();
+    ASSERT_TRUE(lowest) << "the runner did not start under any limit up to 1 GiB";
+    // Finer than the room between the runner's start and its first answer's text.
+    constexpr std::size_t kFineStepKiB = 20;
+    int answered_short = 0;
+    for (std::size_t limit = *lowest - kStepKiB; limit <= *lowest; limit += kFineStepKiB) {
+        const LimitedInvoke run = invoke(limit, kCalls[0]);
+        const std::string where = "under " + std::to_string(limit) + " KiB";
+        EXPECT_EQ(run.err.find("std::bad_alloc"), std::string::npos)
+            << where << ": ended with " << run.exit_code << ": " << run.err;
+        if (!run.out.empty()) {
+            EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 1) << where << ": " << run.out;
+        }
+        answered_short += run.out.find("not enough memory") != std::string::npos ? 1 : 0;
+    }
+    std::printf("answered short of memory under %d of the limits\n", answered_short);
 }
 
 // Open threads as the export takes them, each with as many locations as a busy day gives.

@@ -74,7 +74,7 @@ int silent_name_server() {
 }
 
 // When the program quits, in the case that it does: well before the client's limit.
-constexpr auto kQuitAfter = 300ms;
+constexpr auto kNameServerQuitAfter = 300ms;
 
 // In a network and mount namespace of its own: this system's resolver pointed at the silent
 // name server, with options under which it would wait 150 s, and one request to a host name;
@@ -107,7 +107,7 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
     request.body = "{}";
     request.direct = true;
     const std::jthread quit_later =
-        quit ? testing::set_after(quitting, kQuitAfter) : std::jthread();
+        quit ? testing::set_after(quitting, kNameServerQuitAfter) : std::jthread();
     const auto started = Clock::now();
     const auto response = (*client)->send(request);
     client->reset();
@@ -120,7 +120,7 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
     if (response) {
         return "the request was answered";
     }
-    const auto longest = quit ? kQuitAfter + 1s : kLongestWait;
+    const auto longest = quit ? kNameServerQuitAfter + 1s : kLongestWait;
     if (quit && response.error() != kGivenUpText) {
         return "the request failed otherwise: " + response.error();
     }
@@ -135,7 +135,7 @@ std::string request_past_a_silent_name_server(const std::filesystem::path& folde
 
 // Runs the scenario in a child and answers its verdict; a child still running at the deadline is
 // stopped and that is the verdict.
-std::string in_child(const std::filesystem::path& folder, bool quit) {
+std::string in_name_server_child(const std::filesystem::path& folder, bool quit) {
     return testing::verdict_of_child(
         [&] { return request_past_a_silent_name_server(folder, quit); }, kChildDeadline);
 }
@@ -145,7 +145,7 @@ TEST(SystemHttpClient, ANameServerThatNeverAnswersStaysWithinTheTimeLimit) {
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit ? "quit meanwhile" : "no quit");
         testing::TempDir dir;
-        const std::string verdict = in_child(dir.path(), quit);
+        const std::string verdict = in_name_server_child(dir.path(), quit);
         if (verdict == kNoNamespaces) {
             GTEST_SKIP() << "this machine allows no network and mount namespace of a test's own";
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <vector>
 
 #include "platform/memory_reserve.h"
@@ -57,7 +58,7 @@ TEST(PageBridge, ACallThatRunsOutOfMemoryIsAnsweredAsSuchAndTheShortageEnds) {
         bridge.beginDocument();
 
         EXPECT_NO_THROW({
-            bridge.invoke("get_settings", "{}", 7);
+            bridge.invoke("get_settings", "{}", 7, 0);
             QCoreApplication::sendPostedEvents();
         });
         EXPECT_EQ(answers,
@@ -65,6 +66,27 @@ TEST(PageBridge, ACallThatRunsOutOfMemoryIsAnsweredAsSuchAndTheShortageEnds) {
                       {{7, false, "\"TORLU could not send its answer: not enough memory\""}}));
         EXPECT_TRUE(platform::memory_reserve_held()) << "the UI thread is no longer short";
     }
+}
+
+// How long ago the page asked for a call reaches the command as it is; a negative figure (no
+// page sends one) as none.
+TEST(PageBridge, HowLongAgoThePageAskedReachesTheCall) {
+    std::vector<std::chrono::milliseconds> heard;
+    PageBridge bridge(
+        "main", [] { return true; },
+        [&](PageCall call) {
+            heard.push_back(call.asked_ago);
+            call.respond(OrderedJson(nullptr));
+        },
+        nullptr);
+    bridge.beginDocument();
+    bridge.invoke("save_settings", "{}", 1, 1900);
+    bridge.invoke("save_settings", "{}", 2, 0);
+    bridge.invoke("save_settings", "{}", 3, -5);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(heard, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1900),
+                                                             std::chrono::milliseconds(0),
+                                                             std::chrono::milliseconds(0)}));
 }
 
 }  // namespace

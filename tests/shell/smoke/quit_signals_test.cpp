@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -11,8 +12,10 @@
 #include "policy/policy_file.h"
 #include "shell/smoke/devtools_page.h"
 #include "shell/smoke/real_launch.h"
+#include "store/database.h"
 #include "support/lock_holding_child.h"
 #include "support/temp_dir.h"
+#include "support/write_lock_holding_child.h"
 
 namespace torlu::shell {
 namespace {
@@ -118,6 +121,46 @@ TEST(ShellQuit, AStopWithChangesWaitingBehindAnotherWriterEndsPromptly) {
         EXPECT_LT(took, policy::kPolicyLockWait + std::chrono::seconds(4));
     }
     EXPECT_EQ(platform::read_file(policy).value_or("<no file>"), before);
+}
+
+// Another process keeps the database in exclusive locking mode from before the start, as a busy
+// collector can: every read of the pages waits for it. A stop then ends the program within about
+// the two seconds any quit takes, not once the reads in flight have each sat out the busy
+// timeout.
+TEST(ShellQuit, AStopEndsPromptlyWhileAnotherProcessHoldsTheDatabase) {
+    torlu::testing::TempDir dir;
+    const quint16 port = torlu::testing::free_loopback_port();
+    const QProcessEnvironment env = debuggable_environment(dir, port);
+    platform::FakeEnvironment paths;
+    paths.set("LOCALAPPDATA", env.value("LOCALAPPDATA").toStdString());
+    store::Database database(paths);
+    {
+        // The file and its tables, as a collector that ran before leaves them.
+        auto opened = database.open();
+        ASSERT_TRUE(opened) << opened.error();
+    }
+    torlu::testing::WriteLockHoldingChild collector(
+        TORLU_WRITE_LOCK_PROBE, database.database_path(), std::chrono::minutes(2),
+        torlu::testing::DatabaseHold::exclusive);
+    // Whatever the outcome, the holder goes with the test rather than after its whole hold.
+    const auto let_go = qScopeGuard([&collector] { collector.let_go(); });
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(TORLU_EXECUTABLE, {});
+    ASSERT_TRUE(app.waitForStarted());
+    auto page = DevToolsPage::connect(port, "torlu://localhost/index.html", 60000);
+    ASSERT_TRUE(page) << app.readAllStandardError().toStdString();
+    // The page's first reads are waiting for the holder by now.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto stopped_at = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), SIGTERM), 0);
+    const bool ended = app.waitForFinished(60000);
+    const auto took = std::chrono::steady_clock::now() - stopped_at;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    // About two seconds, with room for a busy machine; a read waits up to 5 s for each statement.
+    EXPECT_LT(took, std::chrono::seconds(6));
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ struct RunningShell {
                 emit_then_answer(std::move(invocation));
                 return true;
             }
+            if (invocation.name == "smoke_asked_ago") {
+                invocation.respond(OrderedJson(invocation.asked_ago.count()));
+                return true;
+            }
             return dispatcher.dispatch(std::move(invocation));
         });
         shell.create_windows();
@@ -214,6 +218,32 @@ TEST_F(ShellSmoke, PagesCallTheCommandTableThroughTheBridge) {
     const Settled unknown = invoke("main", "no_such_command", "{}");
     EXPECT_FALSE(unknown.ok);
     EXPECT_EQ(unknown.value.toString(), "command no_such_command not found");
+}
+
+// A page's call may say how long ago it was asked for (a change the page held back): the command
+// hears it, at most a day; a call that says nothing, or nothing usable, was asked just now.
+TEST_F(ShellSmoke, TheBridgeCarriesHowLongAgoACallWasAsked) {
+    struct Case {
+        const char* options;
+        double at_least;
+        double at_most;
+    };
+    const Case cases[] = {
+        {"{askedMsAgo: 1500}", 1500, 2500},
+        {"undefined", 0, 1000},
+        {"{askedMsAgo: -40}", 0, 1000},
+        {"{askedMsAgo: 'soon'}", 0, 1000},
+        {"{askedMsAgo: 1e15}", 86400000, 86400000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const auto settled = await_promise(
+            running().page("main"),
+            QStringLiteral("window.__TORLU__.invoke('smoke_asked_ago', {}, %1)").arg(c.options));
+        ASSERT_TRUE(settled && settled->ok);
+        EXPECT_GE(settled->value.toDouble(), c.at_least);
+        EXPECT_LE(settled->value.toDouble(), c.at_most);
+    }
 }
 
 TEST_F(ShellSmoke, ArgumentsNestedTooDeeplyAreRefusedBeforeAnyCommandRuns) {

@@ -1,8 +1,9 @@
-import { useEffect, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { commandClient } from '../client/pageClient';
 import { onCollectorState, onNavigate, onSignInFailed, onStateChanged, onTrayActionRefused } from '../client/subscriptions';
 import { createFrameController } from '../frame/frameController';
 import { createPageStorage } from '../frame/pageStorage';
+import { withPendingChoices } from '../frame/pendingChoices';
 import { isPlainMainPage, isTransparentSurface, readSurface } from '../frame/surface';
 import { utcToday } from '../frame/today';
 import { MainWindow } from './MainWindow';
@@ -20,7 +21,9 @@ export function App() {
       surface,
     }),
   );
-  const state = useSyncExternalStore(frame.subscribe, frame.getState);
+  const stored = useSyncExternalStore(frame.subscribe, frame.getState);
+  // Every view draws the records with the user's choices on their way in place.
+  const state = useMemo(() => withPendingChoices(stored), [stored]);
   // Recomputed at every render: a new UTC day restarts the reads with the new date at once.
   const today = utcToday();
 

@@ -4,6 +4,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { onCollectorState, onNavigate, onSignInFailed, onStateChanged, onTrayActionRefused } from '../client/subscriptions';
 import { createFrameController, REFRESH_INTERVAL_MS, TOAST_DURATION_MS, type FrameController } from '../frame/frameController';
 import { TOUR_RUNS_KEY } from '../frame/pageStorage';
+import { UNSENT_CHANGES_KEY } from '../frame/unsentChanges';
+import { withPendingChoices } from '../frame/pendingChoices';
 import { removeFakeBridge } from '../testing/fakeBridge';
 import { memoryStorage } from '../testing/memoryStorage';
 import { nativeFromSamples } from '../testing/nativeFromSamples';
@@ -18,9 +20,10 @@ afterEach(() => {
 const POLICY = '/home/u/.local/share/OrvaneTorlu/collector-policy.json';
 const settle = () => act(async () => {});
 
+/** The main window as the app draws it: the records with the choices on their way in place. */
 function Shown({ frame }: { frame: FrameController }) {
   const state = useSyncExternalStore(frame.subscribe, frame.getState);
-  return <MainWindow state={state} frame={frame} />;
+  return <MainWindow state={withPendingChoices(state)} frame={frame} />;
 }
 
 describe('main window', () => {
@@ -67,7 +70,9 @@ describe('what the main window does not let go unseen', () => {
     const before = clipboard.getAttribute('aria-checked');
     fireEvent.click(clipboard);
     await settle();
-    expect(bridge.calls.at(-1)).toEqual({ cmd: 'toggle_capture_primitive', args: { id: 'clipboard_history', enabled: before !== 'true' } });
+    expect(bridge.calls.find((call) => call.cmd === 'toggle_capture_primitive')).toMatchObject({
+      args: { id: 'clipboard_history', enabled: before !== 'true' },
+    });
     expect(screen.getByTestId('toast').textContent).toBe(refusal);
     expect(screen.getByRole('switch', { name: 'Clipboard Bridges' }).getAttribute('aria-checked')).toBe(before);
   });
@@ -97,10 +102,10 @@ describe('what the main window does not let go unseen', () => {
     const { bridge, frame } = shownFrame();
     const text = `Signed in to TORLU, but cloud sync could not be turned on in the collector policy file ${POLICY}: still locked by another writer after 2000 ms`;
     let kept: string | null = text;
-    bridge.answers.set('take_sign_in_failure', () => {
-      const taken = kept;
-      kept = null;
-      return taken;
+    bridge.answers.set('get_sign_in_notice', () => kept);
+    bridge.answers.set('close_sign_in_notice', (args) => {
+      if (args.text === kept) kept = null;
+      return null;
     });
     render(<Shown frame={frame} />);
     const stop = frame.start('2027-01-15');
@@ -117,7 +122,26 @@ describe('what the main window does not let go unseen', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Close sign-in message' }));
     expect(screen.queryByTestId('sign-in-notice')).toBeNull();
+    await settle();
+    expect(kept).toBeNull();
     stop();
+    frame.dispose();
+  });
+
+  it('tells at its load which changes a page before it left unsent, until closed', () => {
+    const { client } = nativeFromSamples();
+    const storage = memoryStorage({
+      [TOUR_RUNS_KEY]: '2',
+      [UNSENT_CHANGES_KEY]: JSON.stringify({ queued: { '2': 'adding "game.exe" to the apps never recorded' }, notMade: [] }),
+    });
+    const frame = createFrameController({ client, subscriptions: { onStateChanged, onCollectorState, onNavigate }, storage, surface: null });
+    render(<Shown frame={frame} />);
+    expect(screen.getByTestId('not-made-notice-text').textContent).toBe(
+      'This change was not made: TORLU was reloaded or closed before it could send it. Adding "game.exe" to the apps never recorded. Make it again if you still want it.',
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Close the message about changes not made' }));
+    expect(screen.queryByTestId('not-made-notice')).toBeNull();
+    expect(JSON.parse(storage.data.get(UNSENT_CHANGES_KEY)!)).toEqual({ queued: {}, notMade: [] });
     frame.dispose();
   });
 });

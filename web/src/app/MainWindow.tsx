@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { DatabaseBanner } from '../components/DatabaseBanner';
+import { NotMadeNotice } from '../components/NotMadeNotice';
 import { SignInNotice } from '../components/SignInNotice';
 import { Toast } from '../components/Toast';
 import { TitleBar } from '../components/titlebar/TitleBar';
@@ -42,7 +43,8 @@ export function MainWindow({ state, frame }: MainWindowProps) {
           onOpenTour={() => setState({ tourOpen: true })}
         />
         <DatabaseBanner status={state.databaseStatus} />
-        <SignInNotice text={state.signInNotice} onClose={() => setState({ signInNotice: null })} />
+        <SignInNotice text={state.signInNotice} onClose={frame.closeSignInNotice} />
+        <NotMadeNotice changes={state.notMade} onClose={frame.closeNotMade} />
         <main ref={views} className="flex-1 min-h-0 overflow-y-auto bg-[#02050B]">
           <RestoreBusy.Provider value={state.resumingId}>
             <MainViews state={state} frame={frame} />

@@ -15,6 +15,7 @@ import type {
   VaultPolicy,
   WorkThread,
 } from '../records/types';
+import { askedOptions, type AskedAt } from './askedAt';
 import type { DemoCommands } from './demo/demoCommands';
 import { buildSampleConfigSnippet, insertPersonalToken } from './mcpConfigSnippet';
 import { definedArgs, invokeNative, isInsideShell } from './shellBridge';
@@ -23,10 +24,11 @@ import { definedArgs, invokeNative, isInsideShell } from './shellBridge';
  * Sends a command to the native side inside the shell, and answers it from the
  * sample store otherwise. Inside the shell the native answer and the native
  * error text reach the caller unchanged: the pages must show an empty history
- * as empty and a failed action as failed.
+ * as empty and a failed action as failed. A change the page held back before sending it says
+ * when it was asked (`askedAt`).
  */
-function command<T>(name: string, args: Record<string, unknown>, sample: () => T): Promise<T> {
-  if (isInsideShell()) return invokeNative<T>(name, definedArgs(args));
+function command<T>(name: string, args: Record<string, unknown>, sample: () => T, askedAt?: AskedAt): Promise<T> {
+  if (isInsideShell()) return invokeNative<T>(name, definedArgs(args), askedOptions(askedAt));
   try {
     return Promise.resolve(sample());
   } catch (error) {
@@ -50,22 +52,22 @@ export function createCommandClient(demo: DemoCommands) {
     markThreadClosed: (threadId: string): Promise<void> =>
       command('mark_thread_closed', { threadId }, () => demo.markThreadClosed(threadId)),
     getSettings: (): Promise<UserSettings> => command('get_settings', {}, () => demo.getSettings()),
-    saveSettings: (settings: UserSettings): Promise<UserSettings> =>
-      command('save_settings', { settings }, () => demo.saveSettings(settings)),
+    saveSettings: (settings: UserSettings, askedAt?: AskedAt): Promise<UserSettings> =>
+      command('save_settings', { settings }, () => demo.saveSettings(settings), askedAt),
     getPrivacyStats: (): Promise<PrivacyStats> => command('get_privacy_stats', {}, () => demo.getPrivacyStats()),
     getVaultPolicy: (): Promise<VaultPolicy> => command('get_vault_policy', {}, () => demo.getVaultPolicy()),
-    updateVaultPolicy: (patch: VaultPatch): Promise<VaultPolicy> =>
-      command('update_vault_policy', { patch }, () => demo.updateVaultPolicy(patch)),
-    updateGatePolicy: (policies: GatePolicy): Promise<void> =>
-      command('update_gate_policy', { policies }, () => demo.updateGatePolicy(policies)),
+    updateVaultPolicy: (patch: VaultPatch, askedAt?: AskedAt): Promise<VaultPolicy> =>
+      command('update_vault_policy', { patch }, () => demo.updateVaultPolicy(patch), askedAt),
+    updateGatePolicy: (policies: GatePolicy, askedAt?: AskedAt): Promise<void> =>
+      command('update_gate_policy', { policies }, () => demo.updateGatePolicy(policies), askedAt),
     getCapturePrimitives: (): Promise<CapturePrimitive[]> =>
       command('get_capture_primitives', {}, () => demo.getCapturePrimitives()),
-    toggleCapturePrimitive: (id: string, enabled: boolean): Promise<void> =>
-      command('toggle_capture_primitive', { id, enabled }, () => demo.toggleCapturePrimitive(id, enabled)),
+    toggleCapturePrimitive: (id: string, enabled: boolean, askedAt?: AskedAt): Promise<void> =>
+      command('toggle_capture_primitive', { id, enabled }, () => demo.toggleCapturePrimitive(id, enabled), askedAt),
     getMorningReportPref: (): Promise<boolean> =>
       command('get_morning_report_pref', {}, () => demo.getMorningReportPref()),
-    setMorningReportPref: (enabled: boolean): Promise<boolean> =>
-      command('set_morning_report_pref', { enabled }, () => demo.setMorningReportPref(enabled)),
+    setMorningReportPref: (enabled: boolean, askedAt?: AskedAt): Promise<boolean> =>
+      command('set_morning_report_pref', { enabled }, () => demo.setMorningReportPref(enabled), askedAt),
     listWorkThreads: (filter?: string): Promise<WorkThread[]> =>
       command('list_work_threads', { filter }, () => demo.listWorkThreads(filter)),
     getThreadDetail: (threadId: string): Promise<ThreadDetail> =>
@@ -95,9 +97,10 @@ export function createCommandClient(demo: DemoCommands) {
       command('issue_personal_mcp_token', { label }, () => demo.issuePersonalMcpToken()),
     startBrowserLogin: (provider: string): Promise<string> =>
       command('start_browser_login', { provider }, () => demo.startBrowserLogin(provider)),
-    completePairingCode: (code: string): Promise<UserSettings> =>
-      command('complete_pairing_code', { code }, () => demo.completePairingCode()),
-    logoutAccount: (): Promise<UserSettings> => command('logout_account', {}, () => demo.logoutAccount()),
+    completePairingCode: (code: string, askedAt?: AskedAt): Promise<UserSettings> =>
+      command('complete_pairing_code', { code }, () => demo.completePairingCode(), askedAt),
+    logoutAccount: (askedAt?: AskedAt): Promise<UserSettings> =>
+      command('logout_account', {}, () => demo.logoutAccount(), askedAt),
     windowMinimize: (): Promise<void> => command('window_minimize', {}, () => demo.nothing()),
     windowToggleMaximize: (): Promise<boolean> =>
       command('window_toggle_maximize', {}, () => demo.windowToggleMaximize()),
@@ -105,8 +108,13 @@ export function createCommandClient(demo: DemoCommands) {
     openMainWindow: (route?: string): Promise<void> => command('open_main_window', { route }, () => demo.nothing()),
     getDatabaseStatus: (): Promise<DatabaseStatus> =>
       command('get_database_status', {}, () => ({ available: true, reason: '', path: '' })),
-    /** The last failed browser sign-in's error text, handed out once; null when there is none. */
-    takeSignInFailure: (): Promise<string | null> => command('take_sign_in_failure', {}, () => null),
+    /**
+     * What went wrong with a browser sign-in, or with cloud sync following the account; kept by the
+     * native side until the user closes it or it is settled. Null when there is none.
+     */
+    getSignInNotice: (): Promise<string | null> => command('get_sign_in_notice', {}, () => null),
+    /** The user closed the sign-in notice that showed `text`. */
+    closeSignInNotice: (text: string): Promise<void> => command('close_sign_in_notice', { text }, () => undefined),
     /** Why the last tray menu action was refused, handed out once; null when there is none. */
     takeTrayActionRefusal: (): Promise<string | null> => command('take_tray_action_refusal', {}, () => null),
   };

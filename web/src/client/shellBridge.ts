@@ -7,9 +7,19 @@ export interface ShellEvent<T = unknown> {
   payload: T;
 }
 
+/** What a call may tell the shell besides its arguments. */
+export interface InvokeOptions {
+  /**
+   * How long ago, in milliseconds, the user asked for the call: the page holds each change to a
+   * record until the one before it is answered, and the native side counts the change's waits
+   * for other programs from the asking, not from the sending.
+   */
+  askedMsAgo?: number;
+}
+
 export interface ShellBridge {
   label: string;
-  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  invoke(cmd: string, args: Record<string, unknown>, options?: InvokeOptions): Promise<unknown>;
   transformCallback(fn: (value: unknown) => void, once?: boolean): number;
   unregisterCallback(id: number): void;
 }
@@ -32,8 +42,9 @@ function bridge(): ShellBridge {
 }
 
 /** Resolves with the native JSON answer; rejects with the native error text unchanged. */
-export function invokeNative<T>(cmd: string, args: Record<string, unknown>): Promise<T> {
-  return bridge().invoke(cmd, args) as Promise<T>;
+export function invokeNative<T>(cmd: string, args: Record<string, unknown>, options?: InvokeOptions): Promise<T> {
+  const shell = bridge();
+  return (options === undefined ? shell.invoke(cmd, args) : shell.invoke(cmd, args, options)) as Promise<T>;
 }
 
 export type Unlisten = () => void;

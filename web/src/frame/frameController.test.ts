@@ -353,26 +353,39 @@ describe('failures outside the page', () => {
     expect(frame.getState().databaseStatus?.available).toBe(true);
   });
 
-  it.each([
-    [null, 1],
-    ['tray', 0],
-    ['spotlight', 0],
-  ])('shows what went wrong with a sign-in, taken at start and on the event, in the %s page %i time(s)', async (surface, shown) => {
-    const failures = [
-      'Sign-in failed: This sign-in is expired or was started on a different device',
-      'Signed in to TORLU, but cloud sync could not be turned on in the collector policy file /home/u/.local/share/OrvaneTorlu/collector-policy.json: still locked by another writer after 2000 ms',
-    ];
-    const [atStart, onEvent] = failures;
-    bridge.answers.set('take_sign_in_failure', () => failures.shift() ?? null);
-    const frame = createFrameController({
+  /** The native side's kept sign-in notice: read at will, dropped when the user closes it. */
+  function keepNotice(text: string | null) {
+    const native = { kept: text };
+    bridge.answers.set('get_sign_in_notice', () => native.kept);
+    bridge.answers.set('close_sign_in_notice', (args) => {
+      if (args.text === native.kept) native.kept = null;
+      return null;
+    });
+    return native;
+  }
+
+  const pageWithNotice = (surface: string | null) =>
+    createFrameController({
       client,
       subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed },
       storage: memoryStorage(),
       surface,
     });
+
+  it.each([
+    [null, 1],
+    ['tray', 0],
+    ['spotlight', 0],
+  ])('shows what went wrong with a sign-in, read at start and on the event, in the %s page %i time(s), on every load until closed', async (surface, shown) => {
+    const atStart = 'Sign-in failed: This sign-in is expired or was started on a different device';
+    const onEvent =
+      'Signed in to TORLU, but cloud sync could not be turned on in the collector policy file /home/u/.local/share/OrvaneTorlu/collector-policy.json: still locked by another writer after 2000 ms';
+    const native = keepNotice(atStart);
+    const frame = pageWithNotice(surface);
     frame.start(TODAY);
     await settle();
     expect(frame.getState().signInNotice).toBe(shown ? atStart : null);
+    native.kept = onEvent;
     bridge.emit('torlu-sign-in-failed', null);
     await settle();
     // Shown as it came: a sign-in that succeeded is never called failed.
@@ -381,13 +394,23 @@ describe('failures outside the page', () => {
     await vi.advanceTimersByTimeAsync(REFRESH_INTERVAL_MS);
     await settle();
     expect(frame.getState().signInNotice).toBe(shown ? onEvent : null);
-    // Nothing left to take: a later event (or start) shows nothing new.
-    frame.setState({ signInNotice: null });
-    bridge.emit('torlu-sign-in-failed', null);
-    await settle();
-    expect(frame.getState().signInNotice).toBeNull();
     expect(frame.getState().toast).toBeNull();
-    expect(bridge.commands().filter((c) => c === 'take_sign_in_failure')).toHaveLength(shown ? 3 : 0);
+    // The page loaded again (a reload) shows it again: the native side keeps it until closed.
+    const reloaded = pageWithNotice(surface);
+    reloaded.start(TODAY);
+    await settle();
+    expect(reloaded.getState().signInNotice).toBe(shown ? onEvent : null);
+    // Closed by the user: gone from the page and from the native side, so no later load shows it.
+    reloaded.closeSignInNotice();
+    await settle();
+    expect(reloaded.getState().signInNotice).toBeNull();
+    expect(native.kept).toBe(shown ? null : onEvent);
+    const next = pageWithNotice(surface);
+    next.start(TODAY);
+    await settle();
+    expect(next.getState().signInNotice).toBeNull();
+    expect(bridge.commands().filter((c) => c === 'get_sign_in_notice')).toHaveLength(shown ? 4 : 0);
+    [frame, reloaded, next].forEach((page) => page.dispose());
   });
 
   it('closes the sign-in notice once the sync mode is set again, and only then', async () => {
@@ -397,13 +420,8 @@ describe('failures outside the page', () => {
       `Signed in to TORLU, but cloud sync could not be turned on: the collector policy file ${policy}: still locked by another writer after 2000 ms; it is left as it is`,
     ];
     const [first, second] = failures;
-    bridge.answers.set('take_sign_in_failure', () => failures.shift() ?? null);
-    const frame = createFrameController({
-      client,
-      subscriptions: { onStateChanged, onCollectorState, onNavigate, onSignInFailed },
-      storage: memoryStorage(),
-      surface: null,
-    });
+    const native = keepNotice(first);
+    const frame = pageWithNotice(null);
     frame.start(TODAY);
     await settle();
     expect(frame.getState().signInNotice).toBe(first);
@@ -417,6 +435,7 @@ describe('failures outside the page', () => {
     await settle();
     expect(frame.getState().signInNotice).toBeNull();
     // A step that fails again says so after its own state change, and is shown again.
+    native.kept = second;
     bridge.emit('torlu-state-changed', { syncMode: 'pro_cloud' });
     bridge.emit('torlu-sign-in-failed', null);
     await settle();

@@ -5,15 +5,19 @@ import { firstLoadChanges } from './firstLoad';
 import { createFrameHandlers } from './frameHandlers';
 import { initialFrameState, type FrameState } from './frameState';
 import { readTourRuns, type PageStorage } from './pageStorage';
+import { createPendingChoices } from './pendingChoices';
 import { documentVisibility, type PageVisibility } from './pageVisibility';
 import { createRecordChains, markReads, withoutOvertakenReads } from './recordChains';
 import { readAll } from './refreshReads';
 import { routeChanges } from './routes';
 import { isPlainMainPage } from './surface';
 import { STATE_CHANGED_TOAST } from './toastTexts';
+import { openUnsentNotes } from './unsentChanges';
 
 export const REFRESH_INTERVAL_MS = 15_000;
 export const TOAST_DURATION_MS = 5_000;
+/** How long a held toast (the confirmation of a destructive action) stays before a later one replaces it. */
+export const HELD_TOAST_MS = 2_500;
 
 export interface FrameSubscriptions {
   onStateChanged(fn: (payload: unknown) => void): Promise<Unlisten>;
@@ -50,10 +54,16 @@ export function createFrameController({
   surface,
   visibility = documentVisibility,
 }: FrameDeps) {
-  let state = initialFrameState(readTourRuns(storage));
+  // Only the main page changes the records that go through chains, and only it shows what a page
+  // before it left unsent.
+  const notes = isPlainMainPage(surface) ? openUnsentNotes(storage) : undefined;
+  let state: FrameState = { ...initialFrameState(readTourRuns(storage)), notMade: notes?.notMade() ?? [] };
   let firstLoadDone = false;
   let today = '';
   let toastTimer: ReturnType<typeof setTimeout> | undefined;
+  // A held toast keeps its place until then; the latest toast asked for meanwhile waits.
+  let heldUntil = 0;
+  let heldTimer: ReturnType<typeof setTimeout> | undefined;
   const listeners = new Set<() => void>();
 
   const setState = (changes: Partial<FrameState>) => {
@@ -61,16 +71,34 @@ export function createFrameController({
     listeners.forEach((listener) => listener());
   };
 
-  const chains = createRecordChains(() => state, setState);
+  const pending = createPendingChoices(() => state, setState);
+  const chains = createRecordChains({ client, getState: () => state, setState, pending, notes });
+
+  const stopTimers = () => {
+    if (toastTimer !== undefined) clearTimeout(toastTimer);
+    if (heldTimer !== undefined) clearTimeout(heldTimer);
+    toastTimer = undefined;
+    heldTimer = undefined;
+    heldUntil = 0;
+  };
 
   const clearToast = () => {
-    if (toastTimer !== undefined) clearTimeout(toastTimer);
-    toastTimer = undefined;
+    stopTimers();
     setState({ toast: null });
   };
 
-  const showToast = (msg: string, undoThreadId?: string) => {
-    if (toastTimer !== undefined) clearTimeout(toastTimer);
+  const showToast = (msg: string, undoThreadId?: string, held = false) => {
+    const now = Date.now();
+    if (now < heldUntil) {
+      if (heldTimer !== undefined) clearTimeout(heldTimer);
+      heldTimer = setTimeout(() => {
+        heldTimer = undefined;
+        showToast(msg, undoThreadId);
+      }, heldUntil - now);
+      return;
+    }
+    stopTimers();
+    if (held) heldUntil = now + HELD_TOAST_MS;
     setState({ toast: undoThreadId === undefined ? { msg } : { msg, undoThreadId } });
     toastTimer = setTimeout(() => {
       toastTimer = undefined;
@@ -122,15 +150,16 @@ export function createFrameController({
     setState({ health: { ...state.health, state: next, isPaused: next === 'paused', isActive: next !== 'paused' } });
   };
 
-  // Texts from outside the page that the native side keeps until the main page takes them, so one
-  // raised before this page listened (during start-up, or while it loads again) is shown too. Each
-  // is handed out once and shown as it is.
+  // Texts from outside the page that the native side keeps for the main page, so one raised before
+  // this page listened (during start-up, or while it loads again) is shown too, as it is.
   const keptTexts: KeptText[] = [
     // A browser sign-in that went wrong, or that succeeded while cloud sync could not follow.
     // Nothing else says it (the account reads as connected all the same), so it stays until the
-    // user closes it, not for a toast's time.
-    { listen: subscriptions.onSignInFailed, take: client.takeSignInFailure, show: (text) => setState({ signInNotice: text }) },
-    // A tray menu action the native side refused: shown as any other refusal in the main window.
+    // user closes it, not for a toast's time; the native side keeps it until then, so a page
+    // loaded again shows it again.
+    { listen: subscriptions.onSignInFailed, take: client.getSignInNotice, show: (text) => setState({ signInNotice: text }) },
+    // A tray menu action the native side refused: shown as any other refusal in the main window,
+    // for a toast's time, so it is handed out once.
     { listen: subscriptions.onTrayActionRefused, take: client.takeTrayActionRefusal, show: (text) => showToast(text) },
   ];
 
@@ -143,6 +172,7 @@ export function createFrameController({
     refreshAll,
     showToast,
     clearToast,
+    pending,
   });
 
   return {
@@ -160,6 +190,23 @@ export function createFrameController({
     applyRoute,
     applyCollectorState,
     handlers,
+
+    /** The user closed the sign-in notice: the native side forgets it too. */
+    closeSignInNotice() {
+      const text = state.signInNotice;
+      setState({ signInNotice: null });
+      if (text !== null) {
+        client.closeSignInNotice(text).catch(() => {
+          // Still kept natively: the next load shows it again, or it is settled meanwhile.
+        });
+      }
+    },
+
+    /** The user has read which changes a page before this one left unsent. */
+    closeNotMade() {
+      notes?.closeNotMade();
+      setState({ notMade: [] });
+    },
 
     /**
      * Reads now and every 15 s, and follows the native events, for the given
@@ -213,8 +260,7 @@ export function createFrameController({
     },
 
     dispose() {
-      if (toastTimer !== undefined) clearTimeout(toastTimer);
-      toastTimer = undefined;
+      stopTimers();
     },
   };
 }

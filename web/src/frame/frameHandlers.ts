@@ -3,6 +3,7 @@ import type { CommandClient } from '../client/commandClient';
 import type { GatePolicy, RestoreResult, UserSettings, VaultPatch } from '../records/types';
 import type { FrameState } from './frameState';
 import { TOUR_RUNS_KEY, type PageStorage } from './pageStorage';
+import type { PendingChoiceKeeper } from './pendingChoices';
 import type { RecordChains, SettingsEdit } from './recordChains';
 import { collectorStateToast, detailFailureText, pauseToast, reopenedToast, signInToast } from './toastTexts';
 import { createToastOrder } from './toastOrder';
@@ -14,8 +15,10 @@ export interface HandlerContext {
   getState(): FrameState;
   setState(changes: Partial<FrameState>): void;
   refreshAll(): Promise<void>;
-  showToast(msg: string, undoThreadId?: string): void;
+  /** `held`: the toast stays a while before a later one may take its place. */
+  showToast(msg: string, undoThreadId?: string, held?: boolean): void;
   clearToast(): void;
+  pending: PendingChoiceKeeper;
 }
 
 /**
@@ -30,12 +33,13 @@ export interface HandlerContext {
  * Toasts follow the order of the answers: a success reported after its re-read does not replace
  * the toast of a change answered after it. Changes to a record the page sends whole or sets (the
  * settings, the gates, the vault policy, the Morning Report switch, the capture sources) go
- * through that record's chain, each built on what the change before it stored.
+ * through that record's chain, each built on what the change before it stored. A switch or slider
+ * shows the user's choice while its save is on its way (`pending`), in every view that draws it.
  */
 export function createFrameHandlers(ctx: HandlerContext) {
-  const { client, chains, setState, refreshAll } = ctx;
+  const { client, chains, setState, refreshAll, pending } = ctx;
   const toasts = createToastOrder(ctx.showToast);
-  const showToast = (msg: string, undoThreadId?: string) => toasts.take()(msg, undoThreadId);
+  const showToast = (msg: string, undoThreadId?: string, held?: boolean) => toasts.take()(msg, undoThreadId, held);
   let inspection = 0;
 
   const reported = async <T>(command: Promise<T>): Promise<T> => {
@@ -54,9 +58,9 @@ export function createFrameHandlers(ctx: HandlerContext) {
     toast(msg, undoThreadId);
   };
 
-  const saveEdited = (edit: SettingsEdit) => (current: UserSettings | null) => {
+  const saveEdited = (edit: SettingsEdit) => (current: UserSettings | null, askedAt: number) => {
     const next = current && edit(current);
-    return next ? client.saveSettings(next) : null;
+    return next ? client.saveSettings(next, askedAt) : null;
   };
 
   /**
@@ -85,7 +89,9 @@ export function createFrameHandlers(ctx: HandlerContext) {
 
   return {
     async changeCollectorState(state: string): Promise<void> {
-      await reported(client.setCollectorState(state));
+      const changing = client.setCollectorState(state);
+      changing.catch(() => pending.drop('collector'));
+      await reported(pending.whileSaving('collector', { state }, changing));
       await refreshThenToast(collectorStateToast(state));
     },
 
@@ -141,7 +147,10 @@ export function createFrameHandlers(ctx: HandlerContext) {
     },
 
     async toggleMorningReport(enabled: boolean): Promise<void> {
-      const stored = await reported(chains.morningReport.run(() => client.setMorningReportPref(enabled)));
+      const setting = chains.morningReport.run((_current, askedAt) => client.setMorningReportPref(enabled, askedAt), {
+        what: `turning the Morning Report ${enabled ? 'on' : 'off'}`,
+      });
+      const stored = await reported(pending.whileSaving('morningReport', { enabled }, setting));
       showToast(stored ? 'Morning Report turned on' : 'Morning Report turned off');
     },
 
@@ -166,24 +175,27 @@ export function createFrameHandlers(ctx: HandlerContext) {
 
     /** Sends the gates as the change before stored them, with `key` set as the user last chose. */
     async setGate(key: keyof GatePolicy, value: boolean): Promise<void> {
-      const stored = await reported(
-        chains.gates.run((current) => {
+      const setting = chains.gates.run(
+        (current, askedAt) => {
           if (!current) return null;
           const next = { ...current, [key]: value };
-          return client.updateGatePolicy(next).then(() => next);
-        }),
+          return client.updateGatePolicy(next, askedAt).then(() => next);
+        },
+        { what: `turning the AI handoff rule ${key} ${value ? 'on' : 'off'}` },
       );
+      const stored = await reported(pending.whileSaving('gates', { [key]: value }, setting));
       if (stored) await refreshThenToast('AI handoff rules saved');
     },
 
     async togglePrimitive(id: string, enabled: boolean): Promise<void> {
-      await reported(
-        chains.primitives.run((current) =>
+      const toggling = chains.primitives.run(
+        (current, askedAt) =>
           client
-            .toggleCapturePrimitive(id, enabled)
+            .toggleCapturePrimitive(id, enabled, askedAt)
             .then(() => (current ?? []).map((source) => (source.id === id ? { ...source, enabled } : source))),
-        ),
+        { what: `turning the capture source ${id} ${enabled ? 'on' : 'off'}` },
       );
+      await reported(pending.whileSaving('primitives', { [id]: enabled }, toggling));
       await refreshAll();
     },
 
@@ -192,12 +204,15 @@ export function createFrameHandlers(ctx: HandlerContext) {
      * `replaceableAs`, a change of that name still waiting for its turn is dropped for this one.
      */
     async changeSettings(edit: SettingsEdit, replaceableAs?: string): Promise<void> {
-      const saved = await reported(chains.settings.run(saveEdited(edit), replaceableAs));
+      const saving = chains.settings.run(saveEdited(edit), { replaceableAs, what: edit.what });
+      const saved = await reported(pending.whileSaving('settings', edit.shows ?? {}, saving));
       if (saved) await refreshThenToast('Saved');
     },
 
     async updateVaultPolicy(patch: VaultPatch): Promise<void> {
-      await reported(chains.vault.run(() => client.updateVaultPolicy(patch)));
+      await reported(
+        chains.vault.run((_current, askedAt) => client.updateVaultPolicy(patch, askedAt), { what: 'a Vault preference' }),
+      );
       await refreshThenToast('Preference saved');
     },
 
@@ -209,11 +224,13 @@ export function createFrameHandlers(ctx: HandlerContext) {
     // Sign-in and sign-out answer the settings they leave: settings changes queued after them are
     // built on that record, not on the account as it was before.
     async completePairing(code: string): Promise<void> {
-      await chains.settings.run(() => client.completePairingCode(code));
+      await chains.settings.run((_current, askedAt) => client.completePairingCode(code, askedAt), {
+        what: 'pairing with a code',
+      });
     },
 
     async logout(): Promise<void> {
-      await reported(chains.settings.run(() => client.logoutAccount()));
+      await reported(chains.settings.run((_current, askedAt) => client.logoutAccount(askedAt), { what: 'signing out' }));
       await refreshThenToast('Switched back to Local-Only mode');
     },
 
@@ -222,9 +239,15 @@ export function createFrameHandlers(ctx: HandlerContext) {
       showToast(`Backup saved to ${path}`);
     },
 
+    /**
+     * The confirmation of a destructive action is never lost: shown as soon as the wipe is
+     * answered (not after the re-read, by when a later answer may have shown its own toast), and
+     * held a while before a later toast takes its place.
+     */
     async wipeHistory(): Promise<void> {
       await reported(client.wipeLocalHistory());
-      await refreshThenToast('Local history cleared');
+      showToast('Local history cleared', undefined, true);
+      await refreshAll();
     },
 
     /** Finishing, skipping and closing the tour alike. */
@@ -234,7 +257,10 @@ export function createFrameHandlers(ctx: HandlerContext) {
       setState({ tourRuns });
       ctx.storage.write(TOUR_RUNS_KEY, String(tourRuns));
       await reported(
-        chains.settings.run(saveEdited((settings) => (settings.onboardingCompleted ? null : { ...settings, onboardingCompleted: true }))),
+        chains.settings.run(
+          saveEdited((settings) => (settings.onboardingCompleted ? null : { ...settings, onboardingCompleted: true })),
+          { what: 'marking the Quick Tour as done' },
+        ),
       );
     },
   };

@@ -12,6 +12,7 @@ import type {
   WorkThread,
 } from '../records/types';
 import { DEFAULT_HEALTH } from './defaultHealth';
+import { NO_PENDING_CHOICES, type PendingChoices } from './pendingChoices';
 
 export type Tab = 'focus' | 'briefing' | 'vault' | 'settings';
 export type FocusView = 'canvas' | 'detail' | 'timeline';
@@ -49,6 +50,10 @@ export interface FrameState {
   toast: Toast | null;
   /** What went wrong with a browser sign-in; it stays on screen until the user closes it. */
   signInNotice: string | null;
+  /** The user's choices whose saves are on their way, shown in place of the stored values. */
+  pendingChoices: PendingChoices;
+  /** Changes a page before this one had not sent when it went away; shown until the user closes it. */
+  notMade: string[];
 }
 
 export function initialFrameState(tourRuns: number): FrameState {
@@ -75,5 +80,7 @@ export function initialFrameState(tourRuns: number): FrameState {
     morningReportEnabled: true,
     toast: null,
     signInNotice: null,
+    pendingChoices: NO_PENDING_CHOICES,
+    notMade: [],
   };
 }

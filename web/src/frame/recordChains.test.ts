@@ -1,12 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { onCollectorState, onNavigate, onStateChanged } from '../client/subscriptions';
 import type { DemoStore } from '../client/demo/demoStore';
 import type { UserSettings } from '../records/types';
 import { removeFakeBridge, settle, type FakeBridge } from '../testing/fakeBridge';
+import { answerAll, holdCommands as holdCommandsOf } from '../testing/heldCommands';
 import { memoryStorage } from '../testing/memoryStorage';
 import { nativeFromSamples } from '../testing/nativeFromSamples';
 import { addingEntry, removingEntry, settingBackup, settingThreshold } from '../views/controls/settingsEdits';
-import { createFrameController, type FrameController } from './frameController';
+import { createFrameController, HELD_TOAST_MS, type FrameController } from './frameController';
 import { TOUR_RUNS_KEY } from './pageStorage';
 
 const LOCKED = 'Could not save the policy: still locked by another writer after 2000 ms';
@@ -32,49 +33,7 @@ afterEach(() => {
   removeFakeBridge();
 });
 
-interface HeldCall {
-  cmd: string;
-  args: Record<string, unknown>;
-  /** The native side does the work now, as once the lock it waited for is let go. */
-  answer(): void;
-  refuse(text: string): void;
-}
-
-/** Every call of these commands waits until the test answers or refuses it, in the order asked. */
-function holdCommands(...commands: string[]): HeldCall[] {
-  const held: HeldCall[] = [];
-  for (const cmd of commands) {
-    const doWork = bridge.answers.get(cmd)!;
-    bridge.answers.set(
-      cmd,
-      (args) =>
-        new Promise((resolve, reject) =>
-          held.push({
-            cmd,
-            args,
-            answer: () => {
-              try {
-                resolve(doWork(args));
-              } catch (reason) {
-                reject(reason);
-              }
-            },
-            refuse: reject,
-          }),
-        ),
-    );
-  }
-  return held;
-}
-
-/** Answers each held call once it is sent, until the changes stop coming. */
-async function answerAll(held: HeldCall[]): Promise<void> {
-  await settle(20);
-  while (held.length > 0) {
-    held.shift()!.answer();
-    await settle(40);
-  }
-}
+const holdCommands = (...commands: string[]) => holdCommandsOf(bridge, ...commands);
 
 const shownSettings = (): UserSettings => frame.getState().settings!;
 const sentSettings = () => bridge.calls.filter((c) => c.cmd === 'save_settings').map((c) => c.args.settings as UserSettings);
@@ -248,7 +207,7 @@ describe('reads and toasts around changes', () => {
 
   it("a later change's refusal is not replaced by an earlier change's success toast shown after its re-read", async () => {
     const heldReads = holdCommands('get_collector_health');
-    const wiping = frame.handlers.wipeHistory();
+    const closing = frame.handlers.markDone(store.threads[0].threadId);
     await settle(10);
     bridge.answers.set('save_settings', () => {
       throw LOCKED;
@@ -256,7 +215,132 @@ describe('reads and toasts around changes', () => {
     await expect(frame.handlers.changeSettings(addingEntry('blockedApps', 'signal.exe'))).rejects.toBe(LOCKED);
     expect(frame.getState().toast?.msg).toBe(LOCKED);
     await answerAll(heldReads);
-    await wiping;
+    await closing;
     expect(frame.getState().toast?.msg).toBe(LOCKED);
+  });
+
+  it("Clear History's confirmation shows at its answer and stays a while before a later answer's toast", async () => {
+    vi.useFakeTimers();
+    try {
+      const heldReads = holdCommands('get_collector_health');
+      const wiping = frame.handlers.wipeHistory();
+      await settle(10);
+      expect(frame.getState().toast?.msg).toBe('Local history cleared');
+      bridge.answers.set('save_settings', () => {
+        throw LOCKED;
+      });
+      await expect(frame.handlers.changeSettings(addingEntry('blockedApps', 'signal.exe'))).rejects.toBe(LOCKED);
+      expect(frame.getState().toast?.msg).toBe('Local history cleared');
+      await answerAll(heldReads);
+      await wiping;
+      await vi.advanceTimersByTimeAsync(HELD_TOAST_MS - 100);
+      expect(frame.getState().toast?.msg).toBe('Local history cleared');
+      await vi.advanceTimersByTimeAsync(100);
+      expect(frame.getState().toast?.msg).toBe(LOCKED);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe('an answer other than a plain success', () => {
+  // The next save is made, but its answer cannot say what was stored; the saves after it answer as usual.
+  const nextSaveMadeButNotShown = (text: string) => {
+    const save = bridge.answers.get('save_settings')!;
+    bridge.answers.set('save_settings', (args) => {
+      bridge.answers.set('save_settings', save);
+      save(args);
+      throw text;
+    });
+  };
+
+  it.each([
+    'The settings were saved, but could not be shown: database is locked',
+    'The settings were saved, but not enough memory was left to show them',
+  ])('"%s": the next change is built on the settings read again, and keeps the one before', async (late) => {
+    store.settings.briefThreshold = 70;
+    await frame.refreshAll();
+    nextSaveMadeButNotShown(late);
+    const adding = frame.handlers.changeSettings(addingEntry('blockedApps', 'bank.exe'));
+    const moving = frame.handlers.changeSettings(settingThreshold(80), 'briefThreshold');
+    await expect(adding).rejects.toBe(late);
+    await moving;
+    expect(store.settings).toMatchObject({ blockedApps: ['bank.exe'], briefThreshold: 80 });
+    expect(shownSettings()).toMatchObject({ blockedApps: ['bank.exe'], briefThreshold: 80 });
+    expect(frame.getState().toast?.msg).toBe('Saved');
+  });
+
+  it.each([
+    {
+      record: 'the AI handoff rules',
+      command: 'update_gate_policy',
+      read: 'get_mcp_status',
+      change: () => frame.handlers.setGate('autoRedactSecrets', false),
+      shown: () => frame.getState().mcpStatus?.policies,
+      stored: () => store.gatePolicies,
+    },
+    {
+      record: 'the Vault policy',
+      command: 'update_vault_policy',
+      read: 'get_vault_policy',
+      change: () => frame.handlers.updateVaultPolicy({ retentionDays: 14 }),
+      shown: () => frame.getState().vaultPolicy?.retentionDays,
+      stored: () => store.vault.retentionDays,
+    },
+  ])('$record: the page shows the record read again, and a change that cannot read it is not sent', async ({ record, command, read, change, shown, stored }) => {
+    const work = bridge.answers.get(command)!;
+    const late = `${command}: saved, but could not be shown: not enough memory`;
+    bridge.answers.set(command, (args) => {
+      work(args);
+      throw late;
+    });
+    await expect(change()).rejects.toBe(late);
+    await settle(20);
+    expect(shown()).toEqual(stored());
+
+    // The next answer leaves it unknown again, and the read fails: the change after it is refused
+    // with the reason, unsent, rather than built on the page's copy.
+    const reads = bridge.answers.get(read)!;
+    const first = change();
+    bridge.answers.set(read, () => {
+      throw 'database is locked';
+    });
+    await expect(first).rejects.toBe(late);
+    const sends = bridge.calls.filter((call) => call.cmd === command).length;
+    await expect(change()).rejects.toBe(`This change was not sent: ${record} could not be read again after the last change: database is locked`);
+    expect(bridge.calls.filter((call) => call.cmd === command)).toHaveLength(sends);
+    bridge.answers.set(read, reads);
+    bridge.answers.set(command, work);
+    await change();
+    expect(shown()).toEqual(stored());
+  });
+});
+
+describe('when each change was asked', () => {
+  it('each change held in the page is sent saying how long ago it was asked', async () => {
+    vi.useFakeTimers();
+    try {
+      const held = holdCommands('toggle_capture_primitive');
+      const toggles = ['active_windows', 'clipboard_history', 'file_changes'].map((id, i) => {
+        const toggle = frame.handlers.togglePrimitive(id, false);
+        vi.advanceTimersByTime(i < 2 ? 100 : 0);
+        return toggle;
+      });
+      toggles.forEach((toggle) => toggle.catch(() => {}));
+      await vi.advanceTimersByTimeAsync(1800);
+      held.shift()!.refuse(LOCKED);
+      await settle(20);
+      await vi.advanceTimersByTimeAsync(100);
+      held.shift()!.refuse(LOCKED);
+      await settle(20);
+      const sent = bridge.calls.filter((call) => call.cmd === 'toggle_capture_primitive').map((call) => call.options?.askedMsAgo);
+      // The first asked now; the second 100 ms after it, sent once the first was answered 2 s
+      // later; the third, asked 100 ms after that, sent 100 ms later still.
+      expect(sent).toEqual([0, 1900, 1900]);
+      held.shift()!.answer();
+      await Promise.allSettled(toggles);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -1,9 +1,20 @@
+import type { CommandClient } from '../client/commandClient';
 import type { CapturePrimitive, GatePolicy, UserSettings, VaultPolicy } from '../records/types';
 import { createChangeChain, type ChangeChain, type ReadMark } from './changeChain';
 import type { FrameState } from './frameState';
+import type { PendingChoiceKeeper, PendingRecord } from './pendingChoices';
+import type { UnsentNotes } from './unsentChanges';
 
-/** A change to the settings record: the record to save, or null when there is nothing to change. */
-export type SettingsEdit = (settings: UserSettings) => UserSettings | null;
+/**
+ * A change to the settings record: the record to save, or null when there is nothing to change.
+ * `shows`: the fields it sets, shown as set while it is on its way; `what`: the change in the
+ * user's words.
+ */
+export interface SettingsEdit {
+  (settings: UserSettings): UserSettings | null;
+  shows?: Partial<UserSettings>;
+  what?: string;
+}
 
 export interface RecordChains {
   settings: ChangeChain<UserSettings>;
@@ -13,15 +24,24 @@ export interface RecordChains {
   primitives: ChangeChain<CapturePrimitive[]>;
 }
 
-type GetState = () => FrameState;
-type SetState = (changes: Partial<FrameState>) => void;
+export interface RecordChainDeps {
+  client: CommandClient;
+  getState(): FrameState;
+  setState(changes: Partial<FrameState>): void;
+  pending: PendingChoiceKeeper;
+  notes?: UnsentNotes;
+}
 
 /** The records the pages change, each with its own chain of changes. */
-export function createRecordChains(getState: GetState, setState: SetState): RecordChains {
+export function createRecordChains({ client, getState, setState, pending, notes }: RecordChainDeps): RecordChains {
+  const dropsPending = (record: PendingRecord) => ({ unsettled: () => pending.drop(record), notes });
   return {
     settings: createChangeChain<UserSettings>({
       current: () => getState().settings,
       keep: (settings) => setState({ settings }),
+      read: () => client.getSettings(),
+      label: 'the settings',
+      ...dropsPending('settings'),
     }),
     gates: createChangeChain<GatePolicy>({
       current: () => getState().mcpStatus?.policies ?? null,
@@ -29,18 +49,30 @@ export function createRecordChains(getState: GetState, setState: SetState): Reco
         const mcpStatus = getState().mcpStatus;
         if (mcpStatus) setState({ mcpStatus: { ...mcpStatus, policies } });
       },
+      read: () => client.getMcpStatus().then((status) => status.policies),
+      label: 'the AI handoff rules',
+      ...dropsPending('gates'),
     }),
     vault: createChangeChain<VaultPolicy>({
       current: () => getState().vaultPolicy,
       keep: (vaultPolicy) => setState({ vaultPolicy }),
+      read: () => client.getVaultPolicy(),
+      label: 'the Vault policy',
+      notes,
     }),
     morningReport: createChangeChain<boolean>({
       current: () => getState().morningReportEnabled,
       keep: (morningReportEnabled) => setState({ morningReportEnabled }),
+      read: () => client.getMorningReportPref(),
+      label: 'the Morning Report switch',
+      ...dropsPending('morningReport'),
     }),
     primitives: createChangeChain<CapturePrimitive[]>({
       current: () => getState().primitives,
       keep: (primitives) => setState({ primitives }),
+      read: () => client.getCapturePrimitives(),
+      label: 'the capture sources',
+      ...dropsPending('primitives'),
     }),
   };
 }

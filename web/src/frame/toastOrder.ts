@@ -1,4 +1,4 @@
-type ShowToast = (msg: string, undoThreadId?: string) => void;
+type ShowToast = (msg: string, undoThreadId?: string, held?: boolean) => void;
 
 /**
  * Keeps the handlers' toasts in the order of the answers they report. A handler takes its place
@@ -13,10 +13,10 @@ export function createToastOrder(show: ShowToast) {
     /** A place in the order now; calling the returned function shows the toast unless a later one is on screen. */
     take(): ShowToast {
       const place = ++taken;
-      return (msg, undoThreadId) => {
+      return (msg, undoThreadId, held) => {
         if (place < lastShown) return;
         lastShown = place;
-        show(msg, undoThreadId);
+        show(msg, undoThreadId, held);
       };
     },
   };

@@ -29,3 +29,13 @@ export const WORKSPACE_GONE_TEXT = 'This workspace is no longer there. It was cl
 export function detailFailureText(error: string): string {
   return error === NO_SUCH_THREAD ? WORKSPACE_GONE_TEXT : `Could not load this workspace: ${error}`;
 }
+
+/** The changes a page left unsent when it went away, told at the next load. */
+export function notMadeText(changes: string[]): string {
+  const [these, them] = changes.length === 1 ? ['This change was', 'it'] : [`These ${changes.length} changes were`, 'them'];
+  return `${these} not made: TORLU was reloaded or closed before it could send ${them}. ${capitalised(changes.join('; '))}. Make ${them} again if you still want ${them}.`;
+}
+
+function capitalised(text: string): string {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}

@@ -1,10 +1,11 @@
-import type { ShellBridge } from '../client/shellBridge';
+import type { InvokeOptions, ShellBridge } from '../client/shellBridge';
 import { createBridgeEvents } from './bridgeEvents';
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
 export interface FakeBridge extends ShellBridge {
-  calls: Array<{ cmd: string; args: Record<string, unknown> }>;
+  /** Each call as made; `options` only where the page gave some (a change it held back). */
+  calls: Array<{ cmd: string; args: Record<string, unknown>; options?: InvokeOptions }>;
   answers: Map<string, Answer>;
   /** Delivers an event to every page-side listener of that name, as the shell does. */
   emit(event: string, payload?: unknown): void;
@@ -19,8 +20,8 @@ export function installFakeBridge(answers: Record<string, Answer> = {}): FakeBri
     label: 'main',
     calls: [],
     answers: new Map(Object.entries(answers)),
-    async invoke(cmd, args) {
-      fake.calls.push({ cmd, args });
+    async invoke(cmd, args, options) {
+      fake.calls.push(options === undefined ? { cmd, args } : { cmd, args, options });
       if (events.handles(cmd)) return events.answer(cmd, args);
       const answer = fake.answers.get(cmd);
       if (!answer) throw `command ${cmd} not found`;

@@ -19,6 +19,7 @@ export function nativeFromSamples(query = ''): { bridge: FakeBridge; store: Demo
     notifyCollectorState: () => {},
   });
   const s = (v: unknown) => v as string;
+  let morningReportEnabled = true;
   const bridge = installFakeBridge({
     get_collector_health: () => demo.getCollectorHealth(),
     get_settings: () => demo.getSettings(),
@@ -29,9 +30,12 @@ export function nativeFromSamples(query = ''): { bridge: FakeBridge; store: Demo
     get_daily_brief: (a) => demo.getDailyBrief(s(a.dateIso)),
     list_timeline_snapshots: () => demo.listTimelineSnapshots(),
     get_mcp_status: () => demo.getMcpStatus(),
-    get_morning_report_pref: () => true,
+    get_morning_report_pref: () => morningReportEnabled,
+    set_morning_report_pref: (a) => (morningReportEnabled = a.enabled as boolean),
+    toggle_capture_primitive: (a) => demo.toggleCapturePrimitive(s(a.id), a.enabled as boolean) ?? null,
     get_database_status: () => ({ available: true, reason: '', path: '' }),
-    take_sign_in_failure: () => null,
+    get_sign_in_notice: () => null,
+    close_sign_in_notice: () => null,
     take_tray_action_refusal: () => null,
     set_collector_state: (a) => demo.setCollectorState(s(a.state)),
     set_capture_paused: (a) => demo.setCapturePaused(a.minutes as number),

@@ -1,7 +1,6 @@
 import { useState } from 'react';
 import type { DailyBrief } from '../records/types';
 import { act } from './act';
-import { usePendingValues } from './controls/usePendingValues';
 import { MorningHeader } from './morning-report/MorningHeader';
 import { PriorityCard } from './morning-report/PriorityCard';
 import { RecapSection } from './morning-report/RecapSection';
@@ -24,8 +23,7 @@ const COLUMN = 'w-full max-w-[920px] mx-auto px-[24px] py-[20px] flex flex-col g
 export function MorningReportView(props: MorningReportViewProps) {
   const { brief } = props;
   const [starting, setStarting] = useState(false);
-  const pending = usePendingValues<'morningReport', boolean>();
-  const enabled = pending.shown('morningReport', props.morningReportEnabled);
+  const enabled = props.morningReportEnabled;
 
   if (!brief) {
     return (
@@ -52,7 +50,7 @@ export function MorningReportView(props: MorningReportViewProps) {
       <MorningHeader
         dateLabel={brief.dateLabel}
         enabled={enabled}
-        onToggle={() => act(pending.saving('morningReport', !enabled, props.onToggleMorningReport(!enabled)))}
+        onToggle={() => act(props.onToggleMorningReport(!enabled))}
       />
 
       {enabled && brief.recapItems.length > 0 && (

@@ -4,7 +4,6 @@ import { sampleGatePolicies, sampleSettings } from '../../client/demo/sampleVaul
 import { sampleMcpStatus } from '../../client/demo/sampleViews';
 import { buildSampleConfigSnippet, insertPersonalToken } from '../../client/mcpConfigSnippet';
 import type { McpStatus } from '../../records/types';
-import { waitingSaves } from '../../testing/waitingSaves';
 import { AiAssistantsView, type AiAssistantsViewProps } from '../AiAssistantsView';
 
 const client = vi.hoisted(() => ({
@@ -173,27 +172,6 @@ describe('client cards, gates and hand-off', () => {
     expect(gates.map((g) => g.getAttribute('aria-checked'))).toEqual(['true', 'true', 'true']);
     gates.forEach((g) => fireEvent.click(g));
     expect(empty.props.onSetGate).not.toHaveBeenCalled();
-  });
-
-  it('shows a gate as the user set it while its save is on its way, so a second click sets it back', async () => {
-    const { save: onSetGate, answers } = waitingSaves();
-    const { props, view } = renderView({ onSetGate });
-    const gate = () => screen.getByRole('switch', { name: 'Always hide passwords & keys' });
-    fireEvent.click(gate());
-    expect(gate().getAttribute('aria-checked')).toBe('false');
-    fireEvent.click(gate());
-    expect(gate().getAttribute('aria-checked')).toBe('true');
-    expect(onSetGate.mock.calls).toEqual([
-      ['autoRedactSecrets', false],
-      ['autoRedactSecrets', true],
-    ]);
-    // The first answer does not pull the switch back while the second save is on its way.
-    view.rerender(<AiAssistantsView {...props} mcp={sampleMcpStatus({ ...sampleGatePolicies(), autoRedactSecrets: false })} />);
-    await flush(async () => answers[0].resolve());
-    expect(gate().getAttribute('aria-checked')).toBe('true');
-    // A refused last save shows the gate as stored.
-    await flush(async () => answers[1].reject('still locked by another writer after 2000 ms'));
-    expect(gate().getAttribute('aria-checked')).toBe('false');
   });
 
   it('blocks the hand-off button while it runs, also when it fails', async () => {

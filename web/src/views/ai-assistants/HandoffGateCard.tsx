@@ -3,7 +3,6 @@ import { useState } from 'react';
 import type { GatePolicy } from '../../records/types';
 import { act } from '../act';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
-import { usePendingValues } from '../controls/usePendingValues';
 
 const GATES: { key: keyof GatePolicy; title: string; description: string }[] = [
   {
@@ -33,14 +32,13 @@ interface HandoffGateCardProps {
 
 export function HandoffGateCard({ policies, onSetGate, onSendBriefToOrvane }: HandoffGateCardProps) {
   const [sending, setSending] = useState(false);
-  const pending = usePendingValues<keyof GatePolicy, boolean>();
-  const shown = (key: keyof GatePolicy) => pending.shown(key, (policies ?? ALL_GATES_ON)[key]);
+  // The policies come with the user's choices on their way in place (the frame keeps them).
+  const shown = (key: keyof GatePolicy) => (policies ?? ALL_GATES_ON)[key];
 
   function flip(key: keyof GatePolicy) {
     // Without a status there is no policy as the native side holds it to send back.
     if (!policies) return;
-    const value = !shown(key);
-    act(pending.saving(key, value, onSetGate(key, value)));
+    act(onSetGate(key, !shown(key)));
   }
 
   async function sendBrief() {

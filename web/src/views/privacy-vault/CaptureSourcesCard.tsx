@@ -1,7 +1,6 @@
 import type { CapturePrimitive } from '../../records/types';
 import { act } from '../act';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
-import { usePendingValues } from '../controls/usePendingValues';
 
 /** Screen captures are never taken, whatever the stored flag says. */
 const BLOCKED_SOURCE = 'visual_fallback';
@@ -12,7 +11,6 @@ interface CaptureSourcesCardProps {
 }
 
 export function CaptureSourcesCard({ primitives, onTogglePrimitive }: CaptureSourcesCardProps) {
-  const pending = usePendingValues<string, boolean>();
   return (
     <section className="torlu-card flex flex-col gap-[12px] p-[20px]">
       <div>
@@ -22,7 +20,7 @@ export function CaptureSourcesCard({ primitives, onTogglePrimitive }: CaptureSou
       <ul className="flex flex-col gap-[8px]">
         {primitives.map((source) => {
           const blocked = source.id === BLOCKED_SOURCE;
-          const on = pending.shown(source.id, source.enabled) && !blocked;
+          const on = source.enabled && !blocked;
           return (
             <li
               key={source.id}
@@ -42,7 +40,7 @@ export function CaptureSourcesCard({ primitives, onTogglePrimitive }: CaptureSou
                 <ToggleSwitch
                   checked={on}
                   label={source.title}
-                  onToggle={() => act(pending.saving(source.id, !on, onTogglePrimitive(source.id, !on)))}
+                  onToggle={() => act(onTogglePrimitive(source.id, !on))}
                 />
               )}
             </li>

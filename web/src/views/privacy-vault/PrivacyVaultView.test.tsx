@@ -4,7 +4,6 @@ import { samplePrimitives, samplePrivacyStats, sampleSettings, sampleVault } fro
 import { DEFAULT_HEALTH } from '../../frame/defaultHealth';
 import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
-import { waitingSaves } from '../../testing/waitingSaves';
 import { PrivacyVaultView, type PrivacyVaultViewProps } from '../PrivacyVaultView';
 
 afterEach(() => {
@@ -225,35 +224,5 @@ describe('capture sources and settings card', () => {
     expect(props.onTogglePrimitive).toHaveBeenLastCalledWith('active_call_audio', true);
     fireEvent.click(screen.getByRole('button', { name: /Open Settings →/ }));
     expect(props.onOpenSettings).toHaveBeenCalled();
-  });
-
-  it.each([
-    {
-      name: 'Private Shield',
-      overrides: (save: () => Promise<void>) => ({ onChangeCollectorState: save }),
-      sent: [['shield'], ['live']],
-    },
-    {
-      name: 'Active Apps & Windows',
-      overrides: (save: () => Promise<void>) => ({ onTogglePrimitive: save }),
-      sent: [
-        ['active_windows', false],
-        ['active_windows', true],
-      ],
-    },
-  ])('the $name switch shows the user choice while its change is on its way, so a second click sets it back', async ({ name, overrides, sent }) => {
-    const { save, answers } = waitingSaves();
-    renderVault(overrides(save));
-    const toggle = () => screen.getByRole('switch', { name });
-    const before = toggle().getAttribute('aria-checked');
-    fireEvent.click(toggle());
-    expect(toggle().getAttribute('aria-checked')).not.toBe(before);
-    fireEvent.click(toggle());
-    expect(toggle().getAttribute('aria-checked')).toBe(before);
-    expect(save.mock.calls).toEqual(sent);
-    await flush(async () => answers[0].resolve());
-    expect(toggle().getAttribute('aria-checked')).toBe(before);
-    await flush(async () => answers[1].reject('database is locked'));
-    expect(toggle().getAttribute('aria-checked')).toBe(before);
   });
 });

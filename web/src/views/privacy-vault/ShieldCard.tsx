@@ -5,7 +5,6 @@ import { act } from '../act';
 import { appendEntry } from '../controls/listEntries';
 import { addingEntry, removingEntry } from '../controls/settingsEdits';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
-import { usePendingValues } from '../controls/usePendingValues';
 import { BlockList } from './BlockList';
 import { ProtectedCounts } from './ProtectedCounts';
 
@@ -26,8 +25,7 @@ const SELECTED_BUTTON = 'bg-[#162033] border-[#334155] text-[#F8FAFC]';
 
 export function ShieldCard(props: ShieldCardProps) {
   const { health, settings, privacyStats, onChangeCollectorState, onPauseMinutes, onChangeSettings } = props;
-  const pending = usePendingValues<'shield', boolean>();
-  const shieldOn = pending.shown('shield', props.shieldOn);
+  const { shieldOn } = props;
 
   const pauseButtons = [
     { label: 'Live', minutes: 0, selected: !health.isPaused },
@@ -71,7 +69,7 @@ export function ShieldCard(props: ShieldCardProps) {
           onColor="orange"
           checked={shieldOn}
           label="Private Shield"
-          onToggle={() => act(pending.saving('shield', !shieldOn, onChangeCollectorState(shieldOn ? 'live' : 'shield')))}
+          onToggle={() => act(onChangeCollectorState(shieldOn ? 'live' : 'shield'))}
         />
       </div>
 

@@ -3,7 +3,6 @@ import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
 import { act } from '../act';
 import { settingThreshold } from '../controls/settingsEdits';
-import { usePendingValues } from '../controls/usePendingValues';
 
 const DEFAULT_THRESHOLD = 65;
 /** Saves of the slider still waiting for their turn give way to the newest position. */
@@ -15,17 +14,16 @@ interface BriefingFilterCardProps {
 }
 
 /**
- * While its saves are on their way the slider shows where the user put it; once the last one is
- * answered it shows the stored threshold, which the store clamps, so a position outside the kept
- * range springs back then.
+ * While its saves are on their way the slider shows where the user put it (the frame keeps that
+ * choice in the settings it hands over); once the last one is answered it shows the stored
+ * threshold, which the store clamps, so a position outside the kept range springs back then.
  */
 export function BriefingFilterCard({ settings, onChangeSettings }: BriefingFilterCardProps) {
-  const pending = usePendingValues<typeof THRESHOLD_CHANGE, number>();
-  const threshold = pending.shown(THRESHOLD_CHANGE, settings?.briefThreshold ?? DEFAULT_THRESHOLD);
+  const threshold = settings?.briefThreshold ?? DEFAULT_THRESHOLD;
 
   function change(value: number) {
     if (!settings) return;
-    act(pending.saving(THRESHOLD_CHANGE, value, onChangeSettings(settingThreshold(value), THRESHOLD_CHANGE)));
+    act(onChangeSettings(settingThreshold(value), THRESHOLD_CHANGE));
   }
 
   return (

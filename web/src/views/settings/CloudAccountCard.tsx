@@ -5,7 +5,6 @@ import { act } from '../act';
 import { settingBackup } from '../controls/settingsEdits';
 import { SignInButtons } from '../controls/SignInButtons';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
-import { usePendingValues } from '../controls/usePendingValues';
 import { useSignInStart } from '../controls/useSignInStart';
 import { CardTile } from './CardTile';
 
@@ -20,12 +19,11 @@ interface CloudAccountCardProps {
 export function CloudAccountCard({ settings, onChangeSettings, onStartLogin, onLogout, onOpenAiAssistants }: CloudAccountCardProps) {
   const signIn = useSignInStart(onStartLogin);
   const signedIn = Boolean(settings?.accountEmail);
-  const pending = usePendingValues<'backup', boolean>();
-  const backupOn = pending.shown('backup', settings?.zeroKnowledgeBackup === true);
+  const backupOn = settings?.zeroKnowledgeBackup === true;
 
   function toggleBackup() {
     if (!settings) return;
-    act(pending.saving('backup', !backupOn, onChangeSettings(settingBackup(!backupOn))));
+    act(onChangeSettings(settingBackup(!backupOn)));
   }
 
   return (

@@ -1,7 +1,6 @@
 import { FileText } from 'lucide-react';
 import { act } from '../act';
 import { ToggleSwitch } from '../controls/ToggleSwitch';
-import { usePendingValues } from '../controls/usePendingValues';
 import { CardTile } from './CardTile';
 
 interface MorningReportCardProps {
@@ -9,9 +8,7 @@ interface MorningReportCardProps {
   onToggleMorningReport(enabled: boolean): Promise<void>;
 }
 
-export function MorningReportCard({ enabled: stored, onToggleMorningReport }: MorningReportCardProps) {
-  const pending = usePendingValues<'morningReport', boolean>();
-  const enabled = pending.shown('morningReport', stored);
+export function MorningReportCard({ enabled, onToggleMorningReport }: MorningReportCardProps) {
   return (
     <section className="torlu-card flex items-center gap-[12px] p-[18px]">
       <CardTile>
@@ -24,7 +21,7 @@ export function MorningReportCard({ enabled: stored, onToggleMorningReport }: Mo
       <ToggleSwitch
         checked={enabled}
         label="Morning Report"
-        onToggle={() => act(pending.saving('morningReport', !enabled, onToggleMorningReport(!enabled)))}
+        onToggle={() => act(onToggleMorningReport(!enabled))}
       />
     </section>
   );

@@ -4,7 +4,6 @@ import { sampleSettings, sampleVault } from '../../client/demo/sampleVault';
 import { DEFAULT_HEALTH } from '../../frame/defaultHealth';
 import type { SettingsEdit } from '../../frame/recordChains';
 import type { UserSettings } from '../../records/types';
-import { waitingSaves } from '../../testing/waitingSaves';
 import { SettingsView, type SettingsViewProps } from '../SettingsView';
 
 afterEach(() => {
@@ -80,33 +79,6 @@ describe('morning report and cloud account', () => {
     expect(props.onOpenAiAssistants).toHaveBeenCalled();
     fireEvent.click(button('Switch to Local'));
     expect(props.onLogout).toHaveBeenCalled();
-  });
-  it.each([
-    {
-      name: 'Morning Report',
-      overrides: (save: SettingsViewProps['onToggleMorningReport']) => ({ onToggleMorningReport: save }),
-      sent: (call: unknown[]) => call[0],
-    },
-    {
-      name: 'Zero-Knowledge Encrypted Backup',
-      overrides: (save: SettingsViewProps['onChangeSettings']) => ({ settings: signedIn(), onChangeSettings: save }),
-      sent: (call: unknown[]) => (call[0] as SettingsEdit)(signedIn())?.zeroKnowledgeBackup,
-    },
-  ])('the $name switch shows the user choice while its save is on its way; a refusal puts it back', async ({ name, overrides, sent }) => {
-    const { save, answers } = waitingSaves();
-    renderSettings(overrides(save));
-    const toggle = () => screen.getByRole('switch', { name });
-    const before = toggle().getAttribute('aria-checked');
-    fireEvent.click(toggle());
-    fireEvent.click(toggle());
-    fireEvent.click(toggle());
-    expect(toggle().getAttribute('aria-checked')).not.toBe(before);
-    expect(save.mock.calls.map(sent)).toEqual(before === 'true' ? [false, true, false] : [true, false, true]);
-    await flush(async () => answers[0].resolve());
-    await flush(async () => answers[1].resolve());
-    expect(toggle().getAttribute('aria-checked')).not.toBe(before);
-    await flush(async () => answers[2].reject('database is locked'));
-    expect(toggle().getAttribute('aria-checked')).toBe(before);
   });
 });
 
@@ -197,33 +169,6 @@ describe('watched folders and briefing filter', () => {
     expect(screen.getByTestId('threshold-label').textContent).toBe('Threshold 65');
     fireEvent.change(slider, { target: { value: '80' } });
     expect(props.onChangeSettings).toHaveBeenCalledTimes(1);
-  });
-
-  it('keeps the thumb where the user put it while saves are on their way, then shows what was stored', async () => {
-    const { save: onChangeSettings, answers } = waitingSaves();
-    const { rerender } = renderSettings({ settings: settings({ briefThreshold: 70 }), onChangeSettings });
-    const slider = screen.getByRole('slider', { name: 'Briefing threshold' }) as HTMLInputElement;
-    fireEvent.change(slider, { target: { value: '75' } });
-    fireEvent.change(slider, { target: { value: '80' } });
-    expect(slider.value).toBe('80');
-    expect(screen.getByTestId('threshold-label').textContent).toBe('Threshold 80');
-    // The first save's answer comes back while the second is still on its way.
-    rerender({ settings: settings({ briefThreshold: 75 }), onChangeSettings });
-    answers[0].resolve();
-    await settle();
-    expect(slider.value).toBe('80');
-    // Every change names the same slot, so a move not yet sent gives way to the next one.
-    expect(onChangeSettings.mock.calls.map((call) => call[1])).toEqual(['briefThreshold', 'briefThreshold']);
-    rerender({ settings: settings({ briefThreshold: 80 }), onChangeSettings });
-    answers[1].resolve();
-    await settle();
-    expect(slider.value).toBe('80');
-    // A refused last move lets the thumb show the stored value again.
-    fireEvent.change(slider, { target: { value: '85' } });
-    expect(slider.value).toBe('85');
-    answers[2].reject('still locked by another writer after 2000 ms');
-    await settle();
-    expect(slider.value).toBe('80');
   });
 
   it('replays the Quick Tour from the About card', () => {
