@@ -29,8 +29,8 @@ class ShellWindow {
     virtual ShellResult unmaximize() = 0;
     virtual ShellResult center() = 0;
     virtual ShellResult set_focus() = 0;
-    // Whether the window has had the keyboard focus since it was last shown. A shell that
-    // cannot tell answers yes.
+    // Whether the window has had the keyboard focus since it was last shown, as its page had
+    // heard when it made the call being answered. A shell that cannot tell answers yes.
     virtual std::expected<bool, std::string> had_focus_since_shown() const { return true; }
     // Outer position in physical pixels.
     virtual ShellResult set_position(std::int64_t x, std::int64_t y) = 0;

@@ -31,16 +31,19 @@ bool file_has_moved(sqlite3* db) {
     return moved != 0;
 }
 
+// The file's own header comes first: with the log and index of the database it replaced still
+// beside it, SQLite's first read may fail for their sake ("disk I/O error" while the app's kept
+// connections to the old file use them) when what is wrong is the file.
 DbResult<void> check_database_file(Connection& connection) {
+    if (!header_says_database(connection.handle())) {
+        return std::unexpected(std::string(sqlite3_errstr(SQLITE_NOTADB)));
+    }
     auto statement = connection.prepare("PRAGMA schema_version");
     if (!statement) {
         return std::unexpected(statement.error());
     }
     if (auto row = statement->step(); !row) {
         return std::unexpected(row.error());
-    }
-    if (!header_says_database(connection.handle())) {
-        return std::unexpected(std::string(sqlite3_errstr(SQLITE_NOTADB)));
     }
     return {};
 }

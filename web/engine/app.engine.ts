@@ -331,7 +331,9 @@ describe('the spotlight and tray windows', () => {
     const tray = await page('tray');
     clickTrayIcon();
     await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
-    await press(tray, 'Escape', 'Escape', 27);
+    // On the keyboard: a key sent through the debugging port gives the page the focus again
+    // after the popover hid, which no keyboard does.
+    execFileSync('xdotool', ['key', 'Escape'], { env: { ...process.env, DISPLAY: display } });
     await tray.waitFor(() => document.visibilityState === 'hidden');
 
     await new Promise((done) => setTimeout(done, 600));
@@ -347,22 +349,54 @@ describe('the spotlight and tray windows', () => {
     expect(tray.exceptions).toEqual([]);
   });
 
-  /** Two clicks on the icon `gap` ms apart, the first hiding the popover and the second showing it
-   * again. Held, the app sees both at once as a busy one does: it hides the popover and shows it
-   * again before its page has said it lost the focus, and while Qt still counts the hidden window
-   * as the focus window. */
-  function hideAndShowAgain(gap: number, held: boolean): void {
-    if (held) process.kill(appPid, 'SIGSTOP');
+  /** The processes `pid` started, and theirs: the web engine's helpers, the pages' renderer among them. */
+  function descendantsOf(pid: number): number[] {
+    const parents = new Map<number, number>();
+    for (const name of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+      try {
+        const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+        parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      } catch {
+        // ended meanwhile
+      }
+    }
+    const found: number[] = [];
+    const walk = (parent: number) => {
+      for (const [child, itsParent] of parents) {
+        if (itsParent === parent) {
+          found.push(child);
+          walk(child);
+        }
+      }
+    };
+    walk(pid);
+    return found;
+  }
+
+  /** How the two clicks reach the app: as sent; with the app held while they are sent, so it sees
+   * both at once as a busy app does (it hides the popover and shows it again while Qt still counts
+   * the hidden window as the focus window, and before the page has said it lost the focus); or
+   * with its pages held a while longer too, so the page's word on losing the focus comes only
+   * after the popover was shown again and took the focus. */
+  type Delivery = 'as sent' | 'app held' | 'pages held';
+
+  /** Two clicks on the icon `gap` ms apart, the first hiding the popover and the second showing it again. */
+  async function hideAndShowAgain(gap: number, delivery: Delivery): Promise<void> {
+    const pages = delivery === 'pages held' ? descendantsOf(appPid) : [];
+    const held = delivery === 'as sent' ? [] : [...pages, appPid];
+    held.forEach((pid) => process.kill(pid, 'SIGSTOP'));
     try {
       execFileSync('xdotool', ['mousemove', String(TRAY_ICON.x), String(TRAY_ICON.y), 'click', '1', 'sleep', String(gap / 1000), 'click', '1'], {
         env: { ...process.env, DISPLAY: display },
       });
     } finally {
-      if (held) process.kill(appPid, 'SIGCONT');
+      if (held.length > 0) process.kill(appPid, 'SIGCONT');
+      if (pages.length > 0) await new Promise((done) => setTimeout(done, 600));
+      pages.forEach((pid) => process.kill(pid, 'SIGCONT'));
     }
   }
 
-  it('gives the focus to a popover shown 30 to 100 ms after the click that hid it', { timeout: 120_000 }, async () => {
+  it('gives the focus to a popover shown 30 to 100 ms after the click that hid it', { timeout: 180_000 }, async () => {
     const tray = await page('tray');
     const spotlight = await page('spotlight');
     const main = await page('main');
@@ -379,35 +413,35 @@ describe('the spotlight and tray windows', () => {
       });
     });
     const hidings = () => tray.call(() => (window as unknown as { hidings: number }).hidings);
+    const deliveries: Delivery[] = ['as sent', 'app held', 'pages held'];
+    const rounds = deliveries.flatMap((delivery) => [30, 60, 100].map((gap) => `${gap} ms, ${delivery}`));
     const seen: string[] = [];
-    rounds: for (const held of [false, true]) {
-      for (const gap of [30, 60, 100]) {
-        await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
-        const before = await hidings();
-        hideAndShowAgain(gap, held);
-        try {
-          await tray.waitFor(
-            (before) => (window as unknown as { hidings: number }).hidings > before && document.visibilityState === 'visible' && document.hasFocus(),
-            before,
-            50,
-          );
-          seen.push(`${gap} ms${held ? ', held' : ''}: focused`);
-        } catch {
-          const state = await tray.call(() => `${document.visibilityState}, ${document.hasFocus() ? 'focused' : 'not focused'}`);
-          seen.push(`${gap} ms${held ? ', held' : ''}: ${state}`);
-          break rounds;
-        }
-        // It hears of losing the focus again: another window taking it hides the popover.
-        await main.call(() => window.__TORLU__!.invoke('open_spotlight_window', {}));
-        await tray.waitFor(() => document.visibilityState === 'hidden');
-        await spotlight.waitFor(() => document.visibilityState === 'visible');
-        await press(spotlight, 'Escape', 'Escape', 27);
-        await spotlight.waitFor(() => document.visibilityState === 'hidden');
-        await new Promise((done) => setTimeout(done, 600));
-        clickTrayIcon();
+    for (const round of rounds) {
+      const [gap, delivery] = [Number.parseInt(round, 10), round.slice(round.indexOf(', ') + 2) as Delivery];
+      await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
+      const before = await hidings();
+      await hideAndShowAgain(gap, delivery);
+      try {
+        await tray.waitFor(
+          (before) => (window as unknown as { hidings: number }).hidings > before && document.visibilityState === 'visible' && document.hasFocus(),
+          before,
+          50,
+        );
+        seen.push(`${round}: focused`);
+      } catch {
+        seen.push(`${round}: ${await tray.call(() => `${document.visibilityState}, ${document.hasFocus() ? 'focused' : 'not focused'}`)}`);
+        break;
       }
+      // It hears of losing the focus again: another window taking it hides the popover.
+      await main.call(() => window.__TORLU__!.invoke('open_spotlight_window', {}));
+      await tray.waitFor(() => document.visibilityState === 'hidden');
+      await spotlight.waitFor(() => document.visibilityState === 'visible');
+      await press(spotlight, 'Escape', 'Escape', 27);
+      await spotlight.waitFor(() => document.visibilityState === 'hidden');
+      await new Promise((done) => setTimeout(done, 600));
+      clickTrayIcon();
     }
-    expect(seen).toEqual([30, 60, 100, 30, 60, 100].map((gap, index) => `${gap} ms${index >= 3 ? ', held' : ''}: focused`));
+    expect(seen).toEqual(rounds.map((round) => `${round}: focused`));
     await tray.waitFor(() => document.visibilityState === 'visible' && document.hasFocus());
     clickTrayIcon();
     await tray.waitFor(() => document.visibilityState === 'hidden');

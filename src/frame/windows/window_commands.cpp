@@ -12,8 +12,8 @@ std::expected<void, std::string> window_close(Context& context, ShellWindow& cal
     }
     // Only a popover that was showing dismissed itself: one the tray icon just hid also loses the
     // focus, and that close must not swallow the next click on the icon. Nor can a popover that
-    // has not had the focus since it was shown have lost it: the close is its page hearing of
-    // the icon's hiding only after the icon showed it again, and this showing stays.
+    // has not had the focus since it was shown have lost it: the close is its page's word on the
+    // icon's hiding, come after the icon showed it again, and this showing stays.
     if (calling.label() == kTrayPopoverWindow && calling.is_visible().value_or(false)) {
         if (!calling.had_focus_since_shown().value_or(true)) {
             return {};

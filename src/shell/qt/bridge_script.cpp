@@ -52,6 +52,19 @@ constexpr const char* kBridge = R"js(
       waiting.push(message);
     }
   }
+  // The native side hears of the page's focus on the same channel as its calls, and so in order
+  // with them, before the page's own handlers act on it.
+  function noteFocus(event) {
+    if (event.target !== window) return;
+    const focused = event.type === 'focus';
+    if (bridge) {
+      bridge.noteFocus(focused);
+    } else {
+      waiting.push(focused);
+    }
+  }
+  window.addEventListener('focus', noteFocus, true);
+  window.addEventListener('blur', noteFocus, true);
   function invoke(cmd, args, options) {
     const asked = askedAt(options);
     return new Promise(function (resolve, reject) {
@@ -85,7 +98,9 @@ constexpr const char* kBridge = R"js(
     });
     native.beginDocument();
     bridge = native;
-    waiting.splice(0).forEach(send);
+    waiting.splice(0).forEach(function (message) {
+      if (typeof message === 'boolean') native.noteFocus(message); else send(message);
+    });
   });
 
   // A press of the primary button on an element marked as a drag region (or inside one) moves

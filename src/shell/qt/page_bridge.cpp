@@ -40,6 +40,10 @@ void PageBridge::invoke(const QString& command, const QString& args_json, int ca
     }
 }
 
+void PageBridge::noteFocus(bool focused) {
+    Q_EMIT pageFocusHeard(focused);
+}
+
 void PageBridge::route_call(const QString& command, const QString& args_json, int call_id,
                             int asked_ms_ago) {
     const std::uint64_t document = document_;

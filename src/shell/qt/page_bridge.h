@@ -34,10 +34,14 @@ class PageBridge final : public QObject {
     // `asked_ms_ago`: how long before this call the page asked for it (0 for a call sent at once;
     // a page holds a record's changes until the one before is answered).
     void invoke(const QString& command, const QString& args_json, int call_id, int asked_ms_ago);
+    // Called by the page script when the page gets or loses the keyboard focus.
+    void noteFocus(bool focused);
 
   Q_SIGNALS:
     void answered(int call_id, bool ok, const QString& json);
     void callbackFired(int callback_id, const QString& json);
+    // The page's word on its focus; every call it made before has been routed.
+    void pageFocusHeard(bool focused);
 
   private:
     void route_call(const QString& command, const QString& args_json, int call_id,

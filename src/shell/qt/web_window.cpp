@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -74,6 +75,13 @@ WebWindow::WebWindow(const WindowSpec& window_spec, QWebEngineProfile& profile, 
     bridge_ = new PageBridge(
         label, [page = page_] { return is_page_origin(page->url()); },
         [this, route = std::move(route)](PageCall call) { route(std::move(call), *this); }, this);
+    connect(bridge_, &PageBridge::pageFocusHeard, this, [this](bool focused) {
+        if (focused) {
+            showing_focus_.page_focused();
+        } else {
+            showing_focus_.page_blurred();
+        }
+    });
     channel_ = new QWebChannel(page_);
     channel_->registerObject(QString::fromUtf8(kBridgeObjectName), bridge_);
     page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
@@ -226,7 +234,16 @@ ShellResult WebWindow::set_focus() {
 
 std::expected<bool, std::string> WebWindow::had_focus_since_shown() const {
     return on_ui_thread_do<bool>(
-        [this] { return std::expected<bool, std::string>(activation_->active_since_shown()); });
+        [this] { return std::expected<bool, std::string>(showing_focus_.had_focus()); });
+}
+
+// The window system's own show event comes after the window is shown, perhaps after the page
+// heard of its focus: only the shell's showing counts.
+void WebWindow::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        showing_focus_.shown();
+    }
+    QWidget::showEvent(event);
 }
 
 ShellResult WebWindow::set_position(std::int64_t x, std::int64_t y) {

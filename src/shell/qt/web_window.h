@@ -7,6 +7,7 @@
 
 #include "context/shell.h"
 #include "shell/bridge/page_calls.h"
+#include "shell/bridge/showing_focus.h"
 #include "shell/config/window_specs.h"
 
 class QWebChannel;
@@ -57,6 +58,9 @@ class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
     bool resizable() const override { return spec_.resizable; }
     ShellWindow& window() override { return *this; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     ShellResult change_state(Qt::WindowStates add, Qt::WindowStates remove);
     template <typename T>
@@ -71,6 +75,7 @@ class WebWindow final : public QWidget, public ShellWindow, public PageTarget {
     PageBridge* bridge_;
     FrameControls* frame_controls_;
     WindowActivation* activation_;
+    ShowingFocus showing_focus_;
 };
 
 }  // namespace torlu::shell

@@ -89,20 +89,10 @@ void WindowActivation::activate_late() {
 
 bool WindowActivation::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_) {
-        switch (event->type()) {
-            case QEvent::Show:
-                active_since_shown_ = false;
-                break;
-            case QEvent::Hide:
-                // A window that went away again no longer asks for the focus.
-                waiting_ = false;
-                patience_.stop();
-                break;
-            case QEvent::WindowActivate:
-                active_since_shown_ = true;
-                break;
-            default:
-                break;
+        if (event->type() == QEvent::Hide) {
+            // A window that went away again no longer asks for the focus.
+            waiting_ = false;
+            patience_.stop();
         }
     }
     return false;

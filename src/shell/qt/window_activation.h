@@ -27,8 +27,6 @@ class WindowActivation final : public QObject {
 
     // The window takes the keyboard focus now, or once Qt has let go of its old focus.
     void activate();
-    // Whether the window has been the active one since it was last shown.
-    bool active_since_shown() const { return active_since_shown_; }
     // When the window was last asked to take the focus.
     std::chrono::steady_clock::time_point requested_at() const { return requested_at_; }
 
@@ -43,7 +41,6 @@ class WindowActivation final : public QObject {
 
     QWidget& window_;
     bool waiting_ = false;
-    bool active_since_shown_ = false;
     std::chrono::steady_clock::time_point requested_at_;
     // Bounds the wait should Qt's old focus be confirmed by the server rather than let go (a
     // window manager may give the window the focus again as it maps it).
