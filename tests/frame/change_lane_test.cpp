@@ -365,8 +365,9 @@ TEST_F(ChangeLaneTest, TrayPausesWaitInTheLaneBesideTheReadsAndTheLastAskedStays
             testing::LockHoldingChild other_writer(policy::policy_lock_path(fixture.env));
             PendingCommands pending(fixture);
             const auto clicked_at = std::chrono::steady_clock::now();
+            std::size_t page_change = 0;
             if (!c.page_asks_last) {
-                pending.dispatch("set_collector_state", {{"state", "live"}});
+                page_change = pending.dispatch("set_collector_state", {{"state", "live"}});
             }
             for (int click = 0; click < kClicks; ++click) {
                 tray_menu_handler(fixture.context, "tray_pause_1h");
@@ -374,20 +375,24 @@ TEST_F(ChangeLaneTest, TrayPausesWaitInTheLaneBesideTheReadsAndTheLastAskedStays
             EXPECT_LT(std::chrono::steady_clock::now() - clicked_at, policy::kPolicyLockWait / 2)
                 << "a click waited for its pause";
             if (c.page_asks_last) {
-                pending.dispatch("set_collector_state", {{"state", "live"}});
+                page_change = pending.dispatch("set_collector_state", {{"state", "live"}});
             }
             std::vector<std::size_t> reads;
             for (int read = 0; read < 12; ++read) {
                 reads.push_back(pending.dispatch(
                     read % 2 == 0 ? "get_settings" : "get_vault_policy", OrderedJson::object()));
             }
-            for (const std::size_t read : reads) {
+            // A read of each kind is answered while the change asked before it still waits; the
+            // holder lets go then, well inside that change's own wait on a busy machine too.
+            for (const std::size_t read : {reads[0], reads[1]}) {
                 ASSERT_TRUE(pending.answered_within(read, 2s)) << "read " << read;
-                const CommandAnswer answer = pending.get(read);
-                EXPECT_TRUE(answer) << answer.error();
             }
+            EXPECT_FALSE(pending.answered_within(page_change, 0ms));
             other_writer.release();
             answers = pending.wait_all();
+            for (const std::size_t read : reads) {
+                EXPECT_TRUE(answers[read]) << answers[read].error();
+            }
             ASSERT_TRUE(fixture.wait_for_queued_changes());
         }
         ASSERT_TRUE(answers.front()) << answers.front().error();

@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace torlu::testing {
+#include "support/sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
+namespace torlu::testing {
 
 // Why a limit on the address space cannot be tested under AddressSanitizer.
 inline constexpr const char* kNoMemoryLimitUnderAddressSanitizer =

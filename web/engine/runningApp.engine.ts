@@ -1,4 +1,4 @@
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { linkSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, inject, it } from 'vitest';
@@ -117,8 +117,9 @@ describe.runIf(drawing === 'chosen')('an application that keeps running', () => 
         const database = join(root, 'torlu.db');
         await main.waitFor(noBanner);
 
-        // Swapped under the app: the old file's write-ahead log stays beside the new one.
-        renameSync(database, join(root, 'good.db'));
+        // Swapped under the app in one step, so that no look finds the name empty meanwhile: the
+        // old file is kept under a second name, and its write-ahead log stays beside the new one.
+        linkSync(database, join(root, 'good.db'));
         writeFileSync(join(root, 'notes.txt'), `notes, not a database\n${'x'.repeat(4096)}`);
         renameSync(join(root, 'notes.txt'), database);
         await main.waitFor(banner, undefined, 300); // the pages refresh every 15 seconds

@@ -14,6 +14,7 @@
 #include "shell/smoke/real_launch.h"
 #include "store/database.h"
 #include "support/lock_holding_child.h"
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 #include "support/write_lock_holding_child.h"
 
@@ -117,8 +118,10 @@ TEST(ShellQuit, AStopWithChangesWaitingBehindAnotherWriterEndsPromptly) {
         ASSERT_TRUE(app.waitForFinished(30000));
         const auto took = std::chrono::steady_clock::now() - stopped_at;
         EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
-        // The one wait's bound, and the windows' and the web profile's own end.
-        EXPECT_LT(took, policy::kPolicyLockWait + std::chrono::seconds(4));
+        // The one wait's bound, and the windows' and the web profile's own end: one wait per
+        // change would be 24 s.
+        EXPECT_LT(took, (policy::kPolicyLockWait + std::chrono::seconds(4)) *
+                            torlu::testing::kSanitizerSlowdown);
     }
     EXPECT_EQ(platform::read_file(policy).value_or("<no file>"), before);
 }
@@ -160,7 +163,7 @@ TEST(ShellQuit, AStopEndsPromptlyWhileAnotherProcessHoldsTheDatabase) {
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
     // About two seconds, with room for a busy machine; a read waits up to 5 s for each statement.
-    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_LT(took, std::chrono::seconds(6) * torlu::testing::kSanitizerSlowdown);
 }
 
 }  // namespace
