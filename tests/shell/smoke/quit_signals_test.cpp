@@ -27,14 +27,22 @@ using testing::DevToolsPage;
 // The Morning Report's once-a-day marker: page data a sudden end used to lose.
 const QString kMarkerKey = "torlu_last_morning_brief_date";
 
-// A launch's environment with every user folder inside `dir`, its pages reached by remote
-// debugging on `port`.
-QProcessEnvironment debuggable_environment(const torlu::testing::TempDir& dir, quint16 port) {
-    QProcessEnvironment env = torlu::testing::launch_environment(
-        dir.path(), torlu::testing::private_runtime_folder(dir / "run"));
-    env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(port));
-    return env;
-}
+// A launch with every user folder in a folder of its own, its pages reached by remote debugging,
+// and the same folders as the test itself finds them.
+struct DebuggableLaunch {
+    DebuggableLaunch()
+        : port(torlu::testing::free_loopback_port()),
+          env(torlu::testing::launch_environment(
+              dir.path(), torlu::testing::private_runtime_folder(dir / "run"))) {
+        env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QStringLiteral("127.0.0.1:%1").arg(port));
+        paths.set("LOCALAPPDATA", env.value("LOCALAPPDATA").toStdString());
+    }
+
+    torlu::testing::TempDir dir;
+    quint16 port;
+    QProcessEnvironment env;
+    platform::FakeEnvironment paths;
+};
 
 struct Stop {
     int number;
@@ -44,9 +52,8 @@ struct Stop {
 // Each launch reads what the previous one stored just before it was stopped, then stores a new
 // value and is stopped by the next signal; the last launch only reads.
 TEST(ShellQuit, StopSignalsQuitLikeTheTrayAndKeepWhatThePagesStored) {
-    torlu::testing::TempDir dir;
-    const quint16 port = torlu::testing::free_loopback_port();
-    const QProcessEnvironment env = debuggable_environment(dir, port);
+    DebuggableLaunch setup;
+    auto& [dir, port, env, paths] = setup;
 
     const Stop stops[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
     QString stored;
@@ -89,11 +96,8 @@ TEST(ShellQuit, StopSignalsQuitLikeTheTrayAndKeepWhatThePagesStored) {
 // comes: the process ends within about the one wait it was in, not one wait per change, and the
 // changes not yet started are dropped, leaving the policy file as it was.
 TEST(ShellQuit, AStopWithChangesWaitingBehindAnotherWriterEndsPromptly) {
-    torlu::testing::TempDir dir;
-    const quint16 port = torlu::testing::free_loopback_port();
-    const QProcessEnvironment env = debuggable_environment(dir, port);
-    platform::FakeEnvironment paths;
-    paths.set("LOCALAPPDATA", env.value("LOCALAPPDATA").toStdString());
+    DebuggableLaunch setup;
+    auto& [dir, port, env, paths] = setup;
 
     QProcess app;
     app.setProcessEnvironment(env);
@@ -131,11 +135,8 @@ TEST(ShellQuit, AStopWithChangesWaitingBehindAnotherWriterEndsPromptly) {
 // the two seconds any quit takes, not once the reads in flight have each sat out the busy
 // timeout.
 TEST(ShellQuit, AStopEndsPromptlyWhileAnotherProcessHoldsTheDatabase) {
-    torlu::testing::TempDir dir;
-    const quint16 port = torlu::testing::free_loopback_port();
-    const QProcessEnvironment env = debuggable_environment(dir, port);
-    platform::FakeEnvironment paths;
-    paths.set("LOCALAPPDATA", env.value("LOCALAPPDATA").toStdString());
+    DebuggableLaunch setup;
+    auto& [dir, port, env, paths] = setup;
     store::Database database(paths);
     {
         // The file and its tables, as a collector that ran before leaves them.

@@ -89,6 +89,28 @@ class PutBackAfterSetupTest : public ::testing::Test {
     const fs::path& file_of(const PathLayout& layout) const {
         return layout.through_link ? linked_file : file;
     }
+    // One way of reaching the file and putting a copy back, as `for_each_way` hands it over.
+    struct Way {
+        std::string name;
+        fs::path path;       // the path the app is given
+        fs::path real_file;  // the file it leads to
+        const CopyPutBack& put;
+    };
+    // Runs `body` for each path layout and each way of putting a copy back, with the app given
+    // that layout's path; a fatal failure ends the walk.
+    template <typename Body>
+    void for_each_way(Body body) {
+        for (const PathLayout& layout : kPathLayouts) {
+            for (const CopyPutBack& put : kCopyPutBacks) {
+                body(Way{std::string(layout.name) + ", " + put.name, use_layout(layout),
+                         file_of(layout), put});
+                if (HasFatalFailure()) {
+                    return;
+                }
+                remove_database_files(file_of(layout));
+            }
+        }
+    }
     // The database deleted with its log and shared memory, as a user or a clean-up deletes it.
     void remove_database_files() { remove_database_files(file); }
     static void remove_database_files(const fs::path& real_file) {
@@ -272,34 +294,28 @@ TEST_F(PutBackAfterSetupTest, ACopyPutBackAfterTheCollectorStoppedAndItsLogWasEm
 // whole by the app, by a program that opens it anew, and is whole once the app has quit.
 TEST_F(PutBackAfterSetupTest, ANewDatabaseIsWholeBeforeAnotherProgramReadsItAndACopyPutBackIsRead) {
     ASSERT_NO_FATAL_FAILURE(make_good_copy());
-    for (const PathLayout& layout : kPathLayouts) {
-        for (const CopyPutBack& put : kCopyPutBacks) {
-            const std::string name = std::string(layout.name) + ", " + put.name;
-            const fs::path path = use_layout(layout);
-            const fs::path& real_file = file_of(layout);
+    for_each_way([&](const Way& way) {
+        {
+            Database database(env, 100ms);
+            database.keep_connections(2);
+            ASSERT_TRUE(database.open()) << way.name;
+            remove_database_files(way.real_file);
             {
-                Database database(env, 100ms);
-                database.keep_connections(2);
-                ASSERT_TRUE(database.open()) << name;
-                remove_database_files(real_file);
-                {
-                    DatabasePeerChild reader(probe, path, "read-once-made", 1000ms);
-                    auto connection = database.open();
-                    ASSERT_TRUE(connection) << name << ": " << connection.error();
-                    EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM work_threads"), 0)
-                        << name;
-                    EXPECT_TRUE(reader.wait()) << name << ": the reader never read the new file";
-                }
-                EXPECT_EQ(log_size(real_file), 0u) << name;
-                put.put_back(good, real_file);
-                ASSERT_NO_FATAL_FAILURE(
-                    expect_let_go_and_read_whole_by_another_program(path, real_file, name));
-                ASSERT_NO_FATAL_FAILURE(expect_the_good_copy(database, path, name));
+                DatabasePeerChild reader(probe, way.path, "read-once-made", 1000ms);
+                auto connection = database.open();
+                ASSERT_TRUE(connection) << way.name << ": " << connection.error();
+                EXPECT_EQ(query_int(*connection, "SELECT count(*) FROM work_threads"), 0)
+                    << way.name;
+                EXPECT_TRUE(reader.wait()) << way.name << ": the reader never read the new file";
             }
-            ASSERT_NO_FATAL_FAILURE(expect_the_good_copy_after_quit(path, name));
-            remove_database_files(real_file);
+            EXPECT_EQ(log_size(way.real_file), 0u) << way.name;
+            way.put.put_back(good, way.real_file);
+            ASSERT_NO_FATAL_FAILURE(
+                expect_let_go_and_read_whole_by_another_program(way.path, way.real_file, way.name));
+            ASSERT_NO_FATAL_FAILURE(expect_the_good_copy(database, way.path, way.name));
         }
-    }
+        ASSERT_NO_FATAL_FAILURE(expect_the_good_copy_after_quit(way.path, way.name));
+    });
 }
 
 // The README's way to put a copy back, while the app runs with its connections kept: the
@@ -310,43 +326,37 @@ TEST_F(PutBackAfterSetupTest, ANewDatabaseIsWholeBeforeAnotherProgramReadsItAndA
 // once the app has quit all find the copy whole, with the collector's rows.
 TEST_F(PutBackAfterSetupTest, TheReadmeWayPutsACopyBackWholeWhileTheAppKeepsItsConnections) {
     ASSERT_NO_FATAL_FAILURE(make_good_copy());
-    for (const PathLayout& layout : kPathLayouts) {
-        for (const CopyPutBack& put : kCopyPutBacks) {
-            const std::string name = std::string(layout.name) + ", " + put.name;
-            const fs::path path = use_layout(layout);
-            const fs::path& real_file = file_of(layout);
+    for_each_way([&](const Way& way) {
+        {
+            // Kept however long they wait: only the change of file lets them go.
+            Database database(env);
+            database.keep_connections(2, std::chrono::hours(1));
+            ASSERT_TRUE(database.open()) << way.name;
             {
-                // Kept however long they wait: only the change of file lets them go.
-                Database database(env);
-                database.keep_connections(2, std::chrono::hours(1));
-                ASSERT_TRUE(database.open()) << name;
-                {
-                    DatabasePeerChild collector(probe, path, "write", 300ms);
-                    ASSERT_NO_FATAL_FAILURE(use_two_connections(database, name));
-                    EXPECT_TRUE(collector.wait()) << name;
-                }
-                ASSERT_NO_FATAL_FAILURE(use_two_connections(database, name));
-                EXPECT_TRUE(comes_true_within(
-                    10s, [&] { return DatabasePeerChild(probe, path, "checkpoint", 0ms).wait(); }))
-                    << name << ": the shell's checkpoint never answered 0|0|0";
-                // A page's refresh meanwhile: the app holds the file as the checkpoint left it.
-                ASSERT_NO_FATAL_FAILURE(use_two_connections(database, name));
-                put.put_back(good, real_file);
-                ASSERT_NO_FATAL_FAILURE(
-                    expect_let_go_and_read_whole_by_another_program(path, real_file, name));
-                {
-                    DatabasePeerChild collector(probe, path, "write", 300ms);
-                    ASSERT_NO_FATAL_FAILURE(expect_the_good_copy(database, path, name));
-                    EXPECT_TRUE(collector.wait()) << name << ": a write of the collector failed";
-                }
-                auto connection = database.open();
-                ASSERT_TRUE(connection) << name << ": " << connection.error();
-                EXPECT_GE(query_int(*connection, "SELECT count(*) FROM peer_writes"), 1) << name;
+                DatabasePeerChild collector(probe, way.path, "write", 300ms);
+                ASSERT_NO_FATAL_FAILURE(use_two_connections(database, way.name));
+                EXPECT_TRUE(collector.wait()) << way.name;
             }
-            ASSERT_NO_FATAL_FAILURE(expect_the_good_copy_after_quit(path, name, 1));
-            remove_database_files(real_file);
+            ASSERT_NO_FATAL_FAILURE(use_two_connections(database, way.name));
+            EXPECT_TRUE(comes_true_within(
+                10s, [&] { return DatabasePeerChild(probe, way.path, "checkpoint", 0ms).wait(); }))
+                << way.name << ": the shell's checkpoint never answered 0|0|0";
+            // A page's refresh meanwhile: the app holds the file as the checkpoint left it.
+            ASSERT_NO_FATAL_FAILURE(use_two_connections(database, way.name));
+            way.put.put_back(good, way.real_file);
+            ASSERT_NO_FATAL_FAILURE(
+                expect_let_go_and_read_whole_by_another_program(way.path, way.real_file, way.name));
+            {
+                DatabasePeerChild collector(probe, way.path, "write", 300ms);
+                ASSERT_NO_FATAL_FAILURE(expect_the_good_copy(database, way.path, way.name));
+                EXPECT_TRUE(collector.wait()) << way.name << ": a write of the collector failed";
+            }
+            auto connection = database.open();
+            ASSERT_TRUE(connection) << way.name << ": " << connection.error();
+            EXPECT_GE(query_int(*connection, "SELECT count(*) FROM peer_writes"), 1) << way.name;
         }
-    }
+        ASSERT_NO_FATAL_FAILURE(expect_the_good_copy_after_quit(way.path, way.name, 1));
+    });
 }
 
 }  // namespace
