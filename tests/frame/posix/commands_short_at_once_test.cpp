@@ -101,7 +101,10 @@ std::string send_burst_then_change(testing::FrameFixture& fixture, const Ordered
             platform::retake_memory_reserve();
         }
     }
-    (void)testing::comes_true_within(std::chrono::seconds(60), [&] {
+    // Generous: near the limit every read parses the large policy with memory that comes hard,
+    // and the changes wait their turns behind each other; on a busy machine that adds up to
+    // over a minute.
+    (void)testing::comes_true_within(std::chrono::seconds(180), [&] {
         return std::ranges::none_of(noted, [](const NotedAnswer& slot) { return slot.times == 0; });
     });
     testing::lift_memory_limit();
