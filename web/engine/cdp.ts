@@ -7,10 +7,27 @@ export interface CdpTarget {
   webSocketDebuggerUrl: string;
 }
 
-/** The pages the web engine offers on its remote-debugging port. */
-export async function listTargets(port: number): Promise<CdpTarget[]> {
-  const response = await fetch(`http://127.0.0.1:${port}/json/list`);
+/** How long the engine may take to answer one message, or to open a page's connection. */
+const PATIENCE_MS = 15_000;
+
+/** The pages the web engine offers on its remote-debugging port. The engine answers the list on
+ * its UI thread: one held elsewhere fails the call after `patienceMs` rather than never. */
+export async function listTargets(port: number, patienceMs = PATIENCE_MS): Promise<CdpTarget[]> {
+  const response = await fetch(`http://127.0.0.1:${port}/json/list`, { signal: AbortSignal.timeout(patienceMs) }).catch((error: Error) => {
+    throw new Error(`the engine did not list its pages within ${patienceMs} ms: ${error.message}`);
+  });
   return ((await response.json()) as CdpTarget[]).filter((target) => target.type === 'page');
+}
+
+/** Which window's page `url` is, as failures name it: "main", "tray" or "spotlight". */
+export function surfaceOf(url: string): string {
+  return /[?&]surface=([a-z]+)/.exec(url)?.[1] ?? 'main';
+}
+
+/** A function's text on one line, cut to what a failure needs to name it. */
+function shortened(text: string): string {
+  const line = text.replace(/\s+/g, ' ');
+  return line.length > 100 ? `${line.slice(0, 100)}…` : line;
 }
 
 interface Pending {
@@ -34,7 +51,7 @@ export class CdpPage {
     private readonly socket: WebSocket,
     url: string,
   ) {
-    this.name = /[?&]surface=([a-z]+)/.exec(url)?.[1] ?? 'main';
+    this.name = surfaceOf(url);
     socket.on('message', (data) => {
       const message = JSON.parse(String(data)) as {
         id?: number;
@@ -62,8 +79,18 @@ export class CdpPage {
   static async open(target: CdpTarget): Promise<CdpPage> {
     const socket = new WebSocket(target.webSocketDebuggerUrl, { perMessageDeflate: false });
     await new Promise<void>((resolve, reject) => {
-      socket.once('open', () => resolve());
-      socket.once('error', reject);
+      const timer = setTimeout(() => {
+        socket.terminate();
+        reject(new Error(`the ${surfaceOf(target.url)} page's debugging connection did not open within ${PATIENCE_MS} ms`));
+      }, PATIENCE_MS);
+      socket.once('open', () => {
+        clearTimeout(timer);
+        resolve();
+      });
+      socket.once('error', (error) => {
+        clearTimeout(timer);
+        reject(new Error(`the ${surfaceOf(target.url)} page's debugging connection failed: ${error.message}`));
+      });
     });
     const page = new CdpPage(socket, target.url);
     await page.send('Runtime.enable');
@@ -74,12 +101,12 @@ export class CdpPage {
   /** Sends one message; a page that does not answer within `patienceMs` fails the call with the
    * page's and the message's names, rather than leaving the test to its own timeout with nothing
    * said. */
-  send<T = unknown>(method: string, params: Record<string, unknown> = {}, patienceMs = 15_000): Promise<T> {
+  send<T = unknown>(method: string, params: Record<string, unknown> = {}, patienceMs = PATIENCE_MS, what = method): Promise<T> {
     const id = this.nextId++;
     return new Promise<T>((resolve, reject) => {
       const timer = setTimeout(() => {
         this.pending.delete(id);
-        reject(new Error(`the ${this.name} page did not answer ${method} within ${patienceMs} ms`));
+        reject(new Error(`the ${this.name} page did not answer ${what} within ${patienceMs} ms`));
       }, patienceMs);
       const settle = <V>(then: (value: V) => void) => (value: V) => {
         clearTimeout(timer);
@@ -96,7 +123,7 @@ export class CdpPage {
     const answer = await this.send<{
       result: { value?: R };
       exceptionDetails?: { text: string; exception?: { description?: string } };
-    }>('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    }>('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true }, PATIENCE_MS, `Runtime.evaluate of ${shortened(fn.toString())}`);
     if (answer.exceptionDetails) {
       throw new Error(answer.exceptionDetails.exception?.description ?? answer.exceptionDetails.text);
     }

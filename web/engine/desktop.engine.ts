@@ -358,3 +358,45 @@ describe('the popover and the spotlight on a desktop without a compositing manag
     expect(spotlight.exceptions).toEqual([]);
   }, 60_000);
 });
+
+/** A session bus of its own; answers its address. */
+async function sessionBus(): Promise<string> {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  started.push(() => stop(daemon));
+  return new Promise((done, fail) => {
+    let text = '';
+    daemon.stdout?.on('data', (chunk) => {
+      text += String(chunk);
+      if (text.includes('\n')) done(text.split('\n')[0].trim());
+    });
+    daemon.once('exit', (code) => fail(new Error(`dbus-daemon ended with ${code}`)));
+  });
+}
+
+describe('a desktop whose panel holds the tray’s bus name and never answers', () => {
+  it('answers on every page while the panel keeps the tray’s question, and docks its icon after', async () => {
+    const address = await sessionBus();
+    const panel = spawn('/usr/bin/python3', [fileURLToPath(new URL('./silentPanel.py', import.meta.url))], {
+      env: { PATH: process.env.PATH, DBUS_SESSION_BUS_ADDRESS: address },
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    started.push(() => stop(panel));
+    const asked = lineFrom(panel, 'asked', 'the silent panel').then(() => Date.now());
+    asked.catch(() => {}); // its failure is seen where it is awaited
+    await lineFrom(panel, 'ready', 'the silent panel');
+    const display = await xServer('1600x1000');
+    const { docked } = await trayAt(display, 'bottom');
+    const port = await appOn(display, { DBUS_SESSION_BUS_ADDRESS: address });
+    const askedAt = await asked;
+    // The bus lets the question wait 25 s: a UI thread that waited for it would have let no page
+    // answer before then. 20 s is the rest of a start on a busy machine, with room to spare.
+    for (const surface of ['main', 'tray', 'spotlight'] as const) {
+      const page = await surfacePage(port, surface);
+      expect(await page.call(() => 1 + 1)).toBe(2);
+      const after = Date.now() - askedAt;
+      expect(after, `the ${surface} page answered Runtime.evaluate only ${after} ms after the panel was asked`).toBeLessThan(20_000);
+    }
+    // The icon still comes, once the bus has given up on the panel.
+    await docked;
+  }, 120_000);
+});

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { TestProject } from 'vitest/node';
-import { listTargets } from './cdp';
+import { listTargets, surfaceOf } from './cdp';
 
 declare module 'vitest' {
   export interface ProvidedContext {
@@ -118,13 +118,16 @@ export async function launchApp(torlu: string, env: Record<string, string>, port
   const app = spawn(torlu, [], { env: { ...env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` }, stdio: ['ignore', 'ignore', 'pipe'] });
   let appLog = '';
   app.stderr?.on('data', (chunk) => (appLog = (appLog + String(chunk)).slice(-4000)));
-  for (let attempt = 0; ; attempt++) {
+  const until = Date.now() + 60_000;
+  let offered: string[] = [];
+  for (;;) {
     if (app.exitCode !== null) throw new Error(`torlu ended with ${app.exitCode}: ${appLog}`);
-    const pages = await listTargets(port).catch(() => []);
-    if (pages.length >= 3) break;
-    if (attempt > 600) {
+    const pages = await listTargets(port, 5_000).catch(() => undefined);
+    if (pages) offered = pages.map((page) => surfaceOf(page.url));
+    if (offered.length >= 3) break;
+    if (Date.now() > until) {
       await stop(app);
-      throw new Error(`torlu never offered its three pages: ${appLog}`);
+      throw new Error(`torlu offered only its pages [${offered.join(', ')}] within 60 s: ${appLog}`);
     }
     await new Promise((done) => setTimeout(done, 100));
   }

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <system_error>
+#include <thread>
 
 #include "shell/qt/qt_text.h"
 #include "shell/qt/screen_pixels.h"
@@ -73,21 +75,53 @@ QString menu_text(std::string_view text) {
 }
 
 SystemTray::SystemTray(const TraySpec& tray_spec, const QImage& icon, TrayCallbacks callbacks)
-    : id_(tray_spec.id), menu_(std::make_unique<QMenu>()) {
+    : id_(tray_spec.id),
+      menu_(std::make_unique<QMenu>()),
+      callbacks_(std::move(callbacks)),
+      image_(QPixmap::fromImage(icon)),
+      tooltip_(to_qstring(tray_spec.tooltip)) {
     for (const TrayMenuItem& item : tray_spec.items) {
         QAction* action = menu_->addAction(menu_text(item.text));
         action->setEnabled(item.enabled);
         connect(action, &QAction::triggered, this,
-                [on_menu = callbacks.on_menu, id = item.id] { on_menu(id); });
+                [on_menu = callbacks_.on_menu, id = item.id] { on_menu(id); });
         if (item.id == kTrayStatusItemId) {
             status_item_ = std::make_shared<MenuItem>(action);
         }
     }
-    icon_ = new QSystemTrayIcon(QIcon(QPixmap::fromImage(icon)), this);
-    icon_->setToolTip(to_qstring(tray_spec.tooltip));
+    ask_how_icons_are_shown();
+}
+
+// A tray icon object asks, as it is made, whether a panel takes icons over the session bus, and
+// Qt keeps the answer for the process: one made and dropped here lets the real one, made on the
+// UI thread after, find the answer known. The thread is left to end by itself: a panel that never
+// answers holds it for as long as the bus lets it wait, and nothing waits for it, quitting
+// included.
+void SystemTray::ask_how_icons_are_shown() {
+    try {
+        std::thread([self = QPointer<SystemTray>(this)] {
+            { const QSystemTrayIcon asking; }
+            post_to_ui_thread([self] {
+                if (!self.isNull()) {
+                    self->make_icon();
+                }
+            });
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to ask on: the icon asks here, as Qt would have it.
+        make_icon();
+    }
+}
+
+void SystemTray::make_icon() {
+    if (withdrawn_ || icon_ != nullptr) {
+        return;
+    }
+    icon_ = new QSystemTrayIcon(image_, this);
+    icon_->setToolTip(tooltip_);
     icon_->setContextMenu(menu_.get());
     connect(icon_, &QSystemTrayIcon::activated, this,
-            [on_icon = callbacks.on_icon](QSystemTrayIcon::ActivationReason reason) {
+            [on_icon = callbacks_.on_icon](QSystemTrayIcon::ActivationReason reason) {
                 const auto [x, y] = pointer_position();
                 for (const TrayIconEvent& event : tray_icon_events(reason, x, y)) {
                     on_icon(event);
@@ -97,11 +131,14 @@ SystemTray::SystemTray(const TraySpec& tray_spec, const QImage& icon, TrayCallba
 }
 
 SystemTray::~SystemTray() {
-    icon_->hide();
+    withdraw();
 }
 
 void SystemTray::withdraw() {
-    icon_->hide();
+    withdrawn_ = true;
+    if (icon_ != nullptr) {
+        icon_->hide();
+    }
 }
 
 ShellResult SystemTray::set_icon_png(std::span<const unsigned char> png) {
@@ -110,18 +147,26 @@ ShellResult SystemTray::set_icon_png(std::span<const unsigned char> png) {
         return std::unexpected(std::string("the tray icon is not a readable PNG image"));
     }
     // Pixmaps belong to the UI thread; the decoded image travels there.
-    post_to_ui_thread([icon = QPointer<QSystemTrayIcon>(icon_), image = std::move(*image)] {
-        if (!icon.isNull()) {
-            icon->setIcon(QIcon(QPixmap::fromImage(image)));
+    post_to_ui_thread([self = QPointer<SystemTray>(this), image = std::move(*image)] {
+        if (self.isNull()) {
+            return;
+        }
+        self->image_ = QIcon(QPixmap::fromImage(image));
+        if (self->icon_ != nullptr) {
+            self->icon_->setIcon(self->image_);
         }
     });
     return {};
 }
 
 ShellResult SystemTray::set_tooltip(std::string_view text) {
-    post_to_ui_thread([icon = QPointer<QSystemTrayIcon>(icon_), tooltip = to_qstring(text)] {
-        if (!icon.isNull()) {
-            icon->setToolTip(tooltip);
+    post_to_ui_thread([self = QPointer<SystemTray>(this), tooltip = to_qstring(text)] {
+        if (self.isNull()) {
+            return;
+        }
+        self->tooltip_ = tooltip;
+        if (self->icon_ != nullptr) {
+            self->icon_->setToolTip(tooltip);
         }
     });
     return {};

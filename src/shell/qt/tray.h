@@ -26,6 +26,11 @@ struct TrayCallbacks {
 
 // The system tray icon with its menu. The menu opens on the right button (Qt's own handling);
 // every other activation goes to the icon callback.
+//
+// The icon itself comes a moment after the menu: Qt decides once per process whether an icon goes
+// to a panel over the session bus, with blocking calls that wait up to 25 s each for a panel that
+// owns the bus name and does not answer. That question is asked on a thread of its own, so the
+// UI thread, which is the web engine's too, never waits on it; the icon is made once it is known.
 class SystemTray final : public QObject, public TrayHandle {
   public:
     SystemTray(const TraySpec& tray_spec, const QImage& icon, TrayCallbacks callbacks);
@@ -41,9 +46,17 @@ class SystemTray final : public QObject, public TrayHandle {
     ShellResult set_tooltip(std::string_view text) override;
 
   private:
+    void ask_how_icons_are_shown();
+    void make_icon();
+
     std::string id_;
     std::unique_ptr<QMenu> menu_;
-    QSystemTrayIcon* icon_;
+    TrayCallbacks callbacks_;
+    // What the icon shows, kept until it is made and as it changes after.
+    QIcon image_;
+    QString tooltip_;
+    bool withdrawn_ = false;
+    QSystemTrayIcon* icon_ = nullptr;  // made once Qt knows where icons go
     std::shared_ptr<MenuItemHandle> status_item_;
 };
 
