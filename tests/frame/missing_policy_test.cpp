@@ -151,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
     EachWay, MissingPolicyTest,
     ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kChosen))),
                        ::testing::Range(0, static_cast<int>(std::size(kChanges)))),
-    [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-        return std::string(kChosen[std::get<0>(info.param)].name) + emptied_for(info.param).name +
-               kChanges[std::get<1>(info.param)].name;
+    [](const ::testing::TestParamInfo<std::tuple<int, int>>& param_info) {
+        return std::string(kChosen[std::get<0>(param_info.param)].name) +
+               emptied_for(param_info.param).name + kChanges[std::get<1>(param_info.param)].name;
     });
 
 }  // namespace
